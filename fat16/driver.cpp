@@ -1,0 +1,73 @@
+#include "recovery/driver.h"
+
+#include "disk/boot_record.h"
+#include "disk/boot_report.h"
+#include "disk/sector_reader.h"
+#include "fat16/boot_sector.h"
+#include "fat16/subdirectory.h"
+#include "platform/host.h"
+#include "recovery/extraction.h"
+#include "recovery/outcome.h"
+#include "recovery/path_parser.h"
+#include "recovery/slot_rules.h"
+#include "recovery/volume_name.h"
+
+const EDITIONFACTS EDITION = {
+    "recover",
+    "Copies one file off a FAT16 or FAT12 volume by its directory entries alone, without reading "
+    "the FAT.",
+    "FAT16 or FAT12"};
+
+uint8_t DISKDIR[512];
+
+// Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
+static bool VOLUMEUNUSABLE(std::string& LINE) {
+  if (!READDRIVEMAPPED()) {
+    LINE = UNMAPPEDDRIVELINE();
+    return true;
+  }
+  std::string WHY;
+  if (ALLZERO(BOOT)) WHY = "its boot sector is all zero bytes";
+  else if (WORDVALUE(BOOT.BYTESPERSECTOR) != 512)
+    WHY = "its sectors are " + std::to_string(WORDVALUE(BOOT.BYTESPERSECTOR)) + " bytes, not 512";
+  else if (BOOT.SECTORSPERCLUSTER == 0) WHY = "its boot sector gives 0 sectors per cluster";
+  else if (BOOT.FATS == 0) WHY = "its boot sector gives no FATs";
+  else if (WORDVALUE(BOOT.SECTORSPERFAT) == 0 || WORDVALUE(BOOT.ROOTDIRENTRIES) == 0)
+    WHY = "it is a FAT32 volume, which fatfetch reads";
+  else if (VOLUMESECTORS == 0) WHY = "it has no sectors";
+  if (WHY.empty()) return false;
+  LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT16 or FAT12 volume: " + WHY + ".";
+  return true;
+}
+
+void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
+  NAMEVOLUME(SOURCEPATH);
+  READBOOT();
+  FILESPECS();
+  VOLUMESECTORS = BOUNDEDSECTORS(BOOT);
+  std::string LINE;
+  if (VOLUMEUNUSABLE(LINE)) {
+    PRINTLINE(LINE);
+    RUNSTATUS = NOUSABLEVOLUME;
+    return;
+  }
+  const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // kept modulo 2^32
+  const uint16_t SECTORS = ROOTSECTORS();
+  int16_t PATHDIRNO = 1;
+  PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
+  if (DRIVEPATHNO == -1) return;
+
+  // The fixed root directory area, and nothing beyond it; a first element that is not there
+  // ends the run without a message.
+  DIRTYPE ROOTDIR;
+  for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
+    READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
+    if (ACCEPTEDROOTSLOT(DISKDIR, PATHELEMENT(DRIVEPATH, PATHDIRNO), ROOTDIR) < 0) continue;
+    const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
+    if (DIRBYTE & DIRECTORYBIT)
+      GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);
+    else
+      COPYFILE(ROOTDIR, OUTPUTPATH);
+    return;
+  }
+}

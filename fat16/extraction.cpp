@@ -1,0 +1,16 @@
+#include "recovery/extraction.h"
+
+#include "fat16/boot_sector.h"
+#include "recovery/copy_run.h"
+
+// Sectors are 512 bytes here, so the arithmetic needs no division by a value from the disk.
+void COPYFILE(const DIRTYPE& SLOT, const std::string& OUTPUTPATH) {
+  const uint32_t FILESIZE = LONGVALUE(SLOT.FILESIZE);
+  COPYPLAN PLAN;
+  PLAN.TOTALSECTORS = FILESIZE / 512;  // 32-bit: up to 8,388,607 whole sectors
+  PLAN.LEFTOVER = FILESIZE & 511;
+  PLAN.STARTSECTOR = static_cast<uint32_t>(CLUSTERSECTOR(WORDVALUE(SLOT.CLUSTER)));  // modulo 2^32
+  PLAN.NUMBUFFFER = static_cast<uint16_t>(COPYCHUNKBYTES / 512);
+  PLAN.BYTESPERSECTOR = 512;
+  COPYRUN(PLAN, OUTPUTPATH);
+}

@@ -1,0 +1,53 @@
+#include "fat16/subdirectory.h"
+
+#include <cstring>
+#include <vector>
+
+#include "dirent/directory_entry.h"
+#include "disk/sector_reader.h"
+#include "fat16/boot_sector.h"
+#include "recovery/extraction.h"
+#include "recovery/outcome.h"
+#include "recovery/slot_rules.h"
+
+void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMENTS,
+                          int16_t& PATHDIRNO, const std::string& OUTPUTPATH) {
+  ++PATHDIRNO;
+  if (PATHDIRNO > MAXPATHELEMENTS) {
+    CANTFINDTHEFILE();
+    return;
+  }
+  const std::string& ELEMENT = PATHELEMENT(ELEMENTS, PATHDIRNO);
+  const uint32_t CLUSTERBYTES = uint32_t(WORDVALUE(BOOT.BYTESPERSECTOR)) * BOOT.SECTORSPERCLUSTER;
+  const uint32_t FILESPERCLUSTER = CLUSTERBYTES / 32;
+  // The whole cluster, on the heap: every slot of a large cluster is examined.
+  std::vector<uint8_t> CLUSTERBUFFER(CLUSTERBYTES, 0);
+  uint16_t THISCLUSTER = ROOTDIRCLUSTER;
+  DIRTYPE SUBGUESSFILE;
+  // 16-bit cluster numbers wrap from 65535 to 0, so a volume large enough for every cluster
+  // to lie inside it would be read round and round; one turn is the most there is to read.
+  for (uint32_t EXAMINED = 0; EXAMINED < 65536; ++EXAMINED) {
+    const int64_t FIRSTSECTOR = CLUSTERSECTOR(THISCLUSTER);
+    if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) break;
+    READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
+                BOOT.SECTORSPERCLUSTER);
+    for (uint32_t SLOT = 0; SLOT < FILESPERCLUSTER; ++SLOT) {
+      std::memcpy(&SUBGUESSFILE, CLUSTERBUFFER.data() + 32 * SLOT, sizeof SUBGUESSFILE);
+      switch (SUBDIRECTORYVERDICT(SUBGUESSFILE, ELEMENT)) {
+        case NEXTSLOT:
+          continue;
+        case DIRECTORYENDS:
+          CANTFINDTHEFILE();
+          return;
+        case ENTERDIRECTORY:
+          GETGUESSSUBDIRECTORY(WORDVALUE(SUBGUESSFILE.CLUSTER), ELEMENTS, PATHDIRNO, OUTPUTPATH);
+          return;
+        case COPYTHISFILE:
+          COPYFILE(SUBGUESSFILE, OUTPUTPATH);
+          return;
+      }
+    }
+    THISCLUSTER = static_cast<uint16_t>(THISCLUSTER + 1);  // 65535 + 1 is cluster 0
+  }
+  CANTFINDTHEFILE();  // the volume ends before the directory does
+}

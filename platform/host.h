@@ -1,0 +1,120 @@
+#pragma once
+// The host layer: stands in for the DOS services the programs were written against (absolute
+// disk reads, the command tail, the console, the file services for the output file, the runtime's
+// error stop). It is the only code that touches the operating system.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- The edition that is running ---------------------------------------------------------------
+
+/// What the host says about the program: its name in messages, the one line of what it is, and
+/// the FAT kinds it reads. Each edition defines EDITION once.
+struct EDITIONFACTS {
+  const char* NAME;         // "fatfetch" or "recover"
+  const char* WHATITIS;     // one line for --version
+  const char* VOLUMEKINDS;  // "FAT32", "FAT16 and FAT12": for --help
+};
+extern const EDITIONFACTS EDITION;
+
+// ---- Host options and the command tail ---------------------------------------------------------
+
+/// Reads the host options in front of the DOS words (--drive X=PATH[@N], --help, --version, --)
+/// and builds the command tail from the words after them. --help and --version print and end the
+/// program with status 0; a bad option prints one line on stderr and ends it with status 64.
+/// ARGUMENTS holds the words after the program name.
+void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS);
+
+/// The command tail as DOS hands it over: the DOS words joined by single blanks, in code page
+/// 437 (UTF-8 text whose every character exists in code page 437 is converted; any other text
+/// passes unchanged). Empty until READHOSTOPTIONS has run.
+const std::string& COMMANDTAIL();
+
+/// Tells the file services how the user typed the output file's name (code page 437) and what
+/// it became upper-cased: a DOS name equal to UPPERCASED is opened under the user's own spelling
+/// TYPED, since DOS names are case-insensitive and the host's are not.
+void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED);
+
+// ---- Drive table -------------------------------------------------------------------------------
+
+/// Maps a DOS drive to a volume, from the value of a --drive option: "X=PATH" or "X=PATH@N".
+/// PATH is opened read-only; it must be a regular file or a block device. Without @N the volume
+/// is the first FAT partition of an MBR in sector 0 when sector 0 is not itself a plausible boot
+/// sector, otherwise the whole of PATH; @N asks for primary partition N. Returns true when the
+/// drive is mapped; otherwise PROBLEM holds one line naming what is wrong and nothing is mapped.
+bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM);
+
+/// Whether DOS drive DRIVE (1 = A:, 26 = Z:) has a volume behind it.
+bool DRIVEMAPPED(const uint8_t& DRIVE);
+
+/// The number of 512-byte sectors of the volume behind DOS drive DRIVE (1 = A:); 0 when the
+/// drive is not mapped.
+uint64_t DRIVESECTORS(const uint8_t& DRIVE);
+
+/// Closes every mapped drive and forgets the table (a new run in the same process).
+void FORGETDRIVES();
+
+// ---- Sector reads ------------------------------------------------------------------------------
+
+/// Reads COUNT 512-byte sectors of DOS drive DRIVE (1 = A:) from FIRSTSECTOR into DESTINATION,
+/// which holds CAPACITY bytes (the stand-in for DOS interrupt 21h function 7305h). A sector that
+/// cannot be read (an I/O error, past the volume's end, or a drive with no mapping) arrives as
+/// zero bytes and is counted. Never writes past CAPACITY; never writes to the drive.
+void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
+                  uint8_t& DESTINATION, const uint32_t& CAPACITY);
+
+/// The same read for a drive counted from 0 (0 = A:), the stand-in for DOS interrupt 25h.
+void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
+                  uint8_t& DESTINATION, const uint32_t& CAPACITY);
+
+/// How many sectors have arrived as zeros because they could not be read, since the start.
+uint64_t FAILEDSECTORS();
+
+// ---- Console -----------------------------------------------------------------------------------
+
+/// Prints TEXT (code page 437) on the console as one line ended by CR LF. Bytes from 0x80 are
+/// written as UTF-8; the control codes 1 to 31 and 127, which can only come from the volume's own
+/// bytes, are shown as their code page 437 glyphs so that they cannot drive the terminal.
+void PRINTLINE(const std::string& TEXT);
+
+/// Prints one host message on stderr, after the program's name ("fatfetch: TEXT").
+void HOSTMESSAGE(const std::string& TEXT);
+
+/// Ends the program with STATUS, after flushing the console.
+[[noreturn]] void ENDPROGRAM(const int& STATUS);
+
+/// The runtime's error stop: one line on the console naming NUMBER (and DETAIL, when not
+/// empty), then the program ends with NUMBER as its exit status.
+[[noreturn]] void ERRORSTOP(const uint16_t& NUMBER, const std::string& DETAIL = "");
+
+/// A usage error found after start-up: one host message on stderr, exit status 64.
+[[noreturn]] void USAGESTOP(const std::string& TEXT);
+
+/// DIVIDEND \ DIVISOR, truncating; a zero DIVISOR is error stop 11, as the DOS runtime's
+/// division trap.
+uint64_t DIVIDE(const uint64_t& DIVIDEND, const uint64_t& DIVISOR);
+
+// ---- Output file services ----------------------------------------------------------------------
+// DOS semantics: every call returns 0 or a DOS error number (2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 29 write fault, 61 disk full).
+
+/// Opens an existing file for reading and writing, without emptying it, at its first byte.
+/// Returns 2 when there is no such file, and 5 when NAME is the image or device of a mapped
+/// drive: a recovery never writes to the volume it reads.
+uint16_t FILEOPEN(const std::string& NAME, uint16_t& HANDLE);
+
+/// Creates a missing file, empty, for reading and writing. Returns 3 when its folder is missing.
+uint16_t FILECREATE(const std::string& NAME, uint16_t& HANDLE);
+
+/// Writes COUNT bytes from DATA at the current position; WRITTEN says how many were taken. A
+/// write of zero bytes cuts the file at the current position (a device is left as it is).
+uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& COUNT,
+                   uint32_t& WRITTEN);
+
+/// Closes the file.
+void FILECLOSE(const uint16_t& HANDLE);
+
+/// One line on why the last file service failed (the name and the host's reason), for the
+/// error stop that follows.
+const std::string& FILEPROBLEM();

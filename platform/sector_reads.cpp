@@ -1,0 +1,86 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "platform/drive_table.h"
+#include "platform/fault_seam.h"
+#include "platform/host.h"
+
+static const uint64_t SECTORBYTES = 512;
+static uint64_t FAILED = 0;
+static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
+
+void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR) { FAULTS.insert({DRIVE, SECTOR}); }
+
+void CLEARSECTORFAULTS() {
+  FAULTS.clear();
+  FAILED = 0;
+}
+
+uint64_t FAILEDSECTORS() { return FAILED; }
+
+static bool FAULTED(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT) {
+  if (FAULTS.empty()) return false;
+  const auto AT = FAULTS.lower_bound({DRIVE, FIRST});
+  return AT != FAULTS.end() && AT->first == DRIVE && AT->second < FIRST + COUNT;
+}
+
+// Reads BYTES bytes at OFFSET in full, or says it could not.
+static bool READFULLY(const int& DESCRIPTOR, uint8_t* DESTINATION, const uint64_t& BYTES,
+                      const uint64_t& OFFSET) {
+  uint64_t DONE = 0;
+  while (DONE < BYTES) {
+    const ssize_t GOT = pread(DESCRIPTOR, DESTINATION + DONE, BYTES - DONE,
+                              static_cast<off_t>(OFFSET + DONE));
+    if (GOT < 0 && errno == EINTR) continue;
+    if (GOT <= 0) return false;
+    DONE += static_cast<uint64_t>(GOT);
+  }
+  return true;
+}
+
+// Reads sectors FIRST to FIRST + COUNT - 1 of one drive into DESTINATION. Sectors that cannot be
+// read become zeros and are counted; when a run fails, it is retried sector by sector so that
+// only the sectors that failed are lost.
+static void READRUN(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT,
+                    uint8_t* DESTINATION) {
+  const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
+  const uint64_t INSIDE = MAPPED && FIRST < MAPPED->SECTORS
+                              ? std::min(COUNT, MAPPED->SECTORS - FIRST) : 0;
+  if (INSIDE > 0 && !FAULTED(DRIVE, FIRST, INSIDE) &&
+      READFULLY(MAPPED->DESCRIPTOR, DESTINATION, INSIDE * SECTORBYTES,
+                MAPPED->FIRSTBYTE + FIRST * SECTORBYTES)) {
+    // the whole run arrived
+  } else {
+    for (uint64_t I = 0; I < INSIDE; ++I) {
+      uint8_t* SECTOR = DESTINATION + I * SECTORBYTES;
+      if (FAULTED(DRIVE, FIRST + I, 1) ||
+          !READFULLY(MAPPED->DESCRIPTOR, SECTOR, SECTORBYTES,
+                     MAPPED->FIRSTBYTE + (FIRST + I) * SECTORBYTES)) {
+        std::memset(SECTOR, 0, SECTORBYTES);
+        ++FAILED;
+      }
+    }
+  }
+  if (COUNT > INSIDE) {
+    std::memset(DESTINATION + INSIDE * SECTORBYTES, 0, (COUNT - INSIDE) * SECTORBYTES);
+    FAILED += COUNT - INSIDE;
+  }
+}
+
+void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
+                  uint8_t& DESTINATION, const uint32_t& CAPACITY) {
+  // Never past the caller's buffer: only the whole sectors that fit in it are read.
+  const uint64_t FITS = std::min<uint64_t>(COUNT, CAPACITY / SECTORBYTES);
+  if (FITS > 0) READRUN(DRIVE, FIRSTSECTOR, FITS, &DESTINATION);
+}
+
+void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
+                  uint8_t& DESTINATION, const uint32_t& CAPACITY) {
+  const uint8_t FROMONE = static_cast<uint8_t>(DRIVE + 1);  // 255 wraps to 0: never mapped
+  EXTENDEDREAD(FROMONE, FIRSTSECTOR, COUNT, DESTINATION, CAPACITY);
+}

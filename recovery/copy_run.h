@@ -1,0 +1,27 @@
+#pragma once
+// The copy of a file's consecutive sectors into the output file, shared by both editions'
+// COPYFILE; the sectors come through the edition's own READSECTORS.
+
+#include <cstdint>
+#include <string>
+
+/// Bytes of one chunk of the copy: one disk request and one write each.
+constexpr uint32_t COPYCHUNKBYTES = 16384;
+
+/// The numbers a copy needs, worked out by the edition's COPYFILE from the slot and the boot
+/// sector.
+struct COPYPLAN {
+  uint32_t STARTSECTOR;     // where the file's data begins
+  uint32_t TOTALSECTORS;    // whole sectors of the file
+  uint32_t LEFTOVER;        // bytes of the final partial sector, 0 when there is none
+  uint16_t NUMBUFFFER;      // sectors per chunk
+  uint16_t BYTESPERSECTOR;
+};
+
+/// Opens OUTPUTPATH (creating it when it is missing, never emptying it first) and writes into it,
+/// from its first byte, the plan's whole sectors in chunks, then the remaining whole sectors,
+/// then the first LEFTOVER bytes of the next sector; then cuts the file there, so it is exactly
+/// the file's size, and closes it. Sectors that cannot be read are written as zeros; when there
+/// were any, one line says how many and the run ends COPIEDWITHGAPS, otherwise COPIED. A file
+/// that cannot be opened or written is an error stop.
+void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH);

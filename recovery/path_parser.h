@@ -1,0 +1,26 @@
+#pragma once
+// The source path split into its elements: the root directory's element first, then one for
+// each deeper level.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int16_t MAXPATHELEMENTS = 20;
+
+/// Element 0: the whole path, upper-cased. Elements 1 to 20: the path's elements in order, without
+/// backslashes; the rest stay empty. Written once by PARSE; read by the walk.
+typedef std::array<std::string, MAXPATHELEMENTS + 1> PATHLIST;
+extern PATHLIST DRIVEPATH;
+
+/// -1 after PARSE when the path was empty; otherwise as it was (0 at start).
+extern int16_t DRIVEPATHNO;
+
+/// Element NUMBER of LIST; an element past the list's end (a walk one level deeper than the
+/// path's 20th element) is the empty text.
+const std::string& PATHELEMENT(const PATHLIST& LIST, const int16_t& NUMBER);
+
+/// Upper-cases PATH in place and splits it at its backslashes into LIST (elements 1 on; element
+/// 0 the whole path). An empty path sets SIGNAL to -1. A path of more than 20 elements is
+/// refused, not cut: one line on stderr, exit status 64.
+void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL);

@@ -1,0 +1,33 @@
+#include "recovery/slot_rules.h"
+
+#include <cstring>
+
+#include "dirent/score.h"
+#include "dirent/slot_name.h"
+
+int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT) {
+  std::string DIRECTORYNAME;
+  for (int16_t S = 0; S < 16; ++S) {
+    std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
+    SLOTNAME(SLOT, DIRECTORYNAME);
+    // The name comes first: a slot of another name is not scored at all.
+    if (DIRECTORYNAME != ELEMENT) continue;
+    if (DIRSCORE(SLOT) <= 2) continue;
+    return S;
+  }
+  return -1;
+}
+
+SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
+  // Deleted and long-name slots stand between live entries of a directory that is still going.
+  if (SLOT.FILENAME[0] == DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) return NEXTSLOT;
+  // The score comes first: any other implausible slot ends the directory, whatever its name.
+  if (DIRSCORE(SLOT) <= 2) return DIRECTORYENDS;
+  std::string NAME;
+  SLOTNAME(SLOT, NAME);
+  if (NAME != ELEMENT) return NEXTSLOT;
+  if (SLOT.ATTRIBUTE & DIRECTORYBIT) return ENTERDIRECTORY;
+  // Backup programs clear the archive bit, so a plain file may carry no attribute at all.
+  if ((SLOT.ATTRIBUTE & 0x27) != 0 || SLOT.ATTRIBUTE == 0) return COPYTHISFILE;
+  return NEXTSLOT;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What the walk does with one slot, in the root directory and in a subdirectory. Both editions
+// share these rules; each judges plausibility with its own DIRSCORE.
+
+#include <cstdint>
+#include <string>
+
+#include "dirent/directory_entry.h"
+
+/// The slot of SECTOR (16 slots of 32 bytes) that the root scan accepts for ELEMENT: the first
+/// whose typed name equals ELEMENT byte for byte and whose score is above 2. -1 when none is.
+int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT);
+
+/// What the subdirectory search does with one slot.
+enum SLOTVERDICT : uint8_t {
+  NEXTSLOT,        // no match, or passed over: go on with the next slot
+  DIRECTORYENDS,   // an implausible slot: the directory has ended
+  ENTERDIRECTORY,  // the element names this subdirectory
+  COPYTHISFILE,    // the element names this file
+};
+
+/// The subdirectory search's verdict on SLOT while it looks for ELEMENT. A deleted slot or a
+/// long-name slot is passed over, so that a file after it is still found; any other slot that
+/// scores 2 or less ends the directory. A matching slot with the directory bit is entered; one
+/// with a file bit (0x01 0x02 0x04 0x20) or no attribute at all is copied; a matching volume
+/// label, or a slot with only the bits 0x40 and 0x80, is passed over.
+SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT);

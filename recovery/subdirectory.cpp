@@ -1,0 +1,54 @@
+#include "recovery/subdirectory.h"
+
+#include <cstring>
+#include <vector>
+
+#include "dirent/directory_entry.h"
+#include "disk/boot_sector.h"
+#include "disk/sector_reader.h"
+#include "recovery/extraction.h"
+#include "recovery/outcome.h"
+#include "recovery/slot_rules.h"
+
+void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMENTS,
+                          int16_t& PATHDIRNO, const std::string& OUTPUTPATH) {
+  ++PATHDIRNO;
+  if (PATHDIRNO > MAXPATHELEMENTS) {
+    CANTFINDTHEFILE();
+    return;
+  }
+  const std::string& ELEMENT = PATHELEMENT(ELEMENTS, PATHDIRNO);
+  const uint32_t CLUSTERBYTES = uint32_t(WORDVALUE(BOOT.BYTESPERSECTOR)) * BOOT.SECTORSPERCLUSTER;
+  const uint32_t FILESPERCLUSTER = CLUSTERBYTES / 32;
+  // The whole cluster, on the heap: every slot of a large cluster is examined.
+  std::vector<uint8_t> CLUSTERBUFFER(CLUSTERBYTES, 0);
+  uint32_t THISCLUSTER = ROOTDIRCLUSTER;
+  DIRTYPE SUBGUESSFILE;
+  for (;;) {
+    const int64_t FIRSTSECTOR = CLUSTERSECTOR(THISCLUSTER);
+    if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) {
+      CANTFINDTHEFILE();  // the volume ends before the directory does
+      return;
+    }
+    READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
+                BOOT.SECTORSPERCLUSTER);
+    for (uint32_t SLOT = 0; SLOT < FILESPERCLUSTER; ++SLOT) {
+      std::memcpy(&SUBGUESSFILE, CLUSTERBUFFER.data() + 32 * SLOT, sizeof SUBGUESSFILE);
+      switch (SUBDIRECTORYVERDICT(SUBGUESSFILE, ELEMENT)) {
+        case NEXTSLOT:
+          continue;
+        case DIRECTORYENDS:
+          CANTFINDTHEFILE();
+          return;
+        case ENTERDIRECTORY:
+          GETGUESSSUBDIRECTORY(FIRSTCLUSTER(SUBGUESSFILE.DIRHICLUSTER, SUBGUESSFILE.CLUSTER),
+                               ELEMENTS, PATHDIRNO, OUTPUTPATH);
+          return;
+        case COPYTHISFILE:
+          COPYFILE(SUBGUESSFILE, OUTPUTPATH);
+          return;
+      }
+    }
+    ++THISCLUSTER;
+  }
+}

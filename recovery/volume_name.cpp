@@ -1,0 +1,30 @@
+#include "recovery/volume_name.h"
+
+#include "disk/sector_reader.h"
+#include "shell/command_line.h"
+
+std::string READDRIVE;
+
+void NAMEVOLUME(std::string& SOURCEPATH) {
+  const size_t COLON = SOURCEPATH.find(':');
+  std::string HEAD = SOURCEPATH.substr(0, COLON);
+  UPPERCASE(HEAD);
+  if (HEAD.empty()) {
+    READDRIVE = "C";
+    return;
+  }
+  READDRIVE = HEAD;
+  if (COLON == std::string::npos) {
+    SOURCEPATH.erase(0, 3);
+    return;
+  }
+  size_t CUT = COLON + 1;
+  if (CUT < SOURCEPATH.size() && SOURCEPATH[CUT] == '\\') ++CUT;
+  SOURCEPATH.erase(0, CUT);
+}
+
+std::string UNMAPPEDDRIVELINE() {
+  const std::string LETTER = READDRIVE.substr(0, 1);
+  return "Drive " + LETTER + ": is not mapped to a volume; map it with --drive " + LETTER +
+         "=IMAGE";
+}
