@@ -1,0 +1,32 @@
+#pragma once
+// Volumes as the world writes them: mkfs.fat formats, mtools copies files in. Runs are made
+// reproducible (fixed volume id, fixed clock); a missing tool fails the test, it never skips it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Makes IMAGE a file of BYTES bytes (sparse) and formats it with mkfs.fat and ARGUMENTS.
+void FORMAT(const std::string& IMAGE, const uint64_t& BYTES, const std::vector<std::string>& ARGUMENTS);
+
+/// Copies the host file FROM into IMAGE as DOSPATH ("::/DOCS/README.TXT"), with mtools' clock
+/// pinned to 1995-06-15, so every stamp it writes is plausible.
+void MCOPY(const std::string& IMAGE, const std::string& FROM, const std::string& DOSPATH);
+
+/// Makes the folder DOSPATH in IMAGE.
+void MMD(const std::string& IMAGE, const std::string& DOSPATH);
+
+/// Deletes DOSPATH from IMAGE.
+void MDEL(const std::string& IMAGE, const std::string& DOSPATH);
+
+/// Zeroes every FAT copy of the volume that starts at byte OFFSET of IMAGE, as its boot sector
+/// lays them out.
+void ZEROFATS(const std::string& IMAGE, const uint64_t& OFFSET = 0);
+
+/// Writes a whole-disk image DISK: an MBR whose partition 1, of type TYPE, starts at FIRSTSECTOR
+/// and holds the volume image VOLUME.
+void EMBEDINDISK(const std::string& VOLUME, const std::string& DISK, const uint32_t& FIRSTSECTOR,
+                 const uint8_t& TYPE);
+
+/// The 512 bytes at sector SECTOR of IMAGE.
+std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR);
