@@ -1,0 +1,26 @@
+#!/bin/sh
+# The demo: two volumes whose FATs are wiped, and a file recovered from a subdirectory of each.
+set -eu
+BUILD=${1:-build}
+ORIGINALS="$BUILD/demo"
+rm -rf "$ORIGINALS"
+"$BUILD/make-demo-image" . "$ORIGINALS"
+
+show() { printf '$ %s\n' "$*"; "$@"; }
+
+printf '== demo.img: a FAT32 volume whose two FATs are all zeros\n'
+if command -v mcopy >/dev/null 2>&1; then
+  printf 'A tool that follows the FAT finds nothing:\n'
+  MTOOLS_SKIP_CHECK=1 show mcopy -n -i demo.img '::/DCIM/100PHOTO/IMG_0001.JPG' "$ORIGINALS/mcopy.jpg" || true
+  printf '\n'
+fi
+show "$BUILD/fatfetch" --drive C=demo.img 'C:\DCIM\100PHOTO\IMG_0001.JPG' "$ORIGINALS/photo.jpg"
+cmp "$ORIGINALS/photo.jpg" "$ORIGINALS/IMG_0001.JPG"
+printf 'recovered %s bytes, equal to the original byte for byte\n\n' "$(wc -c < "$ORIGINALS/photo.jpg")"
+
+printf '== demo16.img: a FAT16 volume whose two FATs are all zeros\n'
+show "$BUILD/recover" --drive C=demo16.img 'C:\DOCS\README.TXT' "$ORIGINALS/readme.txt"
+cmp "$ORIGINALS/readme.txt" "$ORIGINALS/README.TXT"
+printf 'recovered %s bytes, equal to the original byte for byte:\n' "$(wc -c < "$ORIGINALS/readme.txt")"
+cat "$ORIGINALS/readme.txt"
+printf '\nTry it yourself: %s/fatfetch --drive C=demo.img '"'"'C:\\DOCS\\README.TXT'"'"' out.txt\n' "$BUILD"
