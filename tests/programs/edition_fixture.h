@@ -1,0 +1,52 @@
+#pragma once
+// Whole-program tests that hold for both editions: each runs fatfetch on a FAT32 volume and
+// recover on a FAT16 volume built the same way by the image writer.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/image_writer.h"
+#include "tests/program_runner.h"
+
+struct EDITIONCASE {
+  const char* PROGRAM;
+  FATKIND KIND;
+};
+
+inline std::ostream& operator<<(std::ostream& OUT, const EDITIONCASE& E) {
+  return OUT << (E.KIND == FAT32 ? "fatfetch" : E.KIND == FAT16 ? "recover16" : "recover12");
+}
+
+class EDITIONTEST : public TEMPFOLDERTEST, public ::testing::WithParamInterface<EDITIONCASE> {
+ protected:
+  /// A volume of this edition's kind; the other fields as given.
+  VOLUME NEW(VOLUMESHAPE SHAPE = VOLUMESHAPE()) const {
+    SHAPE.KIND = GetParam().KIND;
+    if (SHAPE.KIND != FAT32 && SHAPE.TOTALSECTORS == 0 && SHAPE.KIND == FAT16) SHAPE.TOTALSECTORS = 8192;
+    return NEWVOLUME(SHAPE);
+  }
+  /// Saves V as v.img (FATs wiped) and runs the program for PATH into OUTPUT.
+  RUNRESULT FETCH(VOLUME V, const std::string& PATH, const std::string& OUTPUT = "out.bin") {
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+    return RUN(GetParam().PROGRAM, {"--drive", "C=v.img", PATH, OUTPUT}, FOLDER);
+  }
+  /// What the run printed after the banner and the report.
+  static std::string AFTERREPORT(const RUNRESULT& R) {
+    const std::string RULE = std::string(59, '-') + "\r\n";
+    const size_t AT = R.OUT.find(RULE);
+    return AT == std::string::npos ? R.OUT : R.OUT.substr(AT + RULE.size());
+  }
+  bool FAT32EDITION() const { return GetParam().KIND == FAT32; }
+};
+
+#define BOTHEDITIONS(SUITE)                                                                        \
+  INSTANTIATE_TEST_SUITE_P(EDITIONS, SUITE,                                                        \
+                           ::testing::Values(EDITIONCASE{FATFETCHPROGRAM, FAT32},                 \
+                                             EDITIONCASE{RECOVERPROGRAM, FAT16},                  \
+                                             EDITIONCASE{RECOVERPROGRAM, FAT12}))

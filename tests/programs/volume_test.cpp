@@ -1,0 +1,132 @@
+// Boot sectors that describe no volume an edition can walk, and FAT32's own cluster numbers.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/image_writer.h"
+#include "tests/program_runner.h"
+
+namespace {
+
+using VOLUMETEST = TEMPFOLDERTEST;
+
+void PATCHWORD(VOLUME& V, const uint64_t& AT, const uint32_t& VALUE) {
+  PUTBYTES(V, AT, {uint8_t(VALUE), uint8_t(VALUE >> 8)});
+}
+void PATCHLONG(VOLUME& V, const uint64_t& AT, const uint32_t& VALUE) {
+  PUTBYTES(V, AT, {uint8_t(VALUE), uint8_t(VALUE >> 8), uint8_t(VALUE >> 16), uint8_t(VALUE >> 24)});
+}
+
+struct BOOTCASE {
+  const char* WHY;  // what the line says
+  std::function<void(VOLUME&)> CHANGE;
+};
+
+// Each boot sector is refused after its report, with one line; nothing is scanned or written.
+void EXPECTREFUSED(const std::string& FOLDER, const char* PROGRAM, const FATKIND& KIND,
+                   const std::vector<BOOTCASE>& CASES, const std::string& PREFIX,
+                   const std::string& SUFFIX) {
+  for (const BOOTCASE& C : CASES) {
+    SCOPED_TRACE(C.WHY);
+    VOLUMESHAPE SHAPE;
+    SHAPE.KIND = KIND;
+    VOLUME V = NEWVOLUME(SHAPE);
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    ADDFILE(V, ROOT, "F.TXT", PATTERN(100, 1));
+    C.CHANGE(V);
+    SAVEVOLUME(V, FOLDER + "/v.img");
+    const RUNRESULT R = RUN(PROGRAM, {"--drive", "C=v.img", "C:\\F.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 65);
+    const std::string LINE = PREFIX + C.WHY + SUFFIX + "\r\n";
+    EXPECT_EQ(R.OUT.substr(R.OUT.size() - std::min(R.OUT.size(), LINE.size())), LINE);
+    EXPECT_FALSE(FILEEXISTS(FOLDER + "/out"));
+  }
+}
+
+TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
+  EXPECTREFUSED(FOLDER, FATFETCHPROGRAM, FAT32,
+                {
+                    {"its sectors are 1024 bytes, not 512", [](VOLUME& V) { PATCHWORD(V, 11, 1024); }},
+                    {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PATCHWORD(V, 11, 0); }},
+                    {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
+                    {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
+                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PATCHWORD(V, 17, 512); }},
+                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PATCHWORD(V, 22, 9); }},
+                    {"it has no sectors", [](VOLUME& V) { PATCHLONG(V, 32, 0); }},
+                    {"its FATs reach its last sector 8191", [](VOLUME& V) { PATCHLONG(V, 36, 4080); }},
+                    {"its FATs reach its last sector 8191",
+                     [](VOLUME& V) { V.BYTES[16] = 255; PATCHLONG(V, 36, 0xFFFFFFFF); }},
+                    {"its FATs reach its last sector 99", [](VOLUME& V) { PATCHLONG(V, 32, 100); }},
+                    {"its boot sector is all zero bytes",
+                     [](VOLUME& V) { std::fill(V.BYTES.begin(), V.BYTES.begin() + 512, 0); }},
+                },
+                "Drive C: holds no usable FAT32 volume: ", ". FAT16 and FAT12 volumes are read by recover.");
+}
+
+TEST_F(VOLUMETEST, RecoverRefusesABootSectorItCannotWalk) {
+  EXPECTREFUSED(FOLDER, RECOVERPROGRAM, FAT16,
+                {
+                    {"its sectors are 4096 bytes, not 512", [](VOLUME& V) { PATCHWORD(V, 11, 4096); }},
+                    {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
+                    {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
+                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PATCHWORD(V, 22, 0); }},
+                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PATCHWORD(V, 17, 0); }},
+                    {"it has no sectors", [](VOLUME& V) { PATCHWORD(V, 19, 0); }},
+                },
+                "Drive C: holds no usable FAT16 or FAT12 volume: ", ".");
+}
+
+TEST_F(VOLUMETEST, EachEditionSendsTheOtherKindToTheOtherProgram) {
+  for (const FATKIND KIND : {FAT32, FAT16, FAT12}) {
+    VOLUMESHAPE SHAPE;
+    SHAPE.KIND = KIND;
+    VOLUME V = NEWVOLUME(SHAPE);
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    ADDFILE(V, ROOT, "F.TXT", PATTERN(100, 1));
+    SAVEVOLUME(V, IN("v.img"));
+    const RUNRESULT R = RUN(KIND == FAT32 ? RECOVERPROGRAM : FATFETCHPROGRAM,
+                            {"--drive", "C=v.img", "C:\\F.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 65);
+    EXPECT_NE(R.OUT.find(KIND == FAT32 ? "which fatfetch reads" : "are read by recover"), std::string::npos);
+  }
+}
+
+// A first cluster past 65535 needs the high cluster word.
+TEST_F(VOLUMETEST, FatfetchJoinsTheHighClusterWord) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.TOTALSECTORS = 70000;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY D = ADDDIRECTORY(V, ROOT, "DIR");
+  V.NEXTCLUSTER = 0x10005;  // the file lands at cluster 65541: high word 1, low word 5
+  const std::vector<uint8_t> DATA = PATTERN(5000, 2);
+  const DIRTYPE SLOT = ADDFILE(V, D, "HIGH.BIN", DATA);
+  ASSERT_EQ(WORDVALUE(SLOT.DIRHICLUSTER), 1);
+  ADDFILE(V, D, "LOW.BIN", PATTERN(5000, 3));
+  V.NEXTCLUSTER = 5;  // and something else at cluster 5, where the low word alone points
+  PUTBYTES(V, CLUSTEROFFSET(V, 5), PATTERN(5000, 4));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\HIGH.BIN", "out"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0);
+  EXPECT_TRUE(READFILE(IN("out")) == BYTESTEXT(DATA));
+}
+
+// recover never reads a high cluster word: a slot that has one is not plain DOS and scores 0.
+TEST_F(VOLUMETEST, RecoverRejectsASlotWithAHighClusterWord) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.KIND = FAT16;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY D = ADDDIRECTORY(V, ROOT, "DIR");
+  DIRTYPE ODD = PLAINSLOT("ODD     BIN", 0x20, 0x10005, 10);
+  ADDSLOT(V, D, ODD);
+  ADDFILE(V, D, "F.TXT", PATTERN(10, 1));
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.TXT", "out"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_NE(R.OUT.find("Can't Find the File\r\n"), std::string::npos);
+}
+
+}  // namespace
