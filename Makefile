@@ -4,7 +4,7 @@ SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all test test-release test-sanitize demo clean
+.PHONY: all test test-release test-sanitize demo bench clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -25,6 +25,11 @@ test-sanitize:
 # Makes demo.img (FAT32) and demo16.img (FAT16), wipes their FATs, and recovers a file from each.
 demo: all
 	tools/demo.sh $(BUILD)
+
+# Times both programs against dd, cat and mcopy on images it makes in build/bench (hyperfine,
+# dosfstools, mtools and time must be installed); see bench/README.md.
+bench: all
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) demo.img demo16.img

@@ -60,9 +60,10 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // The fixed root directory area, and nothing beyond it; a first element that is not there
   // ends the run without a message.
   DIRTYPE ROOTDIR;
+  const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
   for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
     READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
-    if (ACCEPTEDROOTSLOT(DISKDIR, PATHELEMENT(DRIVEPATH, PATHDIRNO), ROOTDIR) < 0) continue;
+    if (ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR) < 0) continue;
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)
       GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);

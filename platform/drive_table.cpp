@@ -30,6 +30,7 @@ void FORGETDRIVES() {
     if (ENTRY.DESCRIPTOR >= 0) close(ENTRY.DESCRIPTOR);
     ENTRY = HOSTDRIVE();
   }
+  EMPTYREADAHEAD();
 }
 
 static uint16_t WORDAT(const uint8_t* SECTOR, const int& OFFSET) {

@@ -20,3 +20,6 @@ extern HOSTDRIVE HOSTDRIVES[27];
 
 /// The drive table entry of DOS drive DRIVE (1 = A:), or nullptr when it is not mapped.
 const HOSTDRIVE* MAPPEDDRIVE(const uint8_t& DRIVE);
+
+/// Forgets what the read-ahead window holds (the drive table has changed).
+void EMPTYREADAHEAD();

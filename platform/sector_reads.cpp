@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -14,11 +15,32 @@ static const uint64_t SECTORBYTES = 512;
 static uint64_t FAILED = 0;
 static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
 
-void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR) { FAULTS.insert({DRIVE, SECTOR}); }
+// The read-ahead window: a run of sectors of one drive read in one request, from which the
+// walk's one-sector requests are served, so that scanning costs what a sequential read costs.
+// It starts small, so a short walk reads little, and doubles while the reads go on in order.
+static const uint64_t WINDOWSECTORS = 2048;  // 1 MiB at the most
+static const uint64_t FIRSTWINDOW = 128;     // 64 KiB after a jump
+struct READAHEAD {
+  std::unique_ptr<uint8_t[]> BYTES;  // not cleared first: every fill overwrites what it serves
+  uint8_t DRIVE = 0;      // 0: holds nothing
+  uint64_t FIRST = 0;
+  uint64_t COUNT = 0;
+};
+static READAHEAD WINDOW;
+
+static void EMPTYWINDOW() { WINDOW.DRIVE = 0; }
+
+void EMPTYREADAHEAD() { EMPTYWINDOW(); }
+
+void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR) {
+  FAULTS.insert({DRIVE, SECTOR});
+  EMPTYWINDOW();
+}
 
 void CLEARSECTORFAULTS() {
   FAULTS.clear();
   FAILED = 0;
+  EMPTYWINDOW();
 }
 
 uint64_t FAILEDSECTORS() { return FAILED; }
@@ -72,11 +94,45 @@ static void READRUN(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t&
   }
 }
 
+// Refills the window from sector FIRST of DRIVE; false when the run cannot be read whole (then
+// the request is served sector by sector, so only the sectors that failed are lost).
+static bool FILLWINDOW(const uint8_t& DRIVE, const uint64_t& FIRST) {
+  const bool INORDER = WINDOW.DRIVE == DRIVE && FIRST == WINDOW.FIRST + WINDOW.COUNT;
+  const uint64_t SIZE = INORDER ? std::min(2 * WINDOW.COUNT, WINDOWSECTORS) : FIRSTWINDOW;
+  EMPTYWINDOW();
+  const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
+  if (!MAPPED || FIRST >= MAPPED->SECTORS) return false;
+  const uint64_t COUNT = std::min(SIZE, MAPPED->SECTORS - FIRST);
+  if (FAULTED(DRIVE, FIRST, COUNT)) return false;
+  if (!WINDOW.BYTES) WINDOW.BYTES.reset(new uint8_t[WINDOWSECTORS * SECTORBYTES]);
+  if (!READFULLY(MAPPED->DESCRIPTOR, WINDOW.BYTES.get(), COUNT * SECTORBYTES,
+                 MAPPED->FIRSTBYTE + FIRST * SECTORBYTES))
+    return false;
+  WINDOW.DRIVE = DRIVE;
+  WINDOW.FIRST = FIRST;
+  WINDOW.COUNT = COUNT;
+  return true;
+}
+
+static bool INWINDOW(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT) {
+  return WINDOW.DRIVE == DRIVE && DRIVE != 0 && FIRST >= WINDOW.FIRST &&
+         FIRST + COUNT <= WINDOW.FIRST + WINDOW.COUNT;
+}
+
 void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
                   uint8_t& DESTINATION, const uint32_t& CAPACITY) {
   // Never past the caller's buffer: only the whole sectors that fit in it are read.
   const uint64_t FITS = std::min<uint64_t>(COUNT, CAPACITY / SECTORBYTES);
-  if (FITS > 0) READRUN(DRIVE, FIRSTSECTOR, FITS, &DESTINATION);
+  if (FITS == 0) return;
+  // A request as large as the window goes straight to the destination.
+  if (FITS < WINDOWSECTORS &&
+      (INWINDOW(DRIVE, FIRSTSECTOR, FITS) ||
+       (FILLWINDOW(DRIVE, FIRSTSECTOR) && INWINDOW(DRIVE, FIRSTSECTOR, FITS)))) {
+    std::memcpy(&DESTINATION, WINDOW.BYTES.get() + (FIRSTSECTOR - WINDOW.FIRST) * SECTORBYTES,
+                FITS * SECTORBYTES);
+    return;
+  }
+  READRUN(DRIVE, FIRSTSECTOR, FITS, &DESTINATION);
 }
 
 void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,

@@ -1,5 +1,6 @@
 #include "recovery/copy_run.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "disk/sector_reader.h"
@@ -22,7 +23,9 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   if (ERROR != 0) ERRORSTOP(ERROR, FILEPROBLEM());
 
   const uint32_t CHUNKBYTES = uint32_t(PLAN.NUMBUFFFER) * PLAN.BYTESPERSECTOR;
-  std::vector<uint8_t> SECTORAREA(CHUNKBYTES < 512 ? 512 : CHUNKBYTES, 0);
+  // One chunk, or less for a file smaller than a chunk: never more than the file needs.
+  const uint64_t NEEDED = (uint64_t(PLAN.TOTALSECTORS) + 1) * PLAN.BYTESPERSECTOR;
+  std::vector<uint8_t> SECTORAREA(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)), 0);
   const uint32_t CAPACITY = static_cast<uint32_t>(SECTORAREA.size());
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
 

@@ -6,7 +6,7 @@
 #include <string>
 
 /// Bytes of one chunk of the copy: one disk request and one write each.
-constexpr uint32_t COPYCHUNKBYTES = 16384;
+constexpr uint32_t COPYCHUNKBYTES = 1048576;
 
 /// The numbers a copy needs, worked out by the edition's COPYFILE from the slot and the boot
 /// sector.

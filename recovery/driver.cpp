@@ -64,9 +64,10 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // The root directory is read from cluster 2 straight on through the data region, to the
   // volume's last sector: its clusters need not follow one another, and the FAT is not read.
   DIRTYPE ROOTDIR;
+  const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
   for (uint32_t SECTOR = DIRAREA; SECTOR < VOLUMESECTORS; ++SECTOR) {
     READSECTOR(SECTOR, DISKDIR[0], sizeof DISKDIR);
-    if (ACCEPTEDROOTSLOT(DISKDIR, PATHELEMENT(DRIVEPATH, PATHDIRNO), ROOTDIR) < 0) continue;
+    if (ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR) < 0) continue;
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)
       GETGUESSSUBDIRECTORY(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER), DRIVEPATH,

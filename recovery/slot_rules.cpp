@@ -5,15 +5,24 @@
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
 
-int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT) {
+// Whether slot S of SECTOR, copied into SLOT, is the one the root scan accepts for ELEMENT.
+static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
+                             const std::string& ELEMENT, DIRTYPE& SLOT) {
+  std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
   std::string DIRECTORYNAME;
+  SLOTNAME(SLOT, DIRECTORYNAME);
+  // The name comes first: a slot of another name is not scored at all.
+  return DIRECTORYNAME == ELEMENT && DIRSCORE(SLOT) > 2;
+}
+
+int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT) {
+  // A typed name begins with the slot's first byte unless that byte is a blank; most slots of a
+  // data region fail on that, before their name is built.
+  const int WANTEDFIRST = ELEMENT.empty() ? -1 : static_cast<uint8_t>(ELEMENT[0]);
+#pragma GCC unroll 16
   for (int16_t S = 0; S < 16; ++S) {
-    std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
-    SLOTNAME(SLOT, DIRECTORYNAME);
-    // The name comes first: a slot of another name is not scored at all.
-    if (DIRECTORYNAME != ELEMENT) continue;
-    if (DIRSCORE(SLOT) <= 2) continue;
-    return S;
+    const uint8_t FIRST = SECTOR[32 * S];
+    if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT)) return S;
   }
   return -1;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tests/image_writer.h"
+#include "tests/plain_stamps.h"
 #include "tests/program_runner.h"
 
 static const std::vector<std::string> PINNEDCLOCK = {"SOURCE_DATE_EPOCH=803217600",
@@ -69,58 +70,7 @@ void EMBEDINDISK(const std::string& VOLUME, const std::string& DISK, const uint3
   close(D);
 }
 
-namespace {
-
-// The FAT12/FAT16 volume of an image, read and changed in place in memory.
-struct SMALLVOLUME {
-  std::string BYTES;
-  uint32_t SPC = 0, FATSTART = 0, ROOTSTART = 0, ROOTSECTORS = 0, DATASTART = 0;
-  bool TWELVE = false;
-
-  uint8_t AT(const uint64_t& I) const { return static_cast<uint8_t>(BYTES[I]); }
-  uint32_t NEXT(const uint32_t& CLUSTER) const {
-    const uint64_t FAT = uint64_t(FATSTART) * 512;
-    if (!TWELVE) return AT(FAT + 2 * CLUSTER) | AT(FAT + 2 * CLUSTER + 1) << 8;
-    const uint64_t I = FAT + CLUSTER + CLUSTER / 2;
-    const uint32_t PAIR = AT(I) | AT(I + 1) << 8;
-    return CLUSTER % 2 ? PAIR >> 4 : PAIR & 0xFFF;
-  }
-  // Zeroes the stamps of every slot in the sectors [FIRST, FIRST + COUNT), then walks into
-  // the subdirectories they name.
-  void FIXRUN(const uint64_t& FIRST, const uint64_t& COUNT, const int& DEPTH) {
-    for (uint64_t OFFSET = FIRST * 512; OFFSET < (FIRST + COUNT) * 512; OFFSET += 32) {
-      const uint8_t FIRSTBYTE = AT(OFFSET), ATTRIBUTE = AT(OFFSET + 11);
-      if (FIRSTBYTE == 0) return;
-      if (FIRSTBYTE == 0xE5 || ATTRIBUTE == 0x0F) continue;
-      for (int B = 13; B < 18; ++B) BYTES[OFFSET + B] = 0;
-      const uint32_t CLUSTER = AT(OFFSET + 26) | AT(OFFSET + 27) << 8;
-      if ((ATTRIBUTE & 0x10) && FIRSTBYTE != '.' && DEPTH < 20) FIXDIRECTORY(CLUSTER, DEPTH + 1);
-    }
-  }
-  void FIXDIRECTORY(uint32_t CLUSTER, const int& DEPTH) {
-    while (CLUSTER >= 2 && CLUSTER < (TWELVE ? 0xFF0u : 0xFFF0u)) {
-      FIXRUN(DATASTART + uint64_t(CLUSTER - 2) * SPC, SPC, DEPTH);
-      CLUSTER = NEXT(CLUSTER);
-    }
-  }
-};
-
-}  // namespace
-
 void ZEROCREATIONSTAMPS(const std::string& IMAGE) {
-  SMALLVOLUME V;
-  V.BYTES = READFILE(IMAGE);
-  ASSERT_GE(V.BYTES.size(), 512u);
-  V.SPC = V.AT(13);
-  const uint32_t RESERVED = V.AT(14) | V.AT(15) << 8, FATS = V.AT(16);
-  const uint32_t ENTRIES = V.AT(17) | V.AT(18) << 8, SPF = V.AT(22) | V.AT(23) << 8;
-  uint32_t TOTAL = V.AT(19) | V.AT(20) << 8;
-  if (TOTAL == 0) TOTAL = V.AT(32) | V.AT(33) << 8 | V.AT(34) << 16 | uint32_t(V.AT(35)) << 24;
-  V.FATSTART = RESERVED;
-  V.ROOTSTART = RESERVED + FATS * SPF;
-  V.ROOTSECTORS = (ENTRIES * 32 + 511) / 512;
-  V.DATASTART = V.ROOTSTART + V.ROOTSECTORS;
-  V.TWELVE = (TOTAL - V.DATASTART) / V.SPC < 4085;
-  V.FIXRUN(V.ROOTSTART, V.ROOTSECTORS, 0);
-  WRITEFILE(IMAGE, V.BYTES);
+  std::string PROBLEM;
+  EXPECT_TRUE(MAKEPLAINDOSSTAMPS(IMAGE, PROBLEM)) << PROBLEM;
 }

@@ -1,0 +1,10 @@
+#pragma once
+// Entries as plain DOS writes them, made from a FAT12 or FAT16 volume that a current tool wrote.
+
+#include <string>
+
+/// Zeroes MILLISEC and the creation time and date (bytes 13 to 17) of every short-name entry of
+/// the FAT12 or FAT16 volume IMAGE: the root area and every subdirectory, followed through the
+/// FAT (so the FATs must still be intact). Only directory sectors are read and written. Returns
+/// false, with PROBLEM saying why, when IMAGE cannot be read or written.
+bool MAKEPLAINDOSSTAMPS(const std::string& IMAGE, std::string& PROBLEM);
