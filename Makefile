@@ -2,9 +2,10 @@
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX   ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all test test-release test-sanitize demo clean
+.PHONY: all test test-release test-sanitize demo clean install
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -25,6 +26,11 @@ test-sanitize:
 # Makes demo.img (FAT32) and demo16.img (FAT16), wipes their FATs, and recovers a file from each.
 demo: all
 	tools/demo.sh $(BUILD)
+
+# Both programs into $(PREFIX)/bin and their manual pages into $(PREFIX)/share/man/man1, under
+# $(DESTDIR) when it is set.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) demo.img demo16.img
