@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all test test-release test-sanitize demo clean install
+.PHONY: all test test-release test-sanitize demo clean install package
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -31,6 +31,10 @@ demo: all
 # $(DESTDIR) when it is set.
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of the release build: $(BUILD)/fatfetch_VERSION_ARCH.deb.
+package: all
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) demo.img demo16.img
