@@ -2,9 +2,10 @@
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX   ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all test test-release test-sanitize demo bench clean
+.PHONY: all test test-release test-sanitize demo bench clean install package
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -30,6 +31,15 @@ demo: all
 # dosfstools, mtools and time must be installed); see bench/README.md.
 bench: all
 	bench/run.sh $(BUILD)
+
+# Both programs into $(PREFIX)/bin and their manual pages into $(PREFIX)/share/man/man1, under
+# $(DESTDIR) when it is set.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of the release build: $(BUILD)/fatfetch_VERSION_ARCH.deb.
+package: all
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) demo.img demo16.img

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// One mapped DOS drive: a byte range of an image file or block device, opened read-only.
 struct HOSTDRIVE {
@@ -23,3 +24,7 @@ const HOSTDRIVE* MAPPEDDRIVE(const uint8_t& DRIVE);
 
 /// Forgets what the read-ahead window holds (the drive table has changed).
 void EMPTYREADAHEAD();
+
+/// The CRC-32 of BYTES that GPT headers and entry arrays carry: the reflected polynomial
+/// 0xEDB88320, starting from all ones and ending inverted ("123456789" gives 0xCBF43926).
+uint32_t CRC32(const std::vector<uint8_t>& BYTES);

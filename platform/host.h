@@ -39,10 +39,13 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED);
 // ---- Drive table -------------------------------------------------------------------------------
 
 /// Maps a DOS drive to a volume, from the value of a --drive option: "X=PATH" or "X=PATH@N".
-/// PATH is opened read-only; it must be a regular file or a block device. Without @N the volume
-/// is the first FAT partition of an MBR in sector 0 when sector 0 is not itself a plausible boot
-/// sector, otherwise the whole of PATH; @N asks for primary partition N. Returns true when the
-/// drive is mapped; otherwise PROBLEM holds one line naming what is wrong and nothing is mapped.
+/// PATH is opened read-only; it must be a regular file or a block device. Without @N, when
+/// sector 0 is not itself a plausible boot sector, the volume is the first EFI system or
+/// Microsoft basic data partition of a GPT disk (sector 0 a protective MBR; a damaged primary
+/// GPT gives way to its backup), or the first FAT partition of an MBR in sector 0; otherwise it
+/// is the whole of PATH. @N asks for GPT entry N of a GPT disk, else for primary partition N.
+/// Returns true when the drive is mapped; otherwise PROBLEM holds one line naming what is wrong
+/// and nothing is mapped.
 bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM);
 
 /// Whether DOS drive DRIVE (1 = A:, 26 = Z:) has a volume behind it.

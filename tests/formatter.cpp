@@ -27,6 +27,26 @@ void FORMAT(const std::string& IMAGE, const uint64_t& BYTES, const std::vector<s
   MUSTRUN("mkfs.fat", ALL);
 }
 
+void PARTITIONDISK(const std::string& DISK, const uint64_t& BYTES, const std::string& SCRIPT) {
+  unlink(DISK.c_str());
+  MUSTRUN("truncate", {"-s", std::to_string(BYTES), DISK});
+  // sfdisk reads its script on standard input, which RUN keeps at /dev/null.
+  const RUNRESULT R =
+      RUN("sh", {"-c", "printf '%s' \"$1\" | sfdisk --quiet \"$0\"", DISK, SCRIPT}, "");
+  if (R.STATUS == 127)
+    ADD_FAILURE() << "sfdisk is not installed (apt-get install fdisk)";
+  else
+    EXPECT_EQ(R.STATUS, 0) << "sfdisk: " << R.ERR;
+}
+
+void FORMATAT(const std::string& DISK, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS,
+              const std::vector<std::string>& ARGUMENTS) {
+  std::vector<std::string> ALL = ARGUMENTS;
+  ALL.insert(ALL.end(),
+             {"--offset", std::to_string(FIRSTSECTOR), DISK, std::to_string(SECTORS / 2)});
+  MUSTRUN("mkfs.fat", ALL);
+}
+
 void MCOPY(const std::string& IMAGE, const std::string& FROM, const std::string& DOSPATH) {
   MUSTRUN("mcopy", {"-o", "-i", IMAGE, FROM, DOSPATH});
 }
@@ -42,6 +62,13 @@ std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR) 
     ADD_FAILURE() << "cannot read sector " << SECTOR << " of " << IMAGE;
   if (D >= 0) close(D);
   return BYTES;
+}
+
+void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET, const std::vector<uint8_t>& BYTES) {
+  const int D = open(IMAGE.c_str(), O_WRONLY);
+  ASSERT_GE(D, 0) << IMAGE;
+  EXPECT_EQ(pwrite(D, BYTES.data(), BYTES.size(), static_cast<off_t>(OFFSET)), ssize_t(BYTES.size()));
+  close(D);
 }
 
 void ZEROFATS(const std::string& IMAGE, const uint64_t& OFFSET) {

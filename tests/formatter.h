@@ -1,6 +1,7 @@
 #pragma once
-// Volumes as the world writes them: mkfs.fat formats, mtools copies files in. Runs are made
-// reproducible (fixed volume id, fixed clock); a missing tool fails the test, it never skips it.
+// Volumes as the world writes them: mkfs.fat formats, mtools copies files in, sfdisk partitions
+// disks. Runs are made reproducible (fixed volume id, fixed clock, fixed GUIDs); a missing tool
+// fails the test, it never skips it.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +9,15 @@
 
 /// Makes IMAGE a file of BYTES bytes (sparse) and formats it with mkfs.fat and ARGUMENTS.
 void FORMAT(const std::string& IMAGE, const uint64_t& BYTES, const std::vector<std::string>& ARGUMENTS);
+
+/// Makes DISK a file of BYTES bytes (sparse) and partitions it with sfdisk, SCRIPT being its
+/// script input ("label: gpt\nstart=2048, size=4096, type=uefi\n"...).
+void PARTITIONDISK(const std::string& DISK, const uint64_t& BYTES, const std::string& SCRIPT);
+
+/// Formats the SECTORS sectors of DISK from FIRSTSECTOR with mkfs.fat and ARGUMENTS (mkfs.fat
+/// --offset), leaving the rest of DISK as it is. SECTORS is even.
+void FORMATAT(const std::string& DISK, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS,
+              const std::vector<std::string>& ARGUMENTS);
 
 /// Copies the host file FROM into IMAGE as DOSPATH ("::/DOCS/README.TXT"), with mtools' clock
 /// pinned to 1995-06-15, so every stamp it writes is plausible.
@@ -27,6 +37,9 @@ void ZEROFATS(const std::string& IMAGE, const uint64_t& OFFSET = 0);
 /// and holds the volume image VOLUME.
 void EMBEDINDISK(const std::string& VOLUME, const std::string& DISK, const uint32_t& FIRSTSECTOR,
                  const uint8_t& TYPE);
+
+/// Writes BYTES into the file IMAGE at byte OFFSET, in place.
+void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET, const std::vector<uint8_t>& BYTES);
 
 /// The 512 bytes at sector SECTOR of IMAGE.
 std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR);

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
+#include "platform/drive_table.h"
 #include "platform/fault_seam.h"
 #include "platform/host.h"
+#include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
 
@@ -155,15 +158,19 @@ TEST_F(DRIVETABLE, AnMBRDiskGivesTheLetterToItsFirstFATPartition) {
 }
 
 TEST_F(DRIVETABLE, APlausibleBootSectorIsTheVolumeEvenWithPartitionEntries) {
-  VOLUMESHAPE SHAPE;
-  SHAPE.TOTALSECTORS = 8192;
-  VOLUME V = NEWVOLUME(SHAPE);
-  // Bytes that read as a FAT partition entry inside the boot code.
-  PUTBYTES(V, 0x1BE + 4, {0x0C, 0, 0, 0, 0x10, 0, 0, 0, 0x10, 0, 0, 0});
-  SAVEVOLUME(V, IN("volume.img"));
-  std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + IN("volume.img"), PROBLEM)) << PROBLEM;
-  EXPECT_EQ(DRIVESECTORS(3), 8192u);
+  // Bytes inside the boot code that read as a FAT partition entry, or as a protective MBR's.
+  for (const uint8_t TYPE : {uint8_t(0x0C), uint8_t(0xEE)}) {
+    SCOPED_TRACE(int(TYPE));
+    FORGETDRIVES();
+    VOLUMESHAPE SHAPE;
+    SHAPE.TOTALSECTORS = 8192;
+    VOLUME V = NEWVOLUME(SHAPE);
+    PUTBYTES(V, 0x1BE + 4, {TYPE, 0, 0, 0, 0x10, 0, 0, 0, 0x10, 0, 0, 0});
+    SAVEVOLUME(V, IN("volume.img"));
+    std::string PROBLEM;
+    ASSERT_TRUE(MAPDRIVE("C=" + IN("volume.img"), PROBLEM)) << PROBLEM;
+    EXPECT_EQ(DRIVESECTORS(3), 8192u);
+  }
 }
 
 TEST_F(DRIVETABLE, AnImageOfNoBytesIsAVolumeOfNoSectors) {
@@ -174,6 +181,289 @@ TEST_F(DRIVETABLE, AnImageOfNoBytesIsAVolumeOfNoSectors) {
   ASSERT_TRUE(MAPDRIVE("D=" + IN("short.img"), PROBLEM)) << PROBLEM;
   EXPECT_EQ(DRIVESECTORS(3), 0u);
   EXPECT_EQ(DRIVESECTORS(4), 1u);  // a partial last sector is not part of the volume
+}
+
+TEST(CRC32, GivesTheCatalogueCheckValues) {
+  const std::string NINE = "123456789";
+  EXPECT_EQ(CRC32(std::vector<uint8_t>(NINE.begin(), NINE.end())), 0xCBF43926u);
+  EXPECT_EQ(CRC32({}), 0u);
+  EXPECT_EQ(CRC32(std::vector<uint8_t>(32, 0)), 0x190A55ADu);
+  EXPECT_EQ(CRC32(std::vector<uint8_t>(32, 0xFF)), 0xFF6CAB0Bu);
+}
+
+// ---- GPT disks, as sfdisk writes them ----------------------------------------------------------
+
+// Where things are in the GPT disk of the fixture below (16384 sectors): the primary header in
+// sector 1 and its 128 entries of 128 bytes from sector 2; the backup's entries from 16351 and
+// its header in the last sector.
+const uint64_t GPTSECTORS = 16384;
+const uint64_t PRIMARYLBA = 1, BACKUPLBA = GPTSECTORS - 1;
+// Header fields, by offset.
+const int HEADERSIZE = 12, HEADERCRC = 16, MYLBA = 24, ENTRYLBA = 72, ENTRYCOUNT = 80,
+          ENTRYSIZE = 84, ARRAYCRC = 88;
+// Entry fields, by offset.
+const int FIRSTLBA = 32, LASTLBA = 40;
+const std::vector<uint8_t> LINUXTYPE = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47,
+                                        0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
+
+std::vector<uint8_t> LITTLEENDIAN(const uint64_t& VALUE, const int& BYTES) {
+  std::vector<uint8_t> OUT;
+  for (int I = 0; I < BYTES; ++I) OUT.push_back(static_cast<uint8_t>(VALUE >> (8 * I)));
+  return OUT;
+}
+
+void PUTFIELD(std::vector<uint8_t>& BYTES, const int& AT, const uint64_t& VALUE, const int& SIZE) {
+  const std::vector<uint8_t> STORED = LITTLEENDIAN(VALUE, SIZE);
+  std::copy(STORED.begin(), STORED.end(), BYTES.begin() + AT);
+}
+
+uint64_t FIELD(const std::vector<uint8_t>& BYTES, const int& AT, const int& SIZE) {
+  uint64_t VALUE = 0;
+  for (int I = SIZE - 1; I >= 0; --I) VALUE = VALUE << 8 | BYTES[AT + I];
+  return VALUE;
+}
+
+// Changes field AT of the GPT header in sector LBA of DISK, leaving its CRC as it was.
+void SETHEADER(const std::string& DISK, const uint64_t& LBA, const int& AT, const uint64_t& VALUE,
+               const int& SIZE) {
+  PUTBYTESAT(DISK, LBA * 512 + AT, LITTLEENDIAN(VALUE, SIZE));
+}
+
+// Changes field AT of entry NUMBER in the primary entry array, leaving every CRC as it was.
+void SETENTRY(const std::string& DISK, const int& NUMBER, const int& AT,
+              const std::vector<uint8_t>& BYTES) {
+  PUTBYTESAT(DISK, 2 * 512 + 128 * uint64_t(NUMBER - 1) + AT, BYTES);
+}
+
+// Makes the GPT header in sector LBA of DISK check again after a change: the CRC of the entry
+// array it names (when that array lies inside the disk), then the header's own over its first
+// HeaderSize bytes (kept to 20 to 512) with the CRC field zero.
+void RESEAL(const std::string& DISK, const uint64_t& LBA) {
+  std::vector<uint8_t> HEADER = SECTORAT(DISK, LBA);
+  const std::string ALL = READFILE(DISK);
+  const uint64_t AT = FIELD(HEADER, ENTRYLBA, 8) * 512;
+  const uint64_t BYTES = FIELD(HEADER, ENTRYCOUNT, 4) * FIELD(HEADER, ENTRYSIZE, 4);
+  if (AT / 512 < ALL.size() / 512 && BYTES <= ALL.size() - AT) {
+    const std::string ARRAY = ALL.substr(AT, BYTES);
+    PUTFIELD(HEADER, ARRAYCRC, CRC32(std::vector<uint8_t>(ARRAY.begin(), ARRAY.end())), 4);
+  }
+  const uint64_t SIZE = std::min<uint64_t>(std::max<uint64_t>(FIELD(HEADER, HEADERSIZE, 4), 20),
+                                           512);
+  PUTFIELD(HEADER, HEADERCRC, 0, 4);
+  const std::vector<uint8_t> CHECKED(HEADER.begin(), HEADER.begin() + long(SIZE));
+  PUTFIELD(HEADER, HEADERCRC, CRC32(CHECKED), 4);
+  PUTBYTESAT(DISK, LBA * 512, HEADER);
+}
+
+// Changes field AT of the primary header and makes it check again, then wipes the backup
+// header: the primary alone decides.
+std::function<void(const std::string&)> PRIMARYONLYWITH(const int& AT, const uint64_t& VALUE,
+                                                        const int& SIZE) {
+  return [=](const std::string& DISK) {
+    SETHEADER(DISK, PRIMARYLBA, AT, VALUE, SIZE);
+    RESEAL(DISK, PRIMARYLBA);
+    PUTBYTESAT(DISK, BACKUPLBA * 512, std::vector<uint8_t>(512, 0));
+  };
+}
+
+// Breaks the signature "EFI PART" of the GPT header in sector LBA.
+void BREAKSIGNATURE(const std::string& DISK, const uint64_t& LBA) {
+  PUTBYTESAT(DISK, LBA * 512, {'X'});
+}
+
+// Entry 2 of the primary array is retyped as a Linux partition: where the primary is used, the
+// letter goes to entry 3 (basic data) instead of entry 2 (EFI system), so the two can be told
+// apart.
+void RETYPEENTRY2(const std::string& DISK) { SETENTRY(DISK, 2, 0, LINUXTYPE); }
+
+// Grows the disk by a MiB, as when an image is copied onto a larger one: the backup is no longer
+// in the last sector, only where the primary says it is.
+void GROW(const std::string& DISK) {
+  ASSERT_EQ(truncate(DISK.c_str(), off_t(GPTSECTORS + 2048) * 512), 0);
+}
+
+struct GPTCASE {
+  const char* WHAT;
+  std::function<void(const std::string&)> CHANGE;  // what is done to the disk as sfdisk wrote it
+  const char* SUFFIX;                              // after X=PATH: "" or "@N"
+  int PARTITION;                                   // the partition mapped, or 0 when refused
+  const char* SAYS;                                // when refused, a part of the problem line
+};
+
+class GPTDISK : public DRIVETABLE {
+ protected:
+  // The disk as sfdisk writes it: entry 1 a Linux partition at 2048, entry 2 the EFI system
+  // partition at 4096, entry 3 a Microsoft basic data partition at 8192. The first sector of
+  // each says which it is ("PART 2").
+  // sfdisk syncs every disk it writes, so it runs once per test and each case gets a copy.
+  std::string MAKEDISK() {
+    const std::string DISK = IN("gpt.img");
+    if (!PRISTINE.empty()) {
+      WRITEFILE(DISK, PRISTINE);
+      return DISK;
+    }
+    PARTITIONDISK(DISK, GPTSECTORS * 512,
+                  "label: gpt\n"
+                  "label-id: 6D2C6F8A-1B7E-4B8F-9C61-2A4E1D5B7C30\n"
+                  "start=2048, size=2048, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4, "
+                  "uuid=11111111-1111-4111-8111-111111111111\n"
+                  "start=4096, size=4096, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B, "
+                  "uuid=22222222-2222-4222-8222-222222222222\n"
+                  "start=8192, size=4096, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7, "
+                  "uuid=33333333-3333-4333-8333-333333333333\n");
+    for (int N = 1; N <= 3; ++N) {
+      const std::string MARK = "PART " + std::to_string(N);
+      PUTBYTESAT(DISK, STARTS[N - 1] * 512, std::vector<uint8_t>(MARK.begin(), MARK.end() + 1));
+    }
+    PRISTINE = READFILE(DISK);
+    EXPECT_EQ(PRISTINE.size(), GPTSECTORS * 512);
+    return DISK;
+  }
+  std::string PRISTINE;
+  // Builds the disk afresh, changes it, maps it, and checks what the case expects: a refusal,
+  // or the partition mapped, of SECTORS sectors (0: as sfdisk made it).
+  void CHECK(const GPTCASE& C, const uint64_t& SECTORS = 0) {
+    SCOPED_TRACE(C.WHAT);
+    FORGETDRIVES();
+    const std::string DISK = MAKEDISK();
+    if (C.CHANGE) C.CHANGE(DISK);
+    std::string PROBLEM;
+    const bool MAPPED = MAPDRIVE("C=" + DISK + C.SUFFIX, PROBLEM);
+    if (C.PARTITION == 0) {
+      EXPECT_FALSE(MAPPED);
+      EXPECT_NE(PROBLEM.find(C.SAYS), std::string::npos) << PROBLEM;
+      EXPECT_EQ(PROBLEM.find('\n'), std::string::npos);
+      EXPECT_FALSE(DRIVEMAPPED(3));
+      return;
+    }
+    ASSERT_TRUE(MAPPED) << PROBLEM;
+    EXPECT_EQ(DRIVESECTORS(3), SECTORS ? SECTORS : SIZES[C.PARTITION - 1]);
+    uint8_t BUFFER[512];
+    EXTENDEDREAD(3, 0, 1, BUFFER[0], sizeof BUFFER);
+    EXPECT_EQ(MARKAT(BUFFER), "PART " + std::to_string(C.PARTITION));
+  }
+  static constexpr uint64_t STARTS[3] = {2048, 4096, 8192};
+  static constexpr uint64_t SIZES[3] = {2048, 4096, 4096};
+};
+
+TEST_F(GPTDISK, GivesTheLetterToTheFirstEFISystemOrBasicDataPartitionOrToEntryN) {
+  const GPTCASE CASES[] = {
+      {"the first of the two types: the EFI system partition", nullptr, "", 2, ""},
+      {"without an EFI system partition, the basic data one",
+       [](const std::string& D) { RETYPEENTRY2(D); RESEAL(D, PRIMARYLBA); }, "", 3, ""},
+      {"@1 takes any type", nullptr, "@1", 1, ""},
+      {"@3", nullptr, "@3", 3, ""},
+      {"@4 is an unused entry", nullptr, "@4", 0, "no partition 4 (GPT entry 4 is unused"},
+      {"@129 is past the entries", nullptr, "@129", 0,
+       "no partition 129 (its GPT has entries 1 to 128)"},
+      {"no partition of the two types",
+       [](const std::string& D) {
+         RETYPEENTRY2(D);
+         SETENTRY(D, 3, 0, LINUXTYPE);
+         RESEAL(D, PRIMARYLBA);
+       }, "", 0, "has no EFI system or Microsoft basic data partition"},
+  };
+  for (const GPTCASE& C : CASES) CHECK(C);
+}
+
+// A partition lies inside the disk: a first sector from 1, a last sector (inclusive) from the
+// first and before the disk's end. One that does not is passed over, and @N refuses it.
+TEST_F(GPTDISK, APartitionOutsideTheDiskIsNoPartition) {
+  auto ENTRY2 = [](const int& AT, const uint64_t& VALUE) {
+    return [=](const std::string& D) {
+      SETENTRY(D, 2, AT, LITTLEENDIAN(VALUE, 8));
+      RESEAL(D, PRIMARYLBA);
+    };
+  };
+  auto BOTH = [](const uint64_t& FIRST, const uint64_t& LAST) {
+    return [=](const std::string& D) {
+      SETENTRY(D, 2, FIRSTLBA, LITTLEENDIAN(FIRST, 8));
+      SETENTRY(D, 2, LASTLBA, LITTLEENDIAN(LAST, 8));
+      RESEAL(D, PRIMARYLBA);
+    };
+  };
+  auto UNUSED2 = [](const std::string& D) {
+    SETENTRY(D, 2, 0, std::vector<uint8_t>(16, 0));
+    RESEAL(D, PRIMARYLBA);
+  };
+  CHECK({"ending in the disk's last sector", ENTRY2(LASTLBA, GPTSECTORS - 1), "@2", 2, ""},
+        GPTSECTORS - 4096);
+  const GPTCASE CASES[] = {
+      {"ending past the disk: passed over", ENTRY2(LASTLBA, GPTSECTORS), "", 3, ""},
+      {"ending past the disk: refused", ENTRY2(LASTLBA, GPTSECTORS), "@2", 0,
+       "lies outside the disk"},
+      {"starting at sector 0", ENTRY2(FIRSTLBA, 0), "@2", 0, "lies outside the disk"},
+      {"ending before it starts", ENTRY2(LASTLBA, 4095), "@2", 0, "lies outside the disk"},
+      {"a size that wraps", BOTH(0, ~0ull), "@2", 0, "lies outside the disk"},
+      {"a type of zeros is an unused entry: passed over", UNUSED2, "", 3, ""},
+      {"a type of zeros is an unused entry: refused", UNUSED2, "@2", 0, "GPT entry 2 is unused"},
+  };
+  for (const GPTCASE& C : CASES) CHECK(C);
+}
+
+// Each damage to the primary, alone, is one the primary must be refused for: entry 2 is retyped
+// in its array, so a primary taken in spite of the damage maps partition 3, the backup 2.
+TEST_F(GPTDISK, ADamagedPrimaryGivesWayToTheBackup) {
+  const GPTCASE CASES[] = {
+      {"the primary's signature broken",
+       [](const std::string& D) {
+         RETYPEENTRY2(D);
+         RESEAL(D, PRIMARYLBA);
+         BREAKSIGNATURE(D, PRIMARYLBA);
+       }, "", 2, ""},
+      {"the primary's entries changed, their CRC not", RETYPEENTRY2, "", 2, ""},
+      {"the primary's header changed, its CRC not",
+       [](const std::string& D) {
+         RETYPEENTRY2(D);
+         RESEAL(D, PRIMARYLBA);
+         SETHEADER(D, PRIMARYLBA, 56, 0x55, 1);  // a byte of the disk's GUID
+       }, "", 2, ""},
+      {"the primary says it is elsewhere",
+       [](const std::string& D) {
+         RETYPEENTRY2(D);
+         SETHEADER(D, PRIMARYLBA, MYLBA, 5, 8);
+         RESEAL(D, PRIMARYLBA);
+       }, "", 2, ""},
+      {"a grown disk: the backup where the primary says, not in the last sector",
+       [](const std::string& D) { GROW(D); RETYPEENTRY2(D); }, "", 2, ""},
+      {"the backup answers @N too",
+       [](const std::string& D) { SETENTRY(D, 2, LASTLBA, LITTLEENDIAN(GPTSECTORS, 8)); },
+       "@2", 2, ""},
+      {"the control: the primary changed and resealed is the primary taken",
+       [](const std::string& D) { RETYPEENTRY2(D); RESEAL(D, PRIMARYLBA); }, "", 3, ""},
+  };
+  for (const GPTCASE& C : CASES) CHECK(C);
+}
+
+// A protective MBR with no sound GPT behind it is one line, never a read of what a hostile
+// header names. Each hostile primary is resealed (its CRCs agree) and the backup is wiped.
+TEST_F(GPTDISK, WithoutASoundHeaderTheDiskIsRefusedInOneLine) {
+  const char* NOGPT = "has a protective MBR but no valid GPT";
+  auto BREAKBOTH = [](const std::string& D) {
+    BREAKSIGNATURE(D, PRIMARYLBA);
+    BREAKSIGNATURE(D, BACKUPLBA);
+  };
+  const GPTCASE CASES[] = {
+      {"the control: resealed as it was", PRIMARYONLYWITH(MYLBA, PRIMARYLBA, 8), "", 2, ""},
+      {"1024 entries", PRIMARYONLYWITH(ENTRYCOUNT, 1024, 4), "", 2, ""},
+      {"1025 entries, inside the disk, their CRC right", PRIMARYONLYWITH(ENTRYCOUNT, 1025, 4),
+       "", 0, NOGPT},
+      {"2^32 - 1 entries", PRIMARYONLYWITH(ENTRYCOUNT, 0xFFFFFFFF, 4), "", 0, NOGPT},
+      {"entries of 0 bytes", PRIMARYONLYWITH(ENTRYSIZE, 0, 4), "", 0, NOGPT},
+      {"entries of 100 bytes", PRIMARYONLYWITH(ENTRYSIZE, 100, 4), "", 0, NOGPT},
+      {"entries of 1024 bytes", PRIMARYONLYWITH(ENTRYSIZE, 1024, 4), "", 0, NOGPT},
+      {"a header of 91 bytes", PRIMARYONLYWITH(HEADERSIZE, 91, 4), "", 0, NOGPT},
+      {"a header of 513 bytes", PRIMARYONLYWITH(HEADERSIZE, 513, 4), "", 0, NOGPT},
+      {"entries past the disk's end", PRIMARYONLYWITH(ENTRYLBA, GPTSECTORS - 16, 8), "", 0, NOGPT},
+      {"entries at sector 2^64 - 1", PRIMARYONLYWITH(ENTRYLBA, ~0ull, 8), "", 0, NOGPT},
+      {"entries at sector 2^55 + 2, whose byte offset wraps to sector 2's",
+       PRIMARYONLYWITH(ENTRYLBA, (1ull << 55) + 2, 8), "", 0, NOGPT},
+      {"both signatures broken", BREAKBOTH, "", 0, NOGPT},
+      {"both signatures broken, asked for @2", BREAKBOTH, "@2", 0, NOGPT},
+      {"a grown disk with a broken primary header: its backup is not trusted to be found",
+       [](const std::string& D) { GROW(D); BREAKSIGNATURE(D, PRIMARYLBA); }, "", 0, NOGPT},
+  };
+  for (const GPTCASE& C : CASES) CHECK(C);
 }
 
 }  // namespace
