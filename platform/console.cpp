@@ -4,11 +4,13 @@
 #include "platform/host.h"
 
 void PRINTLINE(const std::string& TEXT) {
+  ENDPROGRESS();
   const std::string LINE = CP437TOUTF8(TEXT, true) + "\r\n";
   std::fwrite(LINE.data(), 1, LINE.size(), stdout);
 }
 
 void HOSTMESSAGE(const std::string& TEXT) {
+  ENDPROGRESS();
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", EDITION.NAME, TEXT.c_str());
 }

@@ -31,11 +31,13 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
 
   uint32_t OFFSET = 0;
   uint32_t SECTORS = PLAN.TOTALSECTORS;
+  STARTPROGRESS("copying", uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER, true);
   while (SECTORS > PLAN.NUMBUFFFER) {
     READSECTORS(PLAN.STARTSECTOR + OFFSET, SECTORAREA[0], CAPACITY, PLAN.NUMBUFFFER);
     WRITEOUT(HANDLE, SECTORAREA[0], CHUNKBYTES);
     OFFSET += PLAN.NUMBUFFFER;
     SECTORS -= PLAN.NUMBUFFFER;
+    SHOWPROGRESS(uint64_t(OFFSET) * PLAN.BYTESPERSECTOR);
   }
   // The rest of the whole sectors; with none left this is a zero-byte write, which cuts the
   // file at its start before the tail is written.
@@ -48,6 +50,7 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   // Cut at the file's size, so no tail of an older, longer file stays behind.
   WRITEOUT(HANDLE, SECTORAREA[0], 0);
   FILECLOSE(HANDLE);
+  ENDPROGRESS();
 
   const uint64_t GAPS = FAILEDSECTORS() - FAILEDBEFORE;
   if (GAPS == 0) {

@@ -65,9 +65,12 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // volume's last sector: its clusters need not follow one another, and the FAT is not read.
   DIRTYPE ROOTDIR;
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
+  STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
   for (uint32_t SECTOR = DIRAREA; SECTOR < VOLUMESECTORS; ++SECTOR) {
+    if ((SECTOR & 4095) == 0) SHOWPROGRESS(SECTOR - DIRAREA);
     READSECTOR(SECTOR, DISKDIR[0], sizeof DISKDIR);
     if (ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR) < 0) continue;
+    ENDPROGRESS();
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)
       GETGUESSSUBDIRECTORY(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER), DRIVEPATH,

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +15,43 @@
 
 extern char** environ;
 
+// Runs PROGRAM with stdout into the file OUT and stderr into descriptor ERR.
+static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
+                       const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
+                       const unsigned& SECONDS, const int& ERR, const int& DRAIN, std::string& DRAINED);
+
 RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
               const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
               const unsigned& SECONDS) {
-  char OUTNAME[] = "/tmp/runner-out-XXXXXX";
   char ERRNAME[] = "/tmp/runner-err-XXXXXX";
-  const int OUT = mkstemp(OUTNAME);
   const int ERR = mkstemp(ERRNAME);
+  std::string NOTHING;
+  RUNRESULT RESULT = SPAWN(PROGRAM, ARGUMENTS, WORKDIR, ENVIRONMENT, SECONDS, ERR, -1, NOTHING);
+  close(ERR);
+  RESULT.ERR = READFILE(ERRNAME);
+  unlink(ERRNAME);
+  return RESULT;
+}
+
+RUNRESULT RUNONTERMINAL(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
+                        const std::string& WORKDIR) {
+  int MASTER = -1, SLAVE = -1;
+  RUNRESULT RESULT;
+  if (openpty(&MASTER, &SLAVE, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return RESULT;
+  }
+  std::string TERMINAL;
+  RESULT = SPAWN(PROGRAM, ARGUMENTS, WORKDIR, {}, 120, SLAVE, MASTER, TERMINAL);
+  close(MASTER);
+  return RESULT;
+}
+
+static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
+                       const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
+                       const unsigned& SECONDS, const int& ERR, const int& DRAIN, std::string& DRAINED) {
+  char OUTNAME[] = "/tmp/runner-out-XXXXXX";
+  const int OUT = mkstemp(OUTNAME);
   RUNRESULT RESULT;
   const pid_t CHILD = fork();
   if (CHILD == 0) {
@@ -28,6 +59,7 @@ RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUME
     dup2(NOTHING, 0);
     dup2(OUT, 1);
     dup2(ERR, 2);
+    if (DRAIN >= 0) close(DRAIN);
     if (!WORKDIR.empty() && chdir(WORKDIR.c_str()) != 0) _exit(127);
     // A sanitizer's report must never pass for one of the programs' own statuses (1 is one).
     putenv(const_cast<char*>("ASAN_OPTIONS=exitcode=86:detect_leaks=1"));
@@ -41,16 +73,24 @@ RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUME
     execvp(PROGRAM.c_str(), ARGV.data());
     _exit(127);
   }
+  if (DRAIN >= 0) {
+    // The terminal's side is read while the program runs, so that it never waits on a full one.
+    close(ERR);
+    char BUFFER[4096];
+    for (;;) {
+      const ssize_t N = read(DRAIN, BUFFER, sizeof BUFFER);
+      if (N <= 0) break;  // EIO once the program has closed its side
+      DRAINED.append(BUFFER, size_t(N));
+    }
+  }
   int WAITED = 0;
   waitpid(CHILD, &WAITED, 0);
   if (WIFEXITED(WAITED)) RESULT.STATUS = WEXITSTATUS(WAITED);
   if (WIFSIGNALED(WAITED)) RESULT.SIGNAL = WTERMSIG(WAITED);
   close(OUT);
-  close(ERR);
   RESULT.OUT = READFILE(OUTNAME);
-  RESULT.ERR = READFILE(ERRNAME);
   unlink(OUTNAME);
-  unlink(ERRNAME);
+  RESULT.ERR = DRAINED;
   return RESULT;
 }
 

@@ -24,6 +24,11 @@ RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUME
               const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT = {},
               const unsigned& SECONDS = 120);
 
+/// As RUN, with the program's stderr on a terminal (a pseudo-terminal the test reads), as a
+/// person at a console has it; stdout stays a file. What the terminal received is in ERR.
+RUNRESULT RUNONTERMINAL(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
+                        const std::string& WORKDIR);
+
 /// The whole contents of a file ("" when it cannot be read), and whether it exists.
 std::string READFILE(const std::string& PATH);
 bool FILEEXISTS(const std::string& PATH);

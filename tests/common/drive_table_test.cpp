@@ -112,6 +112,32 @@ TEST_F(DRIVETABLE, NeverWritesPastTheCallersBuffer) {
   for (int I = 1024; I < 1040; ++I) EXPECT_EQ(BUFFER[I], 0xEE);
 }
 
+// One-sector requests in order, then jumps back and forth: each arrives as its own sector while
+// the read-ahead window grows and moves; a new mapping of the letter never sees the old one's.
+TEST_F(DRIVETABLE, SectorsServedAheadAreTheSectorsAsked) {
+  std::string PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 5000), PROBLEM)) << PROBLEM;
+  uint8_t BUFFER[8 * 512];
+  std::vector<uint32_t> ORDER;
+  for (uint32_t N = 0; N < 5000; ++N) ORDER.push_back(N);
+  for (const uint32_t N : {4999u, 3u, 2047u, 2048u, 130u, 129u, 4000u, 0u}) ORDER.push_back(N);
+  for (const uint32_t N : ORDER) {
+    EXTENDEDREAD(3, N, 1, BUFFER[0], 512);
+    ASSERT_EQ(MARKAT(BUFFER), "SECTOR " + std::to_string(N));
+  }
+  EXTENDEDREAD(3, 4996, 8, BUFFER[0], sizeof BUFFER);  // runs past the end: 4 sectors, 4 zeros
+  EXPECT_EQ(MARKAT(BUFFER + 3 * 512), "SECTOR 4999");
+  EXPECT_EQ(BUFFER[4 * 512], 0);
+  EXPECT_EQ(FAILEDSECTORS(), 4u);
+
+  FORGETDRIVES();
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("other.img", 10), PROBLEM)) << PROBLEM;
+  EXTENDEDREAD(3, 5, 1, BUFFER[0], 512);
+  EXPECT_EQ(MARKAT(BUFFER), "SECTOR 5");
+  EXTENDEDREAD(3, 300, 1, BUFFER[0], 512);
+  EXPECT_EQ(BUFFER[0], 0);  // past the new volume's end, whatever the window held
+}
+
 TEST_F(DRIVETABLE, AnUnmappedDriveReadsAsZerosAndIsCounted) {
   uint8_t BUFFER[512];
   std::memset(BUFFER, 0xEE, sizeof BUFFER);

@@ -256,3 +256,29 @@ TEST_P(WALK, ALoopOfDirectoriesIsWalkedAsDeepAsThePathAndNoDeeper) {
 BOTHEDITIONS(WALK);
 
 }  // namespace
+
+namespace {
+
+using PROGRESS = TEMPFOLDERTEST;
+
+// A scan of 3 GiB takes seconds: a person at a terminal sees how far it has come, on stderr,
+// redrawn in place and cleared at the end; standard output is what it always is.
+TEST_F(PROGRESS, ALongScanShowsAProgressLineOnlyOnATerminal) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.TOTALSECTORS = 6u << 20;  // 3 GiB, nearly all holes: seconds to read the first time
+  SHAPE.SECTORSPERCLUSTER = 64;
+  SAVEVOLUME(NEWVOLUME(SHAPE), IN("v.img"));
+  const std::vector<std::string> WORDS = {"--drive", "C=v.img", "C:\\NOT\\THERE.TXT", "out"};
+  const RUNRESULT SHOWN = RUNONTERMINAL(FATFETCHPROGRAM, WORDS, FOLDER);
+  EXPECT_EQ(SHOWN.STATUS, 1);
+  EXPECT_EQ(SHOWN.ERR.rfind("\rfatfetch: scanning the data region: ", 0), 0u) << SHOWN.ERR;
+  EXPECT_NE(SHOWN.ERR.find(" sectors ("), std::string::npos);
+  EXPECT_NE(SHOWN.ERR.find(" MiB/s\033[K"), std::string::npos);
+  EXPECT_EQ(SHOWN.ERR.substr(SHOWN.ERR.size() - 4), "\r\033[K");  // cleared before the message
+  const RUNRESULT PLAIN = RUN(FATFETCHPROGRAM, WORDS, FOLDER);
+  EXPECT_EQ(PLAIN.ERR, "");
+  EXPECT_EQ(SHOWN.OUT, PLAIN.OUT);
+  EXPECT_EQ(PLAIN.OUT.substr(PLAIN.OUT.size() - 21), "Can't Find the File\r\n");
+}
+
+}  // namespace
