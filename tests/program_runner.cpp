@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 extern char** environ;
@@ -20,9 +21,138 @@ static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string
                        const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
                        const unsigned& SECONDS, const int& ERR, const int& DRAIN, std::string& DRAINED);
 
+// ---- What holds for every run of either program, checked on each one ----------------------
+
+namespace {
+
+bool OURPROGRAM(const std::string& PROGRAM) {
+  return PROGRAM == FATFETCHPROGRAM || PROGRAM == RECOVERPROGRAM;
+}
+
+// The files behind the drives a run maps, from its --drive options.
+std::vector<std::string> MAPPEDFILES(const std::vector<std::string>& ARGUMENTS, const std::string& WORKDIR) {
+  std::vector<std::string> FILES;
+  for (size_t I = 0; I < ARGUMENTS.size(); ++I) {
+    std::string VALUE;
+    if (ARGUMENTS[I] == "--drive" && I + 1 < ARGUMENTS.size()) VALUE = ARGUMENTS[I + 1];
+    else if (ARGUMENTS[I].compare(0, 8, "--drive=") == 0) VALUE = ARGUMENTS[I].substr(8);
+    else if (ARGUMENTS[I] == "--") break;
+    if (VALUE.size() < 3 || VALUE[1] != '=') continue;
+    std::string PATH = VALUE.substr(2);
+    const size_t AT = PATH.rfind('@');
+    if (AT != std::string::npos && AT + 1 < PATH.size() &&
+        PATH.find_first_not_of("0123456789", AT + 1) == std::string::npos)
+      PATH.erase(AT);
+    FILES.push_back(PATH[0] == '/' || WORKDIR.empty() ? PATH : WORKDIR + "/" + PATH);
+  }
+  return FILES;
+}
+
+// A checksum of the file's bytes; for files over 1 GiB (sparse test volumes) its size and times,
+// which any write would change too.
+std::string FINGERPRINT(const std::string& PATH) {
+  struct stat FACTS {};
+  if (stat(PATH.c_str(), &FACTS) != 0) return "missing";
+  std::string PRINT = std::to_string(FACTS.st_size) + "/" + std::to_string(FACTS.st_mtim.tv_sec) + "." +
+                      std::to_string(FACTS.st_mtim.tv_nsec) + "/" + std::to_string(FACTS.st_ctim.tv_nsec);
+  if (!S_ISREG(FACTS.st_mode) || FACTS.st_size > (1ll << 30)) return PRINT;
+  const int D = open(PATH.c_str(), O_RDONLY);
+  if (D < 0) return PRINT + "/unreadable";
+  std::vector<uint64_t> BLOCK(1 << 17);
+  uint64_t HASH = 0x9E3779B97F4A7C15ull;
+  ssize_t N = 0;
+  while ((N = read(D, BLOCK.data(), BLOCK.size() * 8)) > 0) {
+    const size_t WORDS = size_t(N + 7) / 8;
+    if (N % 8) std::memset(reinterpret_cast<char*>(BLOCK.data()) + N, 0, size_t(8 - N % 8));
+    for (size_t I = 0; I < WORDS; ++I) HASH = (HASH ^ BLOCK[I]) * 0x100000001B3ull + (HASH >> 29);
+  }
+  close(D);
+  return PRINT + "/" + std::to_string(HASH);
+}
+
+// The one name a run may add to its folder: the output file's, the second DOS word.
+std::string OUTPUTNAME(const std::vector<std::string>& ARGUMENTS) {
+  size_t AT = 0;
+  while (AT < ARGUMENTS.size() && ARGUMENTS[AT].compare(0, 2, "--") == 0) {
+    if (ARGUMENTS[AT] == "--") { ++AT; break; }
+    AT += ARGUMENTS[AT] == "--drive" ? 2 : 1;
+  }
+  std::string TAIL;
+  for (size_t I = AT; I < ARGUMENTS.size(); ++I) TAIL += (I > AT ? " " : "") + ARGUMENTS[I];
+  TAIL.erase(0, TAIL.find_first_not_of(' ') == std::string::npos ? TAIL.size() : TAIL.find_first_not_of(' '));
+  const size_t BLANK = TAIL.find(' ');
+  if (BLANK == std::string::npos) return "";
+  const std::string WORD = TAIL.substr(BLANK + 1, TAIL.find(' ', BLANK + 1) - BLANK - 1);
+  return WORD.substr(0, WORD.find('/'));
+}
+
+// Standard output holds only the banner, the report, the help text and the documented lines.
+bool DOCUMENTEDLINE(const std::string& LINE) {
+  static const std::regex DOCUMENTED = [] {
+    std::string LABELS;
+    for (const char* LABEL : {"Boot Sector Volume Label", "Serial number", "OEM Identifier", "File system",
+                              "Partion Size", "Media descriptor", "Bytes/Sector", "Sectors/Cluster",
+                              "Reserved Sectors", "Number of Fats", "Root Directory Enteries",
+                              "Sectors/Fat", "Sectors/Tract", "Number of Heads", "Hiden sectors"}) {
+      std::string PADDED = LABEL;
+      PADDED.resize(24, ' ');
+      LABELS += (LABELS.empty() ? "" : "|") + std::regex_replace(PADDED, std::regex("/"), "\\/");
+    }
+    return std::regex(
+        "|Recover Fat 16 Files|Written by the fatfetch and recover developers|2026"
+        "|Syntax RECOVER RecoverFileName OutFileName"
+        "|Use Full Path Including Drive and driectory and Filename"
+        "|Boot Sector for Drive [\\s\\S]*|={24}|-{59}"
+        "|(" + LABELS + ") = [\\s\\S]*"
+        "|Can't Find the File"
+        "|Drive [^:]*: is not mapped to a volume; map it with --drive [^=]*=IMAGE"
+        "|Drive [^:]*: holds no usable (FAT32|FAT16 or FAT12) volume: .*\\."
+        "|1 sector could not be read and was written as zeros"
+        "|[0-9]+ sectors could not be read and were written as zeros"
+        "|Error (2|3|4|5|11|29|61): [a-z ]+( \\(.*\\))?");
+  }();
+  return std::regex_match(LINE, DOCUMENTED);
+}
+
+void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT& R,
+                     const std::vector<std::string>& FILES, const std::vector<std::string>& PRINTS,
+                     const std::vector<std::string>& BEFORE, const std::string& WORKDIR) {
+  const std::string WHAT = ::testing::PrintToString(ARGUMENTS);
+  EXPECT_EQ(R.SIGNAL, 0) << "the run ended by signal " << R.SIGNAL << ": " << WHAT;
+  static const std::vector<int> STATUSES = {0, 1, 2, 3, 4, 5, 11, 29, 61, 64, 65, 74};
+  EXPECT_NE(std::find(STATUSES.begin(), STATUSES.end(), R.STATUS), STATUSES.end())
+      << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n" << R.ERR;
+  for (size_t I = 0; I < FILES.size(); ++I)
+    EXPECT_EQ(FINGERPRINT(FILES[I]), PRINTS[I]) << "the run changed the volume " << FILES[I] << ": " << WHAT;
+  const std::string OUTPUT = OUTPUTNAME(ARGUMENTS);
+  for (const std::string& NAME : FOLDERNAMES(WORKDIR))
+    EXPECT_TRUE(NAME == OUTPUT || std::find(BEFORE.begin(), BEFORE.end(), NAME) != BEFORE.end())
+        << "the run created " << NAME << ": " << WHAT;
+  const bool HOSTTEXT = std::find_if(ARGUMENTS.begin(), ARGUMENTS.end(), [](const std::string& A) {
+                          return A == "--help" || A == "--version";
+                        }) != ARGUMENTS.end();
+  if (HOSTTEXT || R.STATUS == 64) return;
+  size_t AT = 0;
+  while (AT < R.OUT.size()) {
+    const size_t END = R.OUT.find("\r\n", AT);
+    EXPECT_NE(END, std::string::npos) << "a line not ended by CR LF: " << WHAT;
+    if (END == std::string::npos) break;
+    const std::string LINE = R.OUT.substr(AT, END - AT);
+    EXPECT_TRUE(DOCUMENTEDLINE(LINE)) << "undocumented output line '" << LINE << "': " << WHAT;
+    AT = END + 2;
+  }
+}
+
+}  // namespace
+
 RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
               const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
               const unsigned& SECONDS) {
+  const bool OURS = OURPROGRAM(PROGRAM);
+  const std::vector<std::string> FILES = OURS ? MAPPEDFILES(ARGUMENTS, WORKDIR) : std::vector<std::string>();
+  std::vector<std::string> PRINTS;
+  for (const std::string& MAPPED : FILES) PRINTS.push_back(FINGERPRINT(MAPPED));
+  const std::vector<std::string> BEFORE = OURS ? FOLDERNAMES(WORKDIR) : std::vector<std::string>();
   char ERRNAME[] = "/tmp/runner-err-XXXXXX";
   const int ERR = mkstemp(ERRNAME);
   std::string NOTHING;
@@ -30,6 +160,7 @@ RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUME
   close(ERR);
   RESULT.ERR = READFILE(ERRNAME);
   unlink(ERRNAME);
+  if (OURS) CHECKINVARIANTS(ARGUMENTS, RESULT, FILES, PRINTS, BEFORE, WORKDIR);
   return RESULT;
 }
 
