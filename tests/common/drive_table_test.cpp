@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/drive_table.h"
-#include "platform/fault_seam.h"
+#include "platform/seams.h"
 #include "platform/host.h"
 #include "tests/formatter.h"
 #include "tests/image_writer.h"

@@ -18,6 +18,9 @@ struct EDITIONCASE {
   FATKIND KIND;
 };
 
+/// The program's name, as its messages give it.
+inline const char* NAMEOF(const EDITIONCASE& E) { return E.KIND == FAT32 ? "fatfetch" : "recover"; }
+
 inline std::ostream& operator<<(std::ostream& OUT, const EDITIONCASE& E) {
   return OUT << (E.KIND == FAT32 ? "fatfetch" : E.KIND == FAT16 ? "recover16" : "recover12");
 }

@@ -92,6 +92,51 @@ TEST_P(EXTRACTION, AnOutputThatCannotBeWrittenIsAnErrorStop) {
   EXPECT_TRUE(FOLDERNAMES(IN("folder")).empty());
 }
 
+// A disk that takes only part of a write: the copy stops with error stop 61 and what was written
+// before stays, the file's own first bytes.
+TEST_P(EXTRACTION, AShortWriteEndsWithErrorStop61AndKeepsWhatWasWritten) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  const std::vector<uint8_t> DATA = PATTERN(300000, 5);
+  ADDFILE(V, ROOT, "F.BIN", DATA);
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = RUN("prlimit", {"--fsize=100000", GetParam().PROGRAM, "--drive", "C=v.img", "C:\\F.BIN", "out.bin"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 61);
+  EXPECT_EQ(AFTERREPORT(R), "Error 61: disk full (writing the output file: File too large)\r\n");
+  EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA).substr(0, 100000));
+}
+
+// What a user without root meets: an output file that may be read but not written, and an image
+// that may not be read.
+TEST_P(EXTRACTION, FilePermissionsHoldForTheOutputAndTheImage) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  ADDFILE(V, ROOT, "F.BIN", PATTERN(3000, 6));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  SAVEVOLUME(V, IN("locked.img"));
+  chmod(IN("locked.img").c_str(), 0);
+  WRITEFILE(IN("readonly.bin"), "keep this");
+  chmod(IN("readonly.bin").c_str(), 0444);
+  chmod(FOLDER.c_str(), 0755);
+  // Root reads and writes every file: the run then drops to an ordinary user first.
+  auto RUNASUSER = [&](const std::vector<std::string>& WORDS) {
+    if (geteuid() != 0) return RUN(GetParam().PROGRAM, WORDS, FOLDER);
+    std::vector<std::string> ALL = {"--reuid=65534", "--regid=65534", "--clear-groups", GetParam().PROGRAM};
+    ALL.insert(ALL.end(), WORDS.begin(), WORDS.end());
+    return RUN("setpriv", ALL, FOLDER);
+  };
+  const RUNRESULT READONLY = RUNASUSER({"--drive", "C=v.img", "C:\\F.BIN", "readonly.bin"});
+  EXPECT_EQ(READONLY.STATUS, 5);
+  EXPECT_EQ(AFTERREPORT(READONLY), "Error 5: access denied (cannot open readonly.bin: Permission denied)\r\n");
+  EXPECT_EQ(READFILE(IN("readonly.bin")), "keep this");
+  const RUNRESULT LOCKED = RUNASUSER({"--drive", "C=locked.img", "C:\\F.BIN", "out.bin"});
+  EXPECT_EQ(LOCKED.STATUS, 64);
+  EXPECT_EQ(LOCKED.ERR, std::string(NAMEOF(GetParam())) + ": cannot open locked.img: Permission denied\n");
+  EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+}
+
 BOTHEDITIONS(EXTRACTION);
 
 // Files of 65536 whole sectors and more, which a 16-bit count would cut short.

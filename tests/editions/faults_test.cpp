@@ -1,0 +1,118 @@
+// Read errors at chosen sectors, injected through the host layer's read path, in directory
+// reads and in data reads. Each run is the whole program, minus main, in a child process; the
+// same cases run for fatfetch on FAT32 and for recover on FAT16.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/host.h"
+#include "platform/seams.h"
+#include "shell/program.h"
+#include "tests/image_writer.h"
+#include "tests/program_runner.h"
+
+namespace {
+
+struct FAULTRUN {
+  int STATUS = -1;
+  std::string OUT;
+};
+
+// Runs the program on ARGUMENTS with the sectors FAULTS of drive C: unreadable.
+FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>& ARGUMENTS,
+                       const std::vector<uint64_t>& FAULTS) {
+  const std::string CAPTURE = FOLDER + "/stdout.txt";
+  FAULTRUN RESULT;
+  RESULT.STATUS = INCHILD([&] {
+    if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
+    for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
+    ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
+  }, false);
+  RESULT.OUT = READFILE(CAPTURE);
+  unlink(CAPTURE.c_str());
+  return RESULT;
+}
+
+std::string LASTLINE(const std::string& OUT) {
+  const size_t END = OUT.rfind("\r\n");
+  const size_t START = OUT.rfind("\r\n", END - 1);
+  return OUT.substr(START + 2, END - START - 2);
+}
+
+class FAULTS : public TEMPFOLDERTEST {
+ protected:
+  // \DOCS\A.TXT of 20000 bytes, \DOCS of two clusters with \DOCS\LATE.TXT in the second.
+  void SetUp() override {
+    TEMPFOLDERTEST::SetUp();
+    VOLUMESHAPE SHAPE;
+    SHAPE.KIND = TESTEDKIND;
+    SHAPE.TOTALSECTORS = 8192;
+    SHAPE.SECTORSPERCLUSTER = 2;
+    VOLUME V = NEWVOLUME(SHAPE);
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS", 2);
+    DATA = PATTERN(20000, 7);
+    const DIRTYPE SLOT = ADDFILE(V, DOCS, "A.TXT", DATA);
+    while (DOCS.NEXTSLOT < 40) ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("N" + std::to_string(DOCS.NEXTSLOT)), 0x20, 0, 0));
+    ADDFILE(V, DOCS, "LATE.TXT", PATTERN(100, 8));
+    FILESECTOR = CLUSTEROFFSET(V, WORDVALUE(SLOT.CLUSTER)) / 512;
+    DOCSSECTOR = CLUSTEROFFSET(V, DOCS.CLUSTER) / 512;
+    ROOTSECTOR = SLOTOFFSET(V, ROOT, 0) / 512;
+    FATSECTOR = V.FATSTART + 1;
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+  }
+  FAULTRUN FETCH(const std::string& PATH, const std::vector<uint64_t>& UNREADABLE) {
+    return RUNWITHFAULTS(FOLDER, {"--drive", "C=v.img", PATH, "out.bin"}, UNREADABLE);
+  }
+  std::vector<uint8_t> DATA;
+  uint64_t FILESECTOR = 0, DOCSSECTOR = 0, ROOTSECTOR = 0, FATSECTOR = 0;
+};
+
+TEST_F(FAULTS, UnreadableDataSectorsAreZerosInTheCopyAndCounted) {
+  const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {FILESECTOR + 2, FILESECTOR + 39});
+  EXPECT_EQ(R.STATUS, 74);
+  EXPECT_EQ(LASTLINE(R.OUT), "2 sectors could not be read and were written as zeros");
+  std::string EXPECTED = BYTESTEXT(DATA);
+  std::fill(EXPECTED.begin() + 2 * 512, EXPECTED.begin() + 3 * 512, '\0');
+  std::fill(EXPECTED.begin() + 39 * 512, EXPECTED.end(), '\0');  // the tail sector: 32 bytes
+  EXPECT_EQ(READFILE(IN("out.bin")), EXPECTED);
+  const FAULTRUN ONE = FETCH("C:\\DOCS\\A.TXT", {FILESECTOR + 20});
+  EXPECT_EQ(LASTLINE(ONE.OUT), "1 sector could not be read and was written as zeros");
+}
+
+TEST_F(FAULTS, AnUnreadableSectorNobodyNeedsChangesNothing) {
+  const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {FATSECTOR, DOCSSECTOR + 3});
+  EXPECT_EQ(R.STATUS, 0);
+  EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA));
+}
+
+// A directory sector that cannot be read reads as zeros, which ends the search there.
+TEST_F(FAULTS, AnUnreadableDirectorySectorEndsTheSearchThere) {
+  FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {DOCSSECTOR});
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(LASTLINE(R.OUT), "Can't Find the File");
+  R = FETCH("C:\\DOCS\\LATE.TXT", {DOCSSECTOR + 2});  // the directory's second cluster
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(LASTLINE(R.OUT), "Can't Find the File");
+  R = FETCH("C:\\DOCS\\LATE.TXT", {});
+  EXPECT_EQ(R.STATUS, 0);
+}
+
+TEST_F(FAULTS, AnUnreadableRootSectorHidesItsEntries) {
+  const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {ROOTSECTOR});
+  EXPECT_EQ(R.STATUS, 1);
+  // fatfetch reads on to the volume's end and says so; recover ends at its root area's end.
+  EXPECT_EQ(LASTLINE(R.OUT), TESTEDKIND == FAT32 ? "Can't Find the File" : std::string(59, '-'));
+}
+
+TEST_F(FAULTS, AnUnreadableBootSectorIsAnAllZeroOne) {
+  const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {0});
+  EXPECT_EQ(R.STATUS, 65);
+  EXPECT_NE(LASTLINE(R.OUT).find("its boot sector is all zero bytes"), std::string::npos);
+  EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+}
+
+}  // namespace
