@@ -1,19 +1,21 @@
 # A thin front for CMake. The programs are build/fatfetch and build/recover.
 BUILD    ?= build
 SANITIZE ?= build-sanitize
+FUZZBUILD ?= build-fuzz
+FUZZTIME ?= 10
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all test test-release test-sanitize demo bench clean install package
+.PHONY: all test test-release test-sanitize fuzz demo bench clean install package
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, on the release build and again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-test: test-release test-sanitize
+# UndefinedBehaviorSanitizer; then each fuzz target for FUZZTIME seconds.
+test: test-release test-sanitize fuzz
 
 test-release: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -22,6 +24,14 @@ test-sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets (clang), each run for FUZZTIME seconds; a fault fails it and leaves the
+# input in $(FUZZBUILD)/artifacts. A longer run: make fuzz FUZZTIME=600.
+fuzz:
+	cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DFUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz-fatfetch fuzz-recover make-fuzz-seeds
+	fuzz/run.sh $(FUZZBUILD) $(FUZZTIME)
 
 # Makes demo.img (FAT32) and demo16.img (FAT16), wipes their FATs, and recovers a file from each.
 demo: all
@@ -42,4 +52,4 @@ package: all
 	cd $(BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) demo.img demo16.img
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZBUILD) demo.img demo16.img

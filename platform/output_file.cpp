@@ -9,8 +9,10 @@
 #include "platform/drive_table.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/seams.h"
 
 static std::string PROBLEM;
+static int OPENOUTPUT = -1;  // the one file a run opens, while it is open
 
 const std::string& FILEPROBLEM() { return PROBLEM; }
 
@@ -60,6 +62,7 @@ static uint16_t OPENFILE(const std::string& NAME, const int& FLAGS, const bool& 
     }
   }
   HANDLE = static_cast<uint16_t>(DESCRIPTOR);
+  OPENOUTPUT = DESCRIPTOR;
   return 0;
 }
 
@@ -95,4 +98,12 @@ uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& 
   return 0;
 }
 
-void FILECLOSE(const uint16_t& HANDLE) { close(HANDLE); }
+void FILECLOSE(const uint16_t& HANDLE) {
+  close(HANDLE);
+  if (HANDLE == OPENOUTPUT) OPENOUTPUT = -1;
+}
+
+void CLOSEOUTPUT() {
+  if (OPENOUTPUT >= 0) close(OPENOUTPUT);
+  OPENOUTPUT = -1;
+}

@@ -1,6 +1,7 @@
 #pragma once
-// A seam in the host layer's read path, for tests: sectors named here fail to read as an I/O
-// error would. Nothing in the programs sets it.
+// Seams in the host layer, for tests and the fuzzer: sectors that fail to read as an I/O error
+// would, and the output file of a run that did not end the process. Nothing in the programs
+// calls them.
 
 #include <cstdint>
 
@@ -9,3 +10,7 @@ void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR);
 
 /// Makes every sector readable again and sets the count of failed sectors to 0.
 void CLEARSECTORFAULTS();
+
+/// Closes the output file if a run left it open: a run that ended by error stop inside the
+/// fuzzer, which goes on in the same process.
+void CLOSEOUTPUT();

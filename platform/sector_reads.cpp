@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/drive_table.h"
-#include "platform/fault_seam.h"
+#include "platform/seams.h"
 #include "platform/host.h"
 
 static const uint64_t SECTORBYTES = 512;

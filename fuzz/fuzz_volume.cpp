@@ -1,0 +1,67 @@
+// The libFuzzer target of each edition: GETFILE end to end, for a few fixed paths, on a volume
+// whose first bytes are the fuzz input and whose other sectors read as zeros. The output goes to
+// a temporary folder under a file size limit, so that no input can make a run write for long.
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/end_of_run.h"
+#include "fuzz/fuzz_paths.h"
+#include "platform/host.h"
+#include "platform/seams.h"
+#include "recovery/driver.h"
+#include "recovery/outcome.h"
+#include "recovery/path_parser.h"
+#include "shell/command_line.h"
+
+namespace {
+
+const off_t VOLUMEBYTES = 4 << 20;      // 8192 sectors
+const rlim_t OUTPUTLIMIT = 8 << 20;     // the most a run may write
+int VOLUME = -1;
+std::string FOLDER;
+
+void RUNONE(const std::string& PATH) {
+  FORGETDRIVES();
+  CLEARSECTORFAULTS();
+  std::string PROBLEM;
+  if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM)) std::abort();
+  BUILDINVALID();
+  DRIVEPATH = PATHLIST();
+  DRIVEPATHNO = 0;
+  RUNSTATUS = NOTFOUND;
+  std::string SOURCE = PATH;
+  std::string OUTPUT = FOLDER + "/OUT.BIN";
+  try {
+    GETFILE(SOURCE, OUTPUT);
+  } catch (const ENDOFRUN&) {
+    CLOSEOUTPUT();  // an error stop in the middle of the copy left it open
+  }
+  unlink(OUTPUT.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  VOLUME = memfd_create("volume", MFD_CLOEXEC);
+  char TEMPLATE[] = "/tmp/fuzz-output-XXXXXX";
+  if (VOLUME < 0 || !mkdtemp(TEMPLATE)) std::abort();
+  FOLDER = TEMPLATE;
+  const rlimit LIMIT = {OUTPUTLIMIT, OUTPUTLIMIT};
+  setrlimit(RLIMIT_FSIZE, &LIMIT);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DATA, size_t SIZE) {
+  if (SIZE > size_t(VOLUMEBYTES)) return 0;
+  if (ftruncate(VOLUME, 0) != 0 || pwrite(VOLUME, DATA, SIZE, 0) != ssize_t(SIZE) ||
+      ftruncate(VOLUME, VOLUMEBYTES) != 0)
+    std::abort();
+  for (const char* PATH : FUZZPATHS) RUNONE(PATH);
+  return 0;
+}

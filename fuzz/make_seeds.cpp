@@ -1,0 +1,35 @@
+// Writes the fuzzer's seed inputs with the tests' image writer: small volumes of each kind
+// holding what the fixed paths look for, cut to the first 64 KiB that the fuzzer varies.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fuzz/seed_volumes.h"
+
+static void SAVESEED(const VOLUME& V, const std::string& PATH) {
+  FILE* OUT = std::fopen(PATH.c_str(), "wb");
+  const size_t SIZE = std::min<size_t>(V.BYTES.size(), 64 << 10);
+  if (!OUT || std::fwrite(V.BYTES.data(), 1, SIZE, OUT) != SIZE) {
+    std::fprintf(stderr, "make-fuzz-seeds: cannot write %s\n", PATH.c_str());
+    std::exit(1);
+  }
+  std::fclose(OUT);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make-fuzz-seeds FAT32FOLDER FAT16FOLDER\n");
+    return 64;
+  }
+  const std::string FAT32SEEDS = argv[1], FAT16SEEDS = argv[2];
+  mkdir(FAT32SEEDS.c_str(), 0755);
+  mkdir(FAT16SEEDS.c_str(), 0755);
+  SAVESEED(SEEDVOLUME(FAT32, 1, true), FAT32SEEDS + "/tree-512");
+  SAVESEED(SEEDVOLUME(FAT32, 4, false), FAT32SEEDS + "/tree-2048");
+  SAVESEED(SEEDVOLUME(FAT16, 1, true), FAT16SEEDS + "/tree16-512");
+  SAVESEED(SEEDVOLUME(FAT16, 4, false), FAT16SEEDS + "/tree16-2048");
+  SAVESEED(SEEDVOLUME(FAT12, 1, true), FAT16SEEDS + "/tree12-512");
+  return 0;
+}
