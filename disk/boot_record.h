@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "disk/sector_reader.h"
 #include "disk/stored_numbers.h"
@@ -35,4 +36,18 @@ template <typename BOOTRECORD>
 bool ALLZERO(const BOOTRECORD& RECORD) {
   const uint8_t* BYTES = reinterpret_cast<const uint8_t*>(&RECORD);
   return std::all_of(BYTES, BYTES + sizeof RECORD, [](const uint8_t& B) { return B == 0; });
+}
+
+/// The rules both editions apply first before they walk a volume, each keeping the walk from
+/// dividing by zero or reading a layout it does not know: a boot sector with nothing in it,
+/// sectors of another size than 512 bytes, no sectors per cluster, no FATs. Returns why the
+/// volume cannot be walked, or the empty text when none of these holds.
+template <typename BOOTRECORD>
+std::string COMMONBOOTPROBLEM(const BOOTRECORD& RECORD) {
+  if (ALLZERO(RECORD)) return "its boot sector is all zero bytes";
+  if (WORDVALUE(RECORD.BYTESPERSECTOR) != 512)
+    return "its sectors are " + std::to_string(WORDVALUE(RECORD.BYTESPERSECTOR)) + " bytes, not 512";
+  if (RECORD.SECTORSPERCLUSTER == 0) return "its boot sector gives 0 sectors per cluster";
+  if (RECORD.FATS == 0) return "its boot sector gives no FATs";
+  return "";
 }

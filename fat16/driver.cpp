@@ -26,15 +26,11 @@ static bool VOLUMEUNUSABLE(std::string& LINE) {
     LINE = UNMAPPEDDRIVELINE();
     return true;
   }
-  std::string WHY;
-  if (ALLZERO(BOOT)) WHY = "its boot sector is all zero bytes";
-  else if (WORDVALUE(BOOT.BYTESPERSECTOR) != 512)
-    WHY = "its sectors are " + std::to_string(WORDVALUE(BOOT.BYTESPERSECTOR)) + " bytes, not 512";
-  else if (BOOT.SECTORSPERCLUSTER == 0) WHY = "its boot sector gives 0 sectors per cluster";
-  else if (BOOT.FATS == 0) WHY = "its boot sector gives no FATs";
-  else if (WORDVALUE(BOOT.SECTORSPERFAT) == 0 || WORDVALUE(BOOT.ROOTDIRENTRIES) == 0)
+  std::string WHY = COMMONBOOTPROBLEM(BOOT);
+  // Then FAT16's own: a FAT size and a root directory (FAT32 has neither), and sectors to walk.
+  if (WHY.empty() && (WORDVALUE(BOOT.SECTORSPERFAT) == 0 || WORDVALUE(BOOT.ROOTDIRENTRIES) == 0))
     WHY = "it is a FAT32 volume, which fatfetch reads";
-  else if (VOLUMESECTORS == 0) WHY = "it has no sectors";
+  if (WHY.empty() && VOLUMESECTORS == 0) WHY = "it has no sectors";
   if (WHY.empty()) return false;
   LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT16 or FAT12 volume: " + WHY + ".";
   return true;

@@ -1,6 +1,5 @@
 #include "fat16/subdirectory.h"
 
-#include <cstring>
 #include <vector>
 
 #include "dirent/directory_entry.h"
@@ -31,21 +30,18 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) break;
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
                 BOOT.SECTORSPERCLUSTER);
-    for (uint32_t SLOT = 0; SLOT < FILESPERCLUSTER; ++SLOT) {
-      std::memcpy(&SUBGUESSFILE, CLUSTERBUFFER.data() + 32 * SLOT, sizeof SUBGUESSFILE);
-      switch (SUBDIRECTORYVERDICT(SUBGUESSFILE, ELEMENT)) {
-        case NEXTSLOT:
-          continue;
-        case DIRECTORYENDS:
-          CANTFINDTHEFILE();
-          return;
-        case ENTERDIRECTORY:
-          GETGUESSSUBDIRECTORY(WORDVALUE(SUBGUESSFILE.CLUSTER), ELEMENTS, PATHDIRNO, OUTPUTPATH);
-          return;
-        case COPYTHISFILE:
-          COPYFILE(SUBGUESSFILE, OUTPUTPATH);
-          return;
-      }
+    switch (CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE)) {
+      case NEXTSLOT:
+        break;  // every slot of this cluster examined: on to the next one
+      case DIRECTORYENDS:
+        CANTFINDTHEFILE();
+        return;
+      case ENTERDIRECTORY:
+        GETGUESSSUBDIRECTORY(WORDVALUE(SUBGUESSFILE.CLUSTER), ELEMENTS, PATHDIRNO, OUTPUTPATH);
+        return;
+      case COPYTHISFILE:
+        COPYFILE(SUBGUESSFILE, OUTPUTPATH);
+        return;
     }
     THISCLUSTER = static_cast<uint16_t>(THISCLUSTER + 1);  // 65535 + 1 is cluster 0
   }

@@ -26,18 +26,12 @@ static bool VOLUMEUNUSABLE(std::string& LINE) {
     return true;
   }
   const uint32_t SECTORS = BOUNDEDSECTORS(BOOT);
-  std::string WHY;
-  // Each rule keeps the walk from dividing by zero, running on without end, or reading a
-  // layout that is not FAT32's.
-  if (ALLZERO(BOOT)) WHY = "its boot sector is all zero bytes";
-  else if (WORDVALUE(BOOT.BYTESPERSECTOR) != 512)
-    WHY = "its sectors are " + std::to_string(WORDVALUE(BOOT.BYTESPERSECTOR)) + " bytes, not 512";
-  else if (BOOT.SECTORSPERCLUSTER == 0) WHY = "its boot sector gives 0 sectors per cluster";
-  else if (BOOT.FATS == 0) WHY = "its boot sector gives no FATs";
-  else if (WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0)
+  std::string WHY = COMMONBOOTPROBLEM(BOOT);
+  // Then FAT32's own: no FAT16 fields, sectors to walk, and a data region before the last one.
+  if (WHY.empty() && (WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0))
     WHY = "it is a FAT16 or FAT12 volume";
-  else if (SECTORS == 0) WHY = "it has no sectors";
-  else if (EXACTDIRAREA() >= uint64_t(SECTORS) - 1)
+  if (WHY.empty() && SECTORS == 0) WHY = "it has no sectors";
+  if (WHY.empty() && EXACTDIRAREA() >= uint64_t(SECTORS) - 1)
     WHY = "its FATs reach its last sector " + std::to_string(SECTORS - 1);
   if (WHY.empty()) return false;
   LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT32 volume: " + WHY +

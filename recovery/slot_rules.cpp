@@ -40,3 +40,13 @@ SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT)
   if ((SLOT.ATTRIBUTE & 0x27) != 0 || SLOT.ATTRIBUTE == 0) return COPYTHISFILE;
   return NEXTSLOT;
 }
+
+SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& SLOTS,
+                           const std::string& ELEMENT, DIRTYPE& SLOT) {
+  for (uint32_t S = 0; S < SLOTS && 32ull * S + 32 <= CLUSTER.size(); ++S) {
+    std::memcpy(&SLOT, CLUSTER.data() + 32 * S, sizeof SLOT);
+    const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
+    if (VERDICT != NEXTSLOT) return VERDICT;
+  }
+  return NEXTSLOT;
+}

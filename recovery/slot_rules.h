@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dirent/directory_entry.h"
 
@@ -25,3 +26,9 @@ enum SLOTVERDICT : uint8_t {
 /// with a file bit (0x01 0x02 0x04 0x20) or no attribute at all is copied; a matching volume
 /// label, or a slot with only the bits 0x40 and 0x80, is passed over.
 SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT);
+
+/// The verdict on the first slot of CLUSTER (SLOTS slots of 32 bytes) that decides the search
+/// for ELEMENT, copied into SLOT; NEXTSLOT when none does and the search goes on with the next
+/// cluster.
+SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& SLOTS,
+                           const std::string& ELEMENT, DIRTYPE& SLOT);
