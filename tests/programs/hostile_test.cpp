@@ -121,6 +121,27 @@ TEST_P(LOOPS, ClustersAndSizesPastTheImagesEndGiveZerosCounted) {
 
 BOTHEDITIONS(LOOPS);
 
+// Random bytes, with and without a plausible boot sector in front: whatever the walk meets, the
+// runner's checks of every run hold (a documented status, the image unchanged, no stray file).
+TEST_F(HOSTILE, RandomBytesEndWithADocumentedOutcome) {
+  for (uint32_t SEED = 1; SEED <= 12; ++SEED) {
+    std::vector<uint8_t> BYTES = PATTERN(size_t(64) << (SEED % 6 * 2), SEED);  // 64 B to 64 KiB
+    if (SEED % 2 == 0 && BYTES.size() >= 512) {
+      VOLUMESHAPE SHAPE;
+      SHAPE.KIND = SEED % 4 == 0 ? FAT32 : FAT16;
+      const VOLUME V = NEWVOLUME(SHAPE);
+      std::copy(V.BYTES.begin(), V.BYTES.begin() + 512, BYTES.begin());
+    }
+    WRITEFILE(IN("random.img"), BYTESTEXT(BYTES));
+    for (const char* PROGRAM : {FATFETCHPROGRAM, RECOVERPROGRAM})
+      for (const char* PATH : {"C:\\README.TXT", "C:\\A\\B\\C.TXT"}) {
+        const RUNRESULT R = RUN(PROGRAM, {"--drive", "C=random.img", PATH, "out"}, FOLDER);
+        EXPECT_TRUE(R.STATUS == 1 || R.STATUS == 65 || R.STATUS == 0 || R.STATUS == 74) << R.STATUS;
+        unlink(IN("out").c_str());
+      }
+  }
+}
+
 TEST_F(HOSTILE, ImagesOfOneSectorOrNone) {
   VOLUMESHAPE SHAPE;
   for (const FATKIND KIND : {FAT32, FAT16}) {
