@@ -67,11 +67,14 @@ cmp "$WORK/out.bin" "$WORK/big.bin"
 
 CSV="$WORK/results.csv"
 : > "$CSV"
-# Each copy goes to a new output file, as a recovery does: the old one is removed before each run.
+# Each copy goes to a new output file, as a first recovery does: the old one is removed, and the
+# disk synced, before each run. With KEEP=1 the output of the run before stays, as when a
+# recovery is done again into the same file.
 timed() {  # name, baseline name, then the command for hyperfine; IGNORE=-i for a run that ends 1
-  local NAME=$1 BASE=$2
+  local NAME=$1 BASE=$2 PREPARE="sh -c 'rm -f $WORK/out.bin; sync'"
   shift 2
-  hyperfine -N ${IGNORE:-} --prepare "sh -c 'rm -f $WORK/out.bin; sync'" --warmup 2 --runs "$RUNS" --style none --export-csv "$WORK/one.csv" -n "$NAME" "$(printf '%q ' "$@")" >/dev/null 2>>"$WORK/hyperfine.log"
+  [ -z "${KEEP:-}" ] || PREPARE="sync"
+  hyperfine -N ${IGNORE:-} --prepare "$PREPARE" --warmup 2 --runs "$RUNS" --style none --export-csv "$WORK/one.csv" -n "$NAME" "$(printf '%q ' "$@")" >/dev/null 2>>"$WORK/hyperfine.log"
   tail -n 1 "$WORK/one.csv" | awk -F, -v n="$NAME" -v b="$BASE" '{ print n "|" b "|" $4 }' >> "$CSV"
 }
 F="$BUILD/fatfetch"
@@ -83,6 +86,9 @@ timed "mcopy FAT32 file" "fatfetch 1 GiB file" mcopy -n -i "$WORK/fat32.img" ::/
 timed "dd bs=1M on FAT16 file" "-" dd if="$WORK/fat16.img" of="$WORK/out.bin" bs=1M iflag=skip_bytes,count_bytes skip="$OFF16" count="$SIZE" status=none
 timed "recover 1 GiB file" "dd bs=1M on FAT16 file" "$R" --drive "C=$WORK/fat16.img" 'C:\DATA\BIG.BIN' "$WORK/out.bin"
 timed "mcopy FAT16 file" "recover 1 GiB file" mcopy -n -i "$WORK/fat16.img" ::/DATA/BIG.BIN "$WORK/out.bin"
+KEEP=1 timed "dd bs=1M into the old file" "-" dd if="$WORK/fat32.img" of="$WORK/out.bin" bs=1M iflag=skip_bytes,count_bytes skip="$OFF32" count="$SIZE" status=none
+KEEP=1 timed "fatfetch into the old file" "dd bs=1M into the old file" "$F" --drive "C=$WORK/fat32.img" 'C:\DATA\BIG.BIN' "$WORK/out.bin"
+KEEP=1 timed "mcopy into the old file" "fatfetch into the old file" mcopy -n -i "$WORK/fat32.img" ::/DATA/BIG.BIN "$WORK/out.bin"
 timed "cat 2 GiB image" "-" cat "$WORK/fat32.img"
 IGNORE=-i timed "fatfetch name not there" "cat 2 GiB image" "$F" --drive "C=$WORK/fat32.img" 'C:\NOT\THERE.TXT' "$WORK/out.bin"
 timed "dd 10000-entry folder" "-" dd if="$WORK/dir10k.img" of=/dev/null bs=4096 iflag=skip_bytes,count_bytes skip="$DIROFF" count="$DIRLEN" status=none

@@ -28,19 +28,17 @@ struct READAHEAD {
 };
 static READAHEAD WINDOW;
 
-static void EMPTYWINDOW() { WINDOW.DRIVE = 0; }
-
-void EMPTYREADAHEAD() { EMPTYWINDOW(); }
+void EMPTYREADAHEAD() { WINDOW.DRIVE = 0; }
 
 void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR) {
   FAULTS.insert({DRIVE, SECTOR});
-  EMPTYWINDOW();
+  EMPTYREADAHEAD();
 }
 
 void CLEARSECTORFAULTS() {
   FAULTS.clear();
   FAILED = 0;
-  EMPTYWINDOW();
+  EMPTYREADAHEAD();
 }
 
 uint64_t FAILEDSECTORS() { return FAILED; }
@@ -94,12 +92,14 @@ static void READRUN(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t&
   }
 }
 
-// Refills the window from sector FIRST of DRIVE; false when the run cannot be read whole (then
-// the request is served sector by sector, so only the sectors that failed are lost).
-static bool FILLWINDOW(const uint8_t& DRIVE, const uint64_t& FIRST) {
+// Refills the window from sector FIRST of DRIVE, with at least NEEDED sectors; false when the
+// run cannot be read whole (then the request is served sector by sector, so only the sectors
+// that failed are lost).
+static bool FILLWINDOW(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& NEEDED) {
   const bool INORDER = WINDOW.DRIVE == DRIVE && FIRST == WINDOW.FIRST + WINDOW.COUNT;
-  const uint64_t SIZE = INORDER ? std::min(2 * WINDOW.COUNT, WINDOWSECTORS) : FIRSTWINDOW;
-  EMPTYWINDOW();
+  const uint64_t GROWN = INORDER ? std::min(2 * WINDOW.COUNT, WINDOWSECTORS) : FIRSTWINDOW;
+  const uint64_t SIZE = std::max(GROWN, NEEDED);
+  EMPTYREADAHEAD();
   const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
   if (!MAPPED || FIRST >= MAPPED->SECTORS) return false;
   const uint64_t COUNT = std::min(SIZE, MAPPED->SECTORS - FIRST);
@@ -127,7 +127,7 @@ void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint1
   // A request as large as the window goes straight to the destination.
   if (FITS < WINDOWSECTORS &&
       (INWINDOW(DRIVE, FIRSTSECTOR, FITS) ||
-       (FILLWINDOW(DRIVE, FIRSTSECTOR) && INWINDOW(DRIVE, FIRSTSECTOR, FITS)))) {
+       (FILLWINDOW(DRIVE, FIRSTSECTOR, FITS) && INWINDOW(DRIVE, FIRSTSECTOR, FITS)))) {
     std::memcpy(&DESTINATION, WINDOW.BYTES.get() + (FIRSTSECTOR - WINDOW.FIRST) * SECTORBYTES,
                 FITS * SECTORBYTES);
     return;
