@@ -3,6 +3,12 @@
 // nested folders, a loop twenty elements deep, a drive prefix without a backslash, an unmapped
 // drive, and a folder as the last element.
 
+#include <cstddef>
+
+/// The volume a fuzz input is made into: the input's bytes, then zeros to this size. Inputs are
+/// at most 64 KiB; the rest is room for the walk to run on and for clusters to point into.
+inline const size_t FUZZVOLUMEBYTES = 1 << 20;
+
 inline const char* const FUZZPATHS[] = {
     "C:\\README.TXT",
     "C:\\DOCS\\A.TXT",

@@ -21,16 +21,17 @@
 
 namespace {
 
-const off_t VOLUMEBYTES = 4 << 20;      // 8192 sectors
-const rlim_t OUTPUTLIMIT = 8 << 20;     // the most a run may write
+const rlim_t OUTPUTLIMIT = 2 << 20;  // the most a run may write, and more than the volume
 int VOLUME = -1;
 std::string FOLDER;
 
 void RUNONE(const std::string& PATH) {
   FORGETDRIVES();
   CLEARSECTORFAULTS();
+  // A sector 0 the drive table refuses (a protective MBR with no valid GPT) ends the run
+  // there, as the program's usage error 64 does.
   std::string PROBLEM;
-  if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM)) std::abort();
+  if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM)) return;
   BUILDINVALID();
   DRIVEPATH = PATHLIST();
   DRIVEPATHNO = 0;
@@ -58,9 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DATA, size_t SIZE) {
-  if (SIZE > size_t(VOLUMEBYTES)) return 0;
+  if (SIZE > FUZZVOLUMEBYTES) return 0;
   if (ftruncate(VOLUME, 0) != 0 || pwrite(VOLUME, DATA, SIZE, 0) != ssize_t(SIZE) ||
-      ftruncate(VOLUME, VOLUMEBYTES) != 0)
+      ftruncate(VOLUME, off_t(FUZZVOLUMEBYTES)) != 0)
     std::abort();
   for (const char* PATH : FUZZPATHS) RUNONE(PATH);
   return 0;

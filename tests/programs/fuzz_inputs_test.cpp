@@ -13,11 +13,9 @@ namespace {
 
 using FUZZINPUTS = TEMPFOLDERTEST;
 
-const size_t VOLUMEBYTES = 4 << 20;  // as the fuzz target makes it
-
 // Runs PROGRAM on INPUT for every fixed path; the runner checks each run's invariants.
 std::vector<int> WALKALL(const std::string& FOLDER, const char* PROGRAM, std::string INPUT) {
-  INPUT.resize(std::max(INPUT.size(), VOLUMEBYTES), '\0');
+  INPUT.resize(std::max(INPUT.size(), FUZZVOLUMEBYTES), '\0');  // as the fuzz target makes it
   WRITEFILE(FOLDER + "/v.img", INPUT);
   std::vector<int> STATUSES;
   for (const char* PATH : FUZZPATHS) {
