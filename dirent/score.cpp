@@ -1,14 +1,12 @@
 #include "dirent/score.h"
 
-#include <algorithm>
-
 uint16_t DIRSCORE(const DIRTYPE& SUBFILE) {
-  const uint8_t* DIRFILE = SUBFILE.FILENAME;  // FILENAME and EXT, positions 1 to 11
-  if (INVALIDIN(SUBFILE, 0, 11)) return 0;
-  if (DIRFILE[0] == DELETEDMARK) return 0;        // the slot was deleted
-  if (DIRFILE[0] == E5STANDIN) return 0;
+  const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);  // FILENAME and EXT, positions 1 to 11
+  if (NAME.INVALIDFOUND) return 0;
+  if (SUBFILE.FILENAME[0] == DELETEDMARK) return 0;  // the slot was deleted
+  if (SUBFILE.FILENAME[0] == E5STANDIN) return 0;
   if (SUBFILE.MILLISEC > 200) return 0;           // 200 itself is accepted; 201 and up reject
-  if (std::find(DIRFILE, DIRFILE + 11, 0) != DIRFILE + 11) return 0;
+  if (NAME.NULFOUND) return 0;
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
   FINDTIME(WORDVALUE(SUBFILE.DIRTIME), HOURS, MINUTES, SECONDS);
   FINDDATE(WORDVALUE(SUBFILE.DIRDATE), YEARS, MONTHS, DAYS);
@@ -17,5 +15,5 @@ uint16_t DIRSCORE(const DIRTYPE& SUBFILE) {
   if (HOURS > 24) return 0;                       // an hour of 24 is accepted; 25..31 reject
   FINDTIME(WORDVALUE(SUBFILE.DIRCREATETIME), HOURS, MINUTES, SECONDS);
   if (SECONDS * 2 > 59 || MINUTES > 59 || HOURS > 24) return 0;  // the creation date is not judged
-  return NAMECHARACTERSCORE(SUBFILE);
+  return NAME.SCORE;
 }

@@ -10,9 +10,14 @@
 /// defines it by its own rules. Reads INVALID.
 uint16_t DIRSCORE(const DIRTYPE& SUBFILE);
 
-/// The count that both editions start from: the name bytes, positions 1 to 11, whose code lies
-/// from 32 (blank) to 96 (grave accent).
-uint16_t NAMECHARACTERSCORE(const DIRTYPE& SUBFILE);
+/// What both editions' scores learn from the 11 name bytes (FILENAME and EXT as stored), in one
+/// pass over them.
+struct NAMEBYTES {
+  bool INVALIDFOUND;  // one of them is an INVALID character
+  bool NULFOUND;      // one of them is 0
+  uint16_t SCORE;     // how many have a code from 32 (blank) to 96 (grave accent)
+};
+NAMEBYTES READNAMEBYTES(const DIRTYPE& SUBFILE);
 
 /// Whether one of COUNT bytes of the slot from offset FROM is an INVALID character.
 bool INVALIDIN(const DIRTYPE& SUBFILE, const int& FROM, const int& COUNT);

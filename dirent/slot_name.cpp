@@ -1,13 +1,13 @@
 #include "dirent/slot_name.h"
 
-void SLOTNAME(const DIRTYPE& SLOT, std::string& NAME) {
-  int BASELENGTH = 8;
-  while (BASELENGTH > 0 && SLOT.FILENAME[BASELENGTH - 1] == ' ') --BASELENGTH;
-  int EXTLENGTH = 3;
-  while (EXTLENGTH > 0 && SLOT.EXT[EXTLENGTH - 1] == ' ') --EXTLENGTH;
-  NAME.assign(reinterpret_cast<const char*>(SLOT.FILENAME), static_cast<size_t>(BASELENGTH));
-  if (EXTLENGTH > 0) {
-    NAME += '.';
-    NAME.append(reinterpret_cast<const char*>(SLOT.EXT), static_cast<size_t>(EXTLENGTH));
-  }
+#include <cstring>
+
+bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME) {
+  size_t BASE = 8;
+  while (BASE > 0 && SLOT.FILENAME[BASE - 1] == ' ') --BASE;
+  size_t EXT = 3;
+  while (EXT > 0 && SLOT.EXT[EXT - 1] == ' ') --EXT;
+  if (NAME.size() != BASE + (EXT > 0 ? 1 + EXT : 0)) return false;
+  if (std::memcmp(NAME.data(), SLOT.FILENAME, BASE) != 0) return false;
+  return EXT == 0 || (NAME[BASE] == '.' && std::memcmp(NAME.data() + BASE + 1, SLOT.EXT, EXT) == 0);
 }

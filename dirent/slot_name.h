@@ -5,7 +5,7 @@
 
 #include "dirent/directory_entry.h"
 
-/// Writes into NAME the slot's typed name: FILENAME without its trailing blanks, then, when EXT
-/// without its trailing blanks is not empty, "." and that extension. Only blanks (code 32) are
-/// removed; every other byte stays as stored.
-void SLOTNAME(const DIRTYPE& SLOT, std::string& NAME);
+/// Whether NAME is the slot's name as it would be typed: FILENAME without its trailing blanks,
+/// then, when EXT without its trailing blanks is not empty, "." and that extension. Only blanks
+/// (code 32) are trimmed; every other byte is compared as stored, exactly.
+bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);

@@ -16,10 +16,11 @@ void FINDDATE(const DIRTYPE& SLOT, uint16_t& DIRYEARS, uint16_t& DIRMONTHS, uint
 // bytes: the name and extension, then the record's bytes 12 to 19 (the attribute is not in it).
 uint16_t DIRSCORE(const DIRTYPE& SUBFILE) {
   const uint8_t* BYTES = SUBFILE.FILENAME;
-  if (INVALIDIN(SUBFILE, 0, 11) || INVALIDIN(SUBFILE, 12, 8)) return 0;
+  const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);
+  if (NAME.INVALIDFOUND || INVALIDIN(SUBFILE, 12, 8)) return 0;
   if (BYTES[0] == DELETEDMARK) return 0;          // the slot was deleted
   if (BYTES[0] == E5STANDIN) return 0;
-  if (std::find(BYTES, BYTES + 11, 0) != BYTES + 11) return 0;
+  if (NAME.NULFOUND) return 0;
   // MILLISEC, DIRCREATETIME and DIRCREATEDATE (bytes 13 to 17) are zero as DOS writes them.
   if (std::any_of(BYTES + 13, BYTES + 18, [](const uint8_t& B) { return B != 0; })) return 0;
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
@@ -27,5 +28,5 @@ uint16_t DIRSCORE(const DIRTYPE& SUBFILE) {
   FINDDATE(SUBFILE, YEARS, MONTHS, DAYS);
   if (YEARS < 1984 || SECONDS * 2 > 59) return 0;  // minutes and hours are not judged here
   if (WORDVALUE(SUBFILE.DIRHICLUSTER) != 0) return 0;
-  return static_cast<uint16_t>(NAMECHARACTERSCORE(SUBFILE) + 5);  // a point per zero stamp byte
+  return static_cast<uint16_t>(NAME.SCORE + 5);  // a point per zero stamp byte
 }

@@ -1,5 +1,7 @@
 #include "recovery/driver.h"
 
+#include <algorithm>
+
 #include "disk/boot_record.h"
 #include "disk/boot_report.h"
 #include "disk/boot_sector.h"
@@ -17,7 +19,12 @@ const EDITIONFACTS EDITION = {
     "Copies one file off a FAT32 volume by its directory entries alone, without reading the FAT.",
     "FAT32"};
 
-uint8_t DISKDIR[512];
+// The root scan's buffer. It takes a run of sectors at a time, as large as the host's read-ahead
+// window so that the read goes straight into it, and the sectors are then examined one by one,
+// in order: the same slots as sector-by-sector reads, at a sequential read's cost (one-sector
+// requests, even served from the window, took 1.6 times as long as reading the volume did).
+static const uint32_t SCANRUN = 2048;  // sectors: 1 MiB
+static uint8_t DISKDIR[SCANRUN][512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
 static bool VOLUMEUNUSABLE(std::string& LINE) {
@@ -60,10 +67,13 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   DIRTYPE ROOTDIR;
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
-  for (uint32_t SECTOR = DIRAREA; SECTOR < VOLUMESECTORS; ++SECTOR) {
-    if ((SECTOR & 4095) == 0) SHOWPROGRESS(SECTOR - DIRAREA);
-    READSECTOR(SECTOR, DISKDIR[0], sizeof DISKDIR);
-    if (ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR) < 0) continue;
+  for (uint64_t RUN = DIRAREA; RUN < VOLUMESECTORS; RUN += SCANRUN) {  // 64 bits: never wraps
+    SHOWPROGRESS(RUN - DIRAREA);
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(SCANRUN, VOLUMESECTORS - RUN));
+    READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
+    uint16_t SECTOR = 0;
+    while (SECTOR < COUNT && ACCEPTEDROOTSLOT(DISKDIR[SECTOR], ELEMENT, ROOTDIR) < 0) ++SECTOR;
+    if (SECTOR == COUNT) continue;  // no slot of this run accepted: on to the next
     ENDPROGRESS();
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)

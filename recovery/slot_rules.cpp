@@ -9,10 +9,8 @@
 static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
                              const std::string& ELEMENT, DIRTYPE& SLOT) {
   std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
-  std::string DIRECTORYNAME;
-  SLOTNAME(SLOT, DIRECTORYNAME);
   // The name comes first: a slot of another name is not scored at all.
-  return DIRECTORYNAME == ELEMENT && DIRSCORE(SLOT) > 2;
+  return TYPEDNAMEIS(SLOT, ELEMENT) && DIRSCORE(SLOT) > 2;
 }
 
 int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT) {
@@ -32,9 +30,7 @@ SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT)
   if (SLOT.FILENAME[0] == DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) return NEXTSLOT;
   // The score comes first: any other implausible slot ends the directory, whatever its name.
   if (DIRSCORE(SLOT) <= 2) return DIRECTORYENDS;
-  std::string NAME;
-  SLOTNAME(SLOT, NAME);
-  if (NAME != ELEMENT) return NEXTSLOT;
+  if (!TYPEDNAMEIS(SLOT, ELEMENT)) return NEXTSLOT;
   if (SLOT.ATTRIBUTE & DIRECTORYBIT) return ENTERDIRECTORY;
   // Backup programs clear the archive bit, so a plain file may carry no attribute at all.
   if ((SLOT.ATTRIBUTE & 0x27) != 0 || SLOT.ATTRIBUTE == 0) return COPYTHISFILE;

@@ -5,10 +5,15 @@
 #include "platform/host.h"
 
 std::string INVALID;
+bool INVALIDCODE[256];
 std::string DRIVEFILE;
 std::string OUTPATH;
 
-void BUILDINVALID() { INVALID = std::string("+=|\\[]:;,<>/") + '"'; }
+void BUILDINVALID() {
+  INVALID = std::string("+=|\\[]:;,<>/") + '"';
+  for (bool& MEMBER : INVALIDCODE) MEMBER = false;
+  for (const char CHARACTER : INVALID) INVALIDCODE[static_cast<uint8_t>(CHARACTER)] = true;
+}
 
 void UPPERCASE(std::string& TEXT) {
   for (char& CHARACTER : TEXT) {

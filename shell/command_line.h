@@ -9,6 +9,10 @@
 /// Written once by BUILDINVALID at start-up; read by the plausibility scores.
 extern std::string INVALID;
 
+/// The same set as a table by character code, for the scores' test of each byte: true for the
+/// codes of INVALID. Written with INVALID by BUILDINVALID.
+extern bool INVALIDCODE[256];
+
 /// The source path from the command line (word 1, upper-cased). Written by GETIO; shortened and
 /// upper-cased in place by GETFILE.
 extern std::string DRIVEFILE;
@@ -17,7 +21,7 @@ extern std::string DRIVEFILE;
 /// Written by GETIO.
 extern std::string OUTPATH;
 
-/// Sets INVALID.
+/// Sets INVALID and INVALIDCODE.
 void BUILDINVALID();
 
 /// Upper-cases TEXT in place: a to z, and the code page 437 letters 0x84 0x94 0x81 0x82 0xA4

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "dirent/directory_entry.h"
 #include "dirent/slot_name.h"
@@ -49,22 +50,29 @@ TEST(DIRTYPE, IsItsThirtyTwoBytesDecodedLittleEndian) {
 
 struct NAMECASE {
   const char* STORED;  // 11 bytes
-  const char* TYPED;
+  const char* TYPED;   // the one name that matches
 };
 
-TEST(SLOTNAME, TrimsBlanksAndJoinsWithADot) {
+// Each stored name matches its own typed form and none of the near misses.
+TEST(TYPEDNAMEIS, TrimsBlanksAndJoinsWithADot) {
   const NAMECASE CASES[] = {
       {"README  TXT", "README.TXT"}, {"MAKEFILE   ", "MAKEFILE"}, {"A       C  ", "A.C"},
       {"FILE    C  ", "FILE.C"},     {".          ", "."},        {"..         ", ".."},
       {"           ", ""},           {"A B     T X", "A B.T X"},  {"X\t         ", "X\t"},
+      {"        TXT", ".TXT"},       {"readme  txt", "readme.txt"},
   };
+  const std::vector<std::string> OTHERS = {"",        "README",    "README.TX", "README.TXT ", "README TXT",
+                                           "readme.txt", "README..TXT", "MAKEFILE.", "A.C ", "A",
+                                           "FILE.C  ", ". ", "X", ".TXT", "README.TXT"};
   for (const NAMECASE& C : CASES) {
     DIRTYPE SLOT;
     std::memset(&SLOT, 0, sizeof SLOT);
     std::memcpy(SLOT.FILENAME, C.STORED, 11);
-    std::string NAME = "stale";
-    SLOTNAME(SLOT, NAME);
-    EXPECT_EQ(NAME, C.TYPED) << "stored as '" << C.STORED << "'";
+    EXPECT_TRUE(TYPEDNAMEIS(SLOT, C.TYPED)) << "stored as '" << C.STORED << "'";
+    for (const std::string& OTHER : OTHERS) {
+      if (OTHER == C.TYPED) continue;
+      EXPECT_FALSE(TYPEDNAMEIS(SLOT, OTHER)) << "'" << C.STORED << "' against '" << OTHER << "'";
+    }
   }
 }
 
