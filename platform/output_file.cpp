@@ -78,9 +78,13 @@ uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& 
                    uint32_t& WRITTEN) {
   WRITTEN = 0;
   if (COUNT == 0) {
-    // DOS cuts the file at the current position; a device cannot be cut and stays as it is.
+    // DOS cuts the file at the current position; a device cannot be cut and stays as it is. A
+    // file that already ends there is left alone: on some file systems even a cut that changes
+    // nothing costs a journal entry.
     const off_t HERE = lseek(HANDLE, 0, SEEK_CUR);
-    if (HERE >= 0) (void)ftruncate(HANDLE, HERE);
+    struct stat FACTS {};
+    if (HERE >= 0 && fstat(HANDLE, &FACTS) == 0 && S_ISREG(FACTS.st_mode) && FACTS.st_size != HERE)
+      (void)ftruncate(HANDLE, HERE);
     return 0;
   }
   const uint8_t* FROM = &DATA;

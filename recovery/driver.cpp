@@ -19,11 +19,13 @@ const EDITIONFACTS EDITION = {
     "Copies one file off a FAT32 volume by its directory entries alone, without reading the FAT.",
     "FAT32"};
 
-// The root scan's buffer. It takes a run of sectors at a time, as large as the host's read-ahead
-// window so that the read goes straight into it, and the sectors are then examined one by one,
-// in order: the same slots as sector-by-sector reads, at a sequential read's cost (one-sector
-// requests, even served from the window, took 1.6 times as long as reading the volume did).
-static const uint32_t SCANRUN = 2048;  // sectors: 1 MiB
+// The root scan's buffer. It takes a run of sectors at a time and the sectors are then examined
+// one by one, in order: the same slots as sector-by-sector reads, at a sequential read's cost
+// (one-sector requests, even served from the window, took 1.6 times as long as reading the
+// volume did). The runs start small, for a name found near the start, and double up to the size
+// of the host's read-ahead window, from which on a read goes straight into the buffer.
+static const uint32_t FIRSTRUN = 64;    // sectors: 32 KiB
+static const uint32_t SCANRUN = 2048;   // sectors: 1 MiB
 static uint8_t DISKDIR[SCANRUN][512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
@@ -67,9 +69,10 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   DIRTYPE ROOTDIR;
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
-  for (uint64_t RUN = DIRAREA; RUN < VOLUMESECTORS; RUN += SCANRUN) {  // 64 bits: never wraps
-    SHOWPROGRESS(RUN - DIRAREA);
-    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(SCANRUN, VOLUMESECTORS - RUN));
+  uint32_t RUNSECTORS = FIRSTRUN;
+  for (uint64_t RUN = DIRAREA; RUN < VOLUMESECTORS; RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
+    SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, VOLUMESECTORS - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
     uint16_t SECTOR = 0;
     while (SECTOR < COUNT && ACCEPTEDROOTSLOT(DISKDIR[SECTOR], ELEMENT, ROOTDIR) < 0) ++SECTOR;
