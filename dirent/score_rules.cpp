@@ -1,5 +1,5 @@
 #include "dirent/score.h"
-#include "shell/command_line.h"
+#include "dirent/name_rules.h"
 
 NAMEBYTES READNAMEBYTES(const DIRTYPE& SUBFILE) {
   const uint8_t* DIRFILE = SUBFILE.FILENAME;  // FILENAME and EXT: the 11 bytes as stored

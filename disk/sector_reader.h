@@ -7,7 +7,7 @@
 #include <string>
 
 /// Text naming the source volume; its first character is the drive letter, in upper case.
-/// Written by GETFILE before the first disk read, then only read.
+/// Written by GETFILE (through NAMEVOLUME) before the first disk read, then only read.
 extern std::string READDRIVE;
 
 /// Reads sector SECTORNO of the drive named by READDRIVE into BUFFERADRESS, which holds

@@ -17,7 +17,7 @@
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
-#include "shell/command_line.h"
+#include "dirent/name_rules.h"
 
 namespace {
 

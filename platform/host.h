@@ -26,6 +26,20 @@ extern const EDITIONFACTS EDITION;
 /// ARGUMENTS holds the words after the program name.
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS);
 
+/// What the host options asked for, beside the drives. Written by READHOSTOPTIONS, then only
+/// read.
+struct HOSTSETTINGS {
+  bool LIST = false;        // --list: list what is on the volume under the path
+  bool JSON = false;        // --json: the listing as one JSON object a line (with --list)
+  bool COPYALL = false;     // --copy-all: copy everything under the path into a folder
+  bool DELETED = false;     // --deleted: deleted entries too
+  bool ANYWRITER = false;   // --any-writer: entries as today's systems and clockless devices write them
+  uint16_t CODEPAGE = 437;  // --codepage 437 or 850: the character set of the short names
+};
+
+/// The host options of this run (all at their defaults until READHOSTOPTIONS has run).
+const HOSTSETTINGS& SETTINGS();
+
 /// The command tail as DOS hands it over: the DOS words joined by single blanks, in code page
 /// 437 (UTF-8 text whose every character exists in code page 437 is converted; any other text
 /// passes unchanged). Empty until READHOSTOPTIONS has run.

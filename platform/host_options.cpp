@@ -5,12 +5,15 @@
 #include "platform/host_names.h"
 
 static std::string TAIL;
+static HOSTSETTINGS CHOSEN;
 static bool TAILINUTF8 = false;
 static bool HAVETYPEDOUTPUT = false;
 static std::string TYPEDOUTPUT;
 static std::string UPPERCASEDOUTPUT;
 
 const std::string& COMMANDTAIL() { return TAIL; }
+
+const HOSTSETTINGS& SETTINGS() { return CHOSEN; }
 
 void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED) {
   HAVETYPEDOUTPUT = true;
@@ -75,9 +78,30 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS) {
       ++AT;
       continue;
     }
+    if (WORD == "--list") { CHOSEN.LIST = true; ++AT; continue; }
+    if (WORD == "--json") { CHOSEN.JSON = true; ++AT; continue; }
+    if (WORD == "--copy-all") { CHOSEN.COPYALL = true; ++AT; continue; }
+    if (WORD == "--deleted") { CHOSEN.DELETED = true; ++AT; continue; }
+    if (WORD == "--any-writer") { CHOSEN.ANYWRITER = true; ++AT; continue; }
+    if (WORD == "--codepage" || WORD.compare(0, 11, "--codepage=") == 0) {
+      std::string VALUE;
+      if (WORD == "--codepage") {
+        if (AT + 1 >= ARGUMENTS.size()) USAGESTOP("--codepage wants 437 or 850 (see --help)");
+        VALUE = ARGUMENTS[++AT];
+      } else {
+        VALUE = WORD.substr(11);
+      }
+      if (VALUE != "437" && VALUE != "850")
+        USAGESTOP("--codepage wants 437 or 850, the code pages of DOS short names");
+      CHOSEN.CODEPAGE = static_cast<uint16_t>(std::stoi(VALUE));
+      ++AT;
+      continue;
+    }
     if (WORD.compare(0, 2, "--") == 0) USAGESTOP("unknown option " + WORD + " (see --help)");
     break;
   }
+  if (CHOSEN.LIST && CHOSEN.COPYALL) USAGESTOP("--list and --copy-all cannot be asked for together");
+  if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
   std::string JOINED;
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
     if (I > AT) JOINED += ' ';

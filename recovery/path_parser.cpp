@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "shell/command_line.h"
+#include "dirent/name_rules.h"
 
 PATHLIST DRIVEPATH;
 int16_t DRIVEPATHNO = 0;
@@ -28,4 +28,15 @@ void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL) {
               " elements; at most 20 folders and file name are allowed");
   }
   for (size_t K = 0; K < ELEMENTS.size(); ++K) LIST[K + 1] += ELEMENTS[K];
+}
+
+void SPLITAT(const std::string& TEXT, const char& SEPARATOR, std::vector<std::string>& PARTS) {
+  PARTS.clear();
+  size_t POSITION = 0;
+  while (POSITION < TEXT.size()) {
+    const size_t END = TEXT.find(SEPARATOR, POSITION);
+    const size_t STOP = END == std::string::npos ? TEXT.size() : END;
+    PARTS.push_back(TEXT.substr(POSITION, STOP - POSITION));
+    POSITION = STOP + 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int16_t MAXPATHELEMENTS = 20;
 
@@ -24,3 +25,8 @@ const std::string& PATHELEMENT(const PATHLIST& LIST, const int16_t& NUMBER);
 /// 0 the whole path). An empty path sets SIGNAL to -1. A path of more than 20 elements is
 /// refused, not cut: one line on stderr, exit status 64.
 void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL);
+
+/// Splits TEXT at every SEPARATOR into PARTS, in order: two separators in a row leave an empty
+/// part between them, and a separator that is the last character starts no further part. An
+/// empty TEXT gives no parts.
+void SPLITAT(const std::string& TEXT, const char& SEPARATOR, std::vector<std::string>& PARTS);

@@ -1,9 +1,7 @@
 #include "recovery/volume_name.h"
 
 #include "disk/sector_reader.h"
-#include "shell/command_line.h"
-
-std::string READDRIVE;
+#include "dirent/name_rules.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {
   const size_t COLON = SOURCEPATH.find(':');

@@ -3,6 +3,8 @@
 #include "platform/host.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
+#include "dirent/name_rules.h"
+#include "recovery/path_parser.h"
 #include "shell/command_line.h"
 
 // The file services open the output under the user's own spelling of its name: the second word

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host.h"
+#include "dirent/name_rules.h"
+#include "recovery/path_parser.h"
 #include "shell/command_line.h"
 
 namespace {

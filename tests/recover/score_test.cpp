@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "dirent/score.h"
-#include "shell/command_line.h"
+#include "dirent/name_rules.h"
 #include "tests/image_writer.h"
 #include "tests/stored_values.h"
 

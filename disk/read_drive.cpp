@@ -1,0 +1,3 @@
+#include "disk/sector_reader.h"
+
+std::string READDRIVE;
