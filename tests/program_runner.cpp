@@ -145,6 +145,23 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
 
 }  // namespace
 
+// The folder for temporary files: TMPDIR when it is set, else /tmp.
+static std::string TEMPORARYFOLDER() {
+  const char* BASE = std::getenv("TMPDIR");
+  return BASE && *BASE ? BASE : "/tmp";
+}
+
+// Creates a new empty file in the temporary folder, its name begun by PREFIX; returns its
+// descriptor (-1 when it cannot be made) and puts its path in PATH.
+static int TEMPORARYFILE(const std::string& PREFIX, std::string& PATH) {
+  const std::string TEMPLATE = TEMPORARYFOLDER() + "/" + PREFIX + "-XXXXXX";
+  std::vector<char> NAME(TEMPLATE.begin(), TEMPLATE.end());
+  NAME.push_back('\0');
+  const int DESCRIPTOR = mkstemp(NAME.data());
+  PATH = NAME.data();
+  return DESCRIPTOR;
+}
+
 RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
               const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
               const unsigned& SECONDS) {
@@ -153,13 +170,13 @@ RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUME
   std::vector<std::string> PRINTS;
   for (const std::string& MAPPED : FILES) PRINTS.push_back(FINGERPRINT(MAPPED));
   const std::vector<std::string> BEFORE = OURS ? FOLDERNAMES(WORKDIR) : std::vector<std::string>();
-  char ERRNAME[] = "/tmp/runner-err-XXXXXX";
-  const int ERR = mkstemp(ERRNAME);
+  std::string ERRNAME;
+  const int ERR = TEMPORARYFILE("runner-err", ERRNAME);
   std::string NOTHING;
   RUNRESULT RESULT = SPAWN(PROGRAM, ARGUMENTS, WORKDIR, ENVIRONMENT, SECONDS, ERR, -1, NOTHING);
   close(ERR);
   RESULT.ERR = READFILE(ERRNAME);
-  unlink(ERRNAME);
+  unlink(ERRNAME.c_str());
   if (OURS) CHECKINVARIANTS(ARGUMENTS, RESULT, FILES, PRINTS, BEFORE, WORKDIR);
   return RESULT;
 }
@@ -181,8 +198,8 @@ RUNRESULT RUNONTERMINAL(const std::string& PROGRAM, const std::vector<std::strin
 static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
                        const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
                        const unsigned& SECONDS, const int& ERR, const int& DRAIN, std::string& DRAINED) {
-  char OUTNAME[] = "/tmp/runner-out-XXXXXX";
-  const int OUT = mkstemp(OUTNAME);
+  std::string OUTNAME;
+  const int OUT = TEMPORARYFILE("runner-out", OUTNAME);
   RUNRESULT RESULT;
   const pid_t CHILD = fork();
   if (CHILD == 0) {
@@ -220,7 +237,7 @@ static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string
   if (WIFSIGNALED(WAITED)) RESULT.SIGNAL = WTERMSIG(WAITED);
   close(OUT);
   RESULT.OUT = READFILE(OUTNAME);
-  unlink(OUTNAME);
+  unlink(OUTNAME.c_str());
   RESULT.ERR = DRAINED;
   return RESULT;
 }
@@ -258,8 +275,7 @@ std::vector<std::string> FOLDERNAMES(const std::string& FOLDER) {
 }
 
 void TEMPFOLDERTEST::SetUp() {
-  const char* BASE = std::getenv("TMPDIR");
-  std::string TEMPLATE = std::string(BASE && *BASE ? BASE : "/tmp") + "/fatfetch-test-XXXXXX";
+  const std::string TEMPLATE = TEMPORARYFOLDER() + "/fatfetch-test-XXXXXX";
   std::vector<char> NAME(TEMPLATE.begin(), TEMPLATE.end());
   NAME.push_back('\0');
   ASSERT_NE(mkdtemp(NAME.data()), nullptr);
