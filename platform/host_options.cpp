@@ -48,7 +48,7 @@ static void PRINTUSAGE() {
       "  64 usage error                           65 no usable volume on the drive\n"
       "  74 copied, but some sectors could not be read and were written as zeros\n"
       "  2, 3, 4, 5, 29, 61  error stop: the output file could not be opened or written\n"
-      "  11 error stop: division by zero\n"
+      "  11 error stop: division by zero (a guard; the volume checks come first)\n"
       "\n"
       "Example:\n"
       "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n",
