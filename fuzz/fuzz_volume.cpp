@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "disk/partition_table.h"
 #include "fuzz/end_of_run.h"
 #include "fuzz/fuzz_paths.h"
 #include "platform/host.h"
@@ -31,7 +32,7 @@ void RUNONE(const std::string& PATH) {
   // A sector 0 the drive table refuses (a protective MBR with no valid GPT) ends the run
   // there, as the program's usage error 64 does.
   std::string PROBLEM;
-  if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM)) return;
+  if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM, FINDVOLUME)) return;
   BUILDINVALID();
   DRIVEPATH = PATHLIST();
   DRIVEPATHNO = 0;

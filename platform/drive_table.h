@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 /// One mapped DOS drive: a byte range of an image file or block device, opened read-only.
 struct HOSTDRIVE {
@@ -11,6 +10,7 @@ struct HOSTDRIVE {
   std::string PATH;          // as given on the command line
   uint64_t FIRSTBYTE = 0;    // where the volume starts in PATH
   uint64_t SECTORS = 0;      // whole 512-byte sectors of the volume
+  uint64_t PATHSECTORS = 0;  // whole 512-byte sectors of PATH, the volume's and any others
   uint64_t DEVICE = 0;       // identity of PATH, so the output can never be the volume:
   uint64_t INODE = 0;        //   st_dev and st_ino, and st_rdev of a block device
   uint64_t BLOCKDEVICE = 0;  // st_rdev when PATH is a block device, else 0
@@ -24,7 +24,3 @@ const HOSTDRIVE* MAPPEDDRIVE(const uint8_t& DRIVE);
 
 /// Forgets what the read-ahead window holds (the drive table has changed).
 void EMPTYREADAHEAD();
-
-/// The CRC-32 of BYTES that GPT headers and entry arrays carry: the reflected polynomial
-/// 0xEDB88320, starting from all ones and ending inverted ("123456789" gives 0xCBF43926).
-uint32_t CRC32(const std::vector<uint8_t>& BYTES);

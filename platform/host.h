@@ -20,11 +20,24 @@ extern const EDITIONFACTS EDITION;
 
 // ---- Host options and the command tail ---------------------------------------------------------
 
+/// How the volume inside a drive's image or device is found once it is open (see MAPDRIVE):
+/// DRIVE (1 = A:) is mapped to the whole of its path, PARTITION is the N of @N (0 when none was
+/// asked for). It reads the path's bytes with READIMAGEBYTES and may set the volume with
+/// SETDRIVEVOLUME; it returns true, or false with one line in PROBLEM naming what is wrong.
+/// Partition tables are on-disk records and are read above the host layer: the program hands
+/// its finder (disk/partition_table.h) to READHOSTOPTIONS.
+using VOLUMEFINDER = bool(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+
+/// The finder that reads no partition table: the volume is the whole path, and @N is refused.
+bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+
 /// Reads the host options in front of the DOS words (--drive X=PATH[@N], --help, --version, --)
-/// and builds the command tail from the words after them. --help and --version print and end the
-/// program with status 0; a bad option prints one line on stderr and ends it with status 64.
-/// ARGUMENTS holds the words after the program name.
-void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS);
+/// and builds the command tail from the words after them. Each --drive is mapped as it comes, its
+/// volume found by FINDVOLUME. --help and --version print and end the program with status 0; a
+/// bad option prints one line on stderr and ends it with status 64. ARGUMENTS holds the words
+/// after the program name.
+void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS,
+                     VOLUMEFINDER& FINDVOLUME = WHOLEPATHVOLUME);
 
 /// What the host options asked for, beside the drives. Written by READHOSTOPTIONS, then only
 /// read.
@@ -53,14 +66,30 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED);
 // ---- Drive table -------------------------------------------------------------------------------
 
 /// Maps a DOS drive to a volume, from the value of a --drive option: "X=PATH" or "X=PATH@N".
-/// PATH is opened read-only; it must be a regular file or a block device. Without @N, when
-/// sector 0 is not itself a plausible boot sector, the volume is the first EFI system or
-/// Microsoft basic data partition of a GPT disk (sector 0 a protective MBR; a damaged primary
-/// GPT gives way to its backup), or the first FAT partition of an MBR in sector 0; otherwise it
-/// is the whole of PATH. @N asks for GPT entry N of a GPT disk, else for primary partition N.
-/// Returns true when the drive is mapped; otherwise PROBLEM holds one line naming what is wrong
-/// and nothing is mapped.
-bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM);
+/// PATH is opened read-only; it must be a regular file or a block device. The drive is then
+/// the whole of PATH, and FINDVOLUME, given the drive and N (0 without @N), finds the volume in
+/// it. Returns true when the drive is mapped; otherwise PROBLEM holds one line naming what is
+/// wrong and nothing is mapped.
+bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM,
+              VOLUMEFINDER& FINDVOLUME = WHOLEPATHVOLUME);
+
+/// The number of whole 512-byte sectors of the image or device behind DOS drive DRIVE, the
+/// volume's and any others (0 when the drive is not mapped).
+uint64_t IMAGESECTORS(const uint8_t& DRIVE);
+
+/// The image or device behind DOS drive DRIVE, as the --drive option named it ("" when the drive
+/// is not mapped).
+std::string DRIVEIMAGE(const uint8_t& DRIVE);
+
+/// Reads COUNT bytes of the image or device behind DOS drive DRIVE from its byte OFFSET (not the
+/// volume's) into BYTES, for finding the volume in it: not through the sector reads, so nothing
+/// is counted or read ahead. False unless every byte arrived; BYTES always holds COUNT bytes.
+bool READIMAGEBYTES(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& COUNT,
+                   std::vector<uint8_t>& BYTES);
+
+/// Makes the volume of DOS drive DRIVE the SECTORS sectors from sector FIRSTSECTOR of its image
+/// or device, which hold them (FIRSTSECTOR + SECTORS <= IMAGESECTORS).
+void SETDRIVEVOLUME(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS);
 
 /// Whether DOS drive DRIVE (1 = A:, 26 = Z:) has a volume behind it.
 bool DRIVEMAPPED(const uint8_t& DRIVE);

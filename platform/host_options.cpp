@@ -55,7 +55,7 @@ static void PRINTUSAGE() {
       NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS, NAME.c_str());
 }
 
-void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS) {
+void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FINDVOLUME) {
   size_t AT = 0;
   while (AT < ARGUMENTS.size()) {
     const std::string& WORD = ARGUMENTS[AT];
@@ -74,7 +74,7 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS) {
         VALUE = WORD.substr(8);
       }
       std::string PROBLEM;
-      if (!MAPDRIVE(VALUE, PROBLEM)) USAGESTOP(PROBLEM);
+      if (!MAPDRIVE(VALUE, PROBLEM, FINDVOLUME)) USAGESTOP(PROBLEM);
       ++AT;
       continue;
     }

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "disk/partition_table.h"
 #include "platform/host.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
@@ -19,7 +20,7 @@ static void TELLTYPEDOUTPUT() {
 }
 
 int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
-  READHOSTOPTIONS(ARGUMENTS);
+  READHOSTOPTIONS(ARGUMENTS, FINDVOLUME);
   BUILDINVALID();
   PRINTLINE("");
   PRINTLINE("Recover Fat 16 Files");

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/drive_table.h"
+#include "disk/partition_table.h"
 #include "platform/seams.h"
 #include "platform/host.h"
 #include "tests/formatter.h"
@@ -61,14 +61,14 @@ TEST_F(DRIVETABLE, RefusesWhatIsNoVolumeWithOneLineNamingTheProblem) {
   };
   for (const CASE& C : CASES) {
     std::string PROBLEM;
-    EXPECT_FALSE(MAPDRIVE(C.OPTION, PROBLEM)) << C.OPTION;
+    EXPECT_FALSE(MAPDRIVE(C.OPTION, PROBLEM, FINDVOLUME)) << C.OPTION;
     EXPECT_NE(PROBLEM.find(C.SAYS), std::string::npos) << C.OPTION << ": " << PROBLEM;
     EXPECT_EQ(PROBLEM.find('\n'), std::string::npos);
     EXPECT_FALSE(DRIVEMAPPED(3));
   }
   std::string PROBLEM;
-  EXPECT_TRUE(MAPDRIVE("c=" + IMAGE, PROBLEM)) << PROBLEM;
-  EXPECT_FALSE(MAPDRIVE("C=" + IMAGE, PROBLEM));
+  EXPECT_TRUE(MAPDRIVE("c=" + IMAGE, PROBLEM, FINDVOLUME)) << PROBLEM;
+  EXPECT_FALSE(MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME));
   EXPECT_NE(PROBLEM.find("mapped twice"), std::string::npos);
 }
 
@@ -78,14 +78,14 @@ TEST_F(DRIVETABLE, AFileWithoutReadPermissionIsRefused) {
   chmod(FOLDER.c_str(), 0755);
   EXPECT_EQ(INCHILD([&] {
               std::string PROBLEM;
-              return !MAPDRIVE("C=" + IMAGE, PROBLEM) &&
+              return !MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME) &&
                      PROBLEM.find("Permission denied") != std::string::npos ? 0 : 1;
             }, true), 0);
 }
 
 TEST_F(DRIVETABLE, ReadsSectorsOfTheVolumeAndZerosPastItsEnd) {
   std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 10), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 10), PROBLEM, FINDVOLUME)) << PROBLEM;
   EXPECT_EQ(DRIVESECTORS(3), 10u);
   EXPECT_EQ(DRIVESECTORS(4), 0u);
   uint8_t BUFFER[4 * 512 + 1];
@@ -104,7 +104,7 @@ TEST_F(DRIVETABLE, ReadsSectorsOfTheVolumeAndZerosPastItsEnd) {
 
 TEST_F(DRIVETABLE, NeverWritesPastTheCallersBuffer) {
   std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 10), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 10), PROBLEM, FINDVOLUME)) << PROBLEM;
   uint8_t BUFFER[1024 + 16];
   std::memset(BUFFER, 0xEE, sizeof BUFFER);
   EXTENDEDREAD(3, 0, 8, BUFFER[0], 1024);
@@ -116,7 +116,7 @@ TEST_F(DRIVETABLE, NeverWritesPastTheCallersBuffer) {
 // the read-ahead window grows and moves; a new mapping of the letter never sees the old one's.
 TEST_F(DRIVETABLE, SectorsServedAheadAreTheSectorsAsked) {
   std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 5000), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 5000), PROBLEM, FINDVOLUME)) << PROBLEM;
   uint8_t BUFFER[8 * 512];
   std::vector<uint32_t> ORDER;
   for (uint32_t N = 0; N < 5000; ++N) ORDER.push_back(N);
@@ -131,7 +131,7 @@ TEST_F(DRIVETABLE, SectorsServedAheadAreTheSectorsAsked) {
   EXPECT_EQ(FAILEDSECTORS(), 4u);
 
   FORGETDRIVES();
-  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("other.img", 10), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("other.img", 10), PROBLEM, FINDVOLUME)) << PROBLEM;
   EXTENDEDREAD(3, 5, 1, BUFFER[0], 512);
   EXPECT_EQ(MARKAT(BUFFER), "SECTOR 5");
   EXTENDEDREAD(3, 300, 1, BUFFER[0], 512);
@@ -149,7 +149,7 @@ TEST_F(DRIVETABLE, AnUnmappedDriveReadsAsZerosAndIsCounted) {
 
 TEST_F(DRIVETABLE, AnInjectedFaultFailsOnlyItsOwnSector) {
   std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 10), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 10), PROBLEM, FINDVOLUME)) << PROBLEM;
   FAILSECTOR(3, 5);
   uint8_t BUFFER[10 * 512];
   EXTENDEDREAD(3, 0, 10, BUFFER[0], sizeof BUFFER);
@@ -170,17 +170,17 @@ TEST_F(DRIVETABLE, AnMBRDiskGivesTheLetterToItsFirstFATPartition) {
            {{0x83, 100, 50, nullptr}, {0x0C, 2048, 99999, nullptr}, {0x0C, 4096, 4096, &FIRST},
             {0x0B, 8192, 4096, &SECOND}});
   std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + IN("disk.img"), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + IN("disk.img"), PROBLEM, FINDVOLUME)) << PROBLEM;
   EXPECT_EQ(DRIVESECTORS(3), 4096u);
   uint8_t BUFFER[512];
   EXTENDEDREAD(3, 0, 1, BUFFER[0], sizeof BUFFER);
   EXPECT_EQ(BUFFER[67], 0xCD);  // FIRST's serial number, 0x1234ABCD, at offset 67
   EXPECT_EQ(BUFFER[70], 0x12);
 
-  ASSERT_TRUE(MAPDRIVE("D=" + IN("disk.img") + "@4", PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("D=" + IN("disk.img") + "@4", PROBLEM, FINDVOLUME)) << PROBLEM;
   EXTENDEDREAD(4, 0, 1, BUFFER[0], sizeof BUFFER);
   EXPECT_EQ(BUFFER[70], 0x22);
-  EXPECT_FALSE(MAPDRIVE("E=" + IN("disk.img") + "@2", PROBLEM));  // past the disk's end
+  EXPECT_FALSE(MAPDRIVE("E=" + IN("disk.img") + "@2", PROBLEM, FINDVOLUME));  // past the disk's end
 }
 
 TEST_F(DRIVETABLE, APlausibleBootSectorIsTheVolumeEvenWithPartitionEntries) {
@@ -194,7 +194,7 @@ TEST_F(DRIVETABLE, APlausibleBootSectorIsTheVolumeEvenWithPartitionEntries) {
     PUTBYTES(V, 0x1BE + 4, {TYPE, 0, 0, 0, 0x10, 0, 0, 0, 0x10, 0, 0, 0});
     SAVEVOLUME(V, IN("volume.img"));
     std::string PROBLEM;
-    ASSERT_TRUE(MAPDRIVE("C=" + IN("volume.img"), PROBLEM)) << PROBLEM;
+    ASSERT_TRUE(MAPDRIVE("C=" + IN("volume.img"), PROBLEM, FINDVOLUME)) << PROBLEM;
     EXPECT_EQ(DRIVESECTORS(3), 8192u);
   }
 }
@@ -203,8 +203,8 @@ TEST_F(DRIVETABLE, AnImageOfNoBytesIsAVolumeOfNoSectors) {
   WRITEFILE(IN("empty.img"), "");
   WRITEFILE(IN("short.img"), std::string(700, 'x'));
   std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + IN("empty.img"), PROBLEM)) << PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("D=" + IN("short.img"), PROBLEM)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("C=" + IN("empty.img"), PROBLEM, FINDVOLUME)) << PROBLEM;
+  ASSERT_TRUE(MAPDRIVE("D=" + IN("short.img"), PROBLEM, FINDVOLUME)) << PROBLEM;
   EXPECT_EQ(DRIVESECTORS(3), 0u);
   EXPECT_EQ(DRIVESECTORS(4), 1u);  // a partial last sector is not part of the volume
 }
@@ -354,7 +354,7 @@ class GPTDISK : public DRIVETABLE {
     const std::string DISK = MAKEDISK();
     if (C.CHANGE) C.CHANGE(DISK);
     std::string PROBLEM;
-    const bool MAPPED = MAPDRIVE("C=" + DISK + C.SUFFIX, PROBLEM);
+    const bool MAPPED = MAPDRIVE("C=" + DISK + C.SUFFIX, PROBLEM, FINDVOLUME);
     if (C.PARTITION == 0) {
       EXPECT_FALSE(MAPPED);
       EXPECT_NE(PROBLEM.find(C.SAYS), std::string::npos) << PROBLEM;

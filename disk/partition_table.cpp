@@ -1,0 +1,238 @@
+#include "disk/partition_table.h"
+
+#include <cstring>
+
+#include "platform/host.h"
+
+static const uint64_t SECTORBYTES = 512;
+
+// A boot sector's parameter block is plausible when its sector size is one DOS knows, its
+// cluster is a power of two sectors, and it has FATs and reserved sectors. Sector 0 that passes
+// is a volume's own boot sector, never a partition table. SECTOR holds 512 bytes.
+static bool PLAUSIBLEBOOT(const std::vector<uint8_t>& SECTOR) {
+  const uint16_t BYTESPERSECTOR = WORDVALUE(SECTOR[11]);
+  const uint8_t SECTORSPERCLUSTER = SECTOR[13];
+  const uint16_t RESERVEDSECTORS = WORDVALUE(SECTOR[14]);
+  const uint8_t FATS = SECTOR[16];
+  const bool SECTORSIZE = BYTESPERSECTOR == 512 || BYTESPERSECTOR == 1024 ||
+                          BYTESPERSECTOR == 2048 || BYTESPERSECTOR == 4096;
+  const bool POWEROFTWO = SECTORSPERCLUSTER != 0 &&
+                          (SECTORSPERCLUSTER & (SECTORSPERCLUSTER - 1)) == 0;
+  return SECTORSIZE && POWEROFTWO && FATS != 0 && RESERVEDSECTORS != 0;
+}
+
+static bool FATPARTITIONTYPE(const uint8_t& TYPE) {
+  return TYPE == 0x01 || TYPE == 0x04 || TYPE == 0x06 || TYPE == 0x0B || TYPE == 0x0C ||
+         TYPE == 0x0E;
+}
+
+// One primary partition entry of an MBR, when it is there: a type, and a start and size that
+// lie inside PATH.
+static bool PARTITIONINSIDE(const MBRSECTOR& MBR, const int& NUMBER, const uint64_t& PATHSECTORS,
+                            uint64_t& FIRSTSECTOR, uint64_t& SECTORS) {
+  const MBRENTRY& ENTRY = MBR.ENTRIES[NUMBER - 1];
+  FIRSTSECTOR = LONGVALUE(ENTRY.FIRSTSECTOR);
+  SECTORS = LONGVALUE(ENTRY.SECTORS);
+  return ENTRY.TYPE != 0 && FIRSTSECTOR != 0 && SECTORS != 0 &&
+         FIRSTSECTOR + SECTORS <= PATHSECTORS;
+}
+
+uint32_t CRC32(const std::vector<uint8_t>& BYTES) {
+  uint32_t CRC = 0xFFFFFFFF;
+  for (const uint8_t BYTE : BYTES) {
+    CRC ^= BYTE;
+    for (int BIT = 0; BIT < 8; ++BIT) CRC = (CRC >> 1) ^ (0xEDB88320 & (0u - (CRC & 1)));
+  }
+  return ~CRC;
+}
+
+// A protective MBR marks a GPT disk: one of its four entries has type 0xEE. Like the MBR rules
+// above it asks for no 0x55AA signature, so a damaged sector 0 still leads to the GPT.
+static bool PROTECTIVEMBR(const MBRSECTOR& MBR) {
+  for (const MBRENTRY& ENTRY : MBR.ENTRIES)
+    if (ENTRY.TYPE == 0xEE) return true;
+  return false;
+}
+
+// The partition types a DOS letter goes to, as their 16 bytes are stored: the first three
+// fields of a GUID are little-endian, the last two are kept in text order.
+static const uint8_t EFISYSTEMTYPE[16] = {  // C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+    0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11, 0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
+static const uint8_t BASICDATATYPE[16] = {  // EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+    0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44, 0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
+
+// One GPT as it was read and checked: its header's numbers and its whole entry array.
+struct GPTTABLE {
+  uint64_t ALTERNATELBA = 0;     // where the other header is
+  uint64_t ENTRYLBA = 0;         // first sector of the entry array
+  uint32_t ENTRIES = 0;          // number of entries
+  uint32_t ENTRYSIZE = 0;        // bytes per entry
+  uint32_t ARRAYCRC = 0;         // CRC32 of the entry array
+  std::vector<uint8_t> ARRAY;    // ENTRIES * ENTRYSIZE bytes from ENTRYLBA
+};
+
+// The GPT header in sector LBA of PATH, when it is one: the signature "EFI PART", a header size
+// of 92 to 512 bytes, its CRC32 (taken with the CRC field zero), and its own LBA in it, so that
+// a stale copy elsewhere is not taken. The entry array must be of a bounded size and lie inside
+// PATH, so that a hostile header cannot make us read more than half a MiB.
+static bool READGPTHEADER(const uint8_t& DRIVE, const uint64_t& PATHSECTORS, const uint64_t& LBA,
+                          GPTTABLE& TABLE) {
+  std::vector<uint8_t> BYTES;
+  if (LBA == 0 || LBA >= PATHSECTORS || !READIMAGEBYTES(DRIVE, LBA * SECTORBYTES, 512, BYTES))
+    return false;
+  GPTHEADER HEADER;
+  std::memcpy(&HEADER, BYTES.data(), sizeof HEADER);
+  if (std::memcmp(HEADER.SIGNATURE, "EFI PART", 8) != 0) return false;
+  const uint32_t HEADERSIZE = LONGVALUE(HEADER.HEADERSIZE);
+  if (HEADERSIZE < 92 || HEADERSIZE > 512) return false;
+  std::vector<uint8_t> CHECKED(BYTES.begin(), BYTES.begin() + HEADERSIZE);
+  SETLONG(CHECKED[offsetof(GPTHEADER, HEADERCRC)], 0);
+  if (CRC32(CHECKED) != LONGVALUE(HEADER.HEADERCRC)) return false;
+  if (QUADVALUE(HEADER.MYLBA) != LBA) return false;
+  TABLE.ALTERNATELBA = QUADVALUE(HEADER.ALTERNATELBA);
+  TABLE.ENTRYLBA = QUADVALUE(HEADER.ENTRYLBA);
+  TABLE.ENTRIES = LONGVALUE(HEADER.ENTRIES);
+  TABLE.ENTRYSIZE = LONGVALUE(HEADER.ENTRYSIZE);
+  TABLE.ARRAYCRC = LONGVALUE(HEADER.ARRAYCRC);
+  // Entries of 128, 256, 384 or 512 bytes; partitioners write 128 of 128 bytes.
+  if (TABLE.ENTRYSIZE < 128 || TABLE.ENTRYSIZE > 512 || TABLE.ENTRYSIZE % 128 != 0) return false;
+  if (TABLE.ENTRIES > 1024) return false;
+  const uint64_t ARRAYSECTORS =
+      (uint64_t(TABLE.ENTRIES) * TABLE.ENTRYSIZE + SECTORBYTES - 1) / SECTORBYTES;
+  return TABLE.ENTRYLBA != 0 && TABLE.ENTRYLBA < PATHSECTORS &&
+         ARRAYSECTORS <= PATHSECTORS - TABLE.ENTRYLBA;
+}
+
+// The entry array a checked header names, when its CRC32 agrees.
+static bool READGPTENTRIES(const uint8_t& DRIVE, GPTTABLE& TABLE) {
+  const size_t ARRAYBYTES = size_t(TABLE.ENTRIES) * TABLE.ENTRYSIZE;
+  return READIMAGEBYTES(DRIVE, TABLE.ENTRYLBA * SECTORBYTES, ARRAYBYTES, TABLE.ARRAY) &&
+         CRC32(TABLE.ARRAY) == TABLE.ARRAYCRC;
+}
+
+// The GPT of PATH: the primary in sector 1; when it or its entries are damaged, the backup
+// where the primary says it is (when the primary's header is sound), else the backup in the
+// disk's last sector, each with its own entry array.
+static bool FINDGPT(const uint8_t& DRIVE, const uint64_t& PATHSECTORS, GPTTABLE& TABLE) {
+  GPTTABLE PRIMARY;
+  const bool PRIMARYHEADER = READGPTHEADER(DRIVE, PATHSECTORS, 1, PRIMARY);
+  if (PRIMARYHEADER && READGPTENTRIES(DRIVE, PRIMARY)) {
+    TABLE = PRIMARY;
+    return true;
+  }
+  const uint64_t BACKUPS[2] = {PRIMARYHEADER ? PRIMARY.ALTERNATELBA : 0,
+                               PATHSECTORS > 0 ? PATHSECTORS - 1 : 0};
+  for (int K = 0; K < 2; ++K) {
+    if (BACKUPS[K] <= 1 || (K == 1 && BACKUPS[1] == BACKUPS[0])) continue;
+    GPTTABLE BACKUP;
+    if (READGPTHEADER(DRIVE, PATHSECTORS, BACKUPS[K], BACKUP) && READGPTENTRIES(DRIVE, BACKUP)) {
+      TABLE = BACKUP;
+      return true;
+    }
+  }
+  return false;
+}
+
+// GPT entry NUMBER (from 1): its first 128 bytes, whatever the table's entry size.
+static GPTENTRY ENTRYOF(const GPTTABLE& TABLE, const uint32_t& NUMBER) {
+  GPTENTRY ENTRY;
+  std::memcpy(&ENTRY, TABLE.ARRAY.data() + size_t(NUMBER - 1) * TABLE.ENTRYSIZE, sizeof ENTRY);
+  return ENTRY;
+}
+
+static bool TYPEIS(const GPTENTRY& ENTRY, const uint8_t (&TYPE)[16]) {
+  return std::memcmp(ENTRY.TYPE, TYPE, 16) == 0;
+}
+
+// GPT entry NUMBER (from 1), when it is there: a type that is not all zeros (an unused entry),
+// and a first and last sector (inclusive) that lie inside PATH.
+static bool GPTPARTITIONINSIDE(const GPTTABLE& TABLE, const uint32_t& NUMBER,
+                               const uint64_t& PATHSECTORS, uint64_t& FIRSTSECTOR,
+                               uint64_t& SECTORS) {
+  static const uint8_t UNUSED[16] = {};
+  const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
+  const uint64_t FIRSTLBA = QUADVALUE(ENTRY.FIRSTLBA);
+  const uint64_t LASTLBA = QUADVALUE(ENTRY.LASTLBA);
+  if (TYPEIS(ENTRY, UNUSED) || FIRSTLBA < 1 || LASTLBA < FIRSTLBA || LASTLBA >= PATHSECTORS)
+    return false;
+  FIRSTSECTOR = FIRSTLBA;
+  SECTORS = LASTLBA - FIRSTLBA + 1;
+  return true;
+}
+
+// The volume of a GPT disk: entry PARTITION when asked, else the first EFI system or Microsoft
+// basic data partition, the two types a FAT volume is given.
+static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
+                          const uint16_t& PARTITION, std::string& PROBLEM) {
+  const std::string PATH = DRIVEIMAGE(DRIVE);
+  GPTTABLE TABLE;
+  if (!FINDGPT(DRIVE, PATHSECTORS, TABLE)) {
+    PROBLEM = PATH + " has a protective MBR but no valid GPT: the header in sector 1, " +
+              "its backup and their entry arrays fail their checks";
+    return false;
+  }
+  uint64_t FIRSTSECTOR = 0, SECTORS = 0;
+  if (PARTITION > 0) {
+    const uint32_t NUMBER = PARTITION;
+    if (NUMBER > TABLE.ENTRIES) {
+      PROBLEM = PATH + " has no partition " + std::to_string(PARTITION) +
+                " (its GPT has entries 1 to " + std::to_string(TABLE.ENTRIES) + ")";
+      return false;
+    }
+    if (!GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS)) {
+      PROBLEM = PATH + " has no partition " + std::to_string(PARTITION) +
+                " (GPT entry " + std::to_string(PARTITION) + " is unused or lies outside the disk)";
+      return false;
+    }
+  } else {
+    bool FOUND = false;
+    for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES && !FOUND; ++NUMBER) {
+      const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
+      FOUND = (TYPEIS(ENTRY, EFISYSTEMTYPE) || TYPEIS(ENTRY, BASICDATATYPE)) &&
+              GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS);
+    }
+    if (!FOUND) {
+      PROBLEM = "the GPT of " + PATH + " has no EFI system or Microsoft basic data " +
+                "partition inside the disk; name a partition with @N";
+      return false;
+    }
+  }
+  SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
+  return true;
+}
+
+bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
+  const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
+  std::vector<uint8_t> SECTOR(512, 0);
+  const bool HAVESECTOR0 = PATHSECTORS > 0 && READIMAGEBYTES(DRIVE, 0, 512, SECTOR);
+  MBRSECTOR MBR;
+  std::memcpy(&MBR, SECTOR.data(), sizeof MBR);
+  uint64_t FIRSTSECTOR = 0;
+  uint64_t SECTORS = PATHSECTORS;
+  const bool GPTDISK = HAVESECTOR0 && PROTECTIVEMBR(MBR);
+  if (PARTITION > 0 && GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, PARTITION, PROBLEM);
+  if (PARTITION > 0) {
+    if (PARTITION > 4 || !HAVESECTOR0 ||
+        !PARTITIONINSIDE(MBR, PARTITION, PATHSECTORS, FIRSTSECTOR, SECTORS)) {
+      PROBLEM = DRIVEIMAGE(DRIVE) + " has no partition " + std::to_string(PARTITION) +
+                " (an MBR has primary partitions 1 to 4)";
+      return false;
+    }
+  } else if (HAVESECTOR0 && !PLAUSIBLEBOOT(SECTOR)) {
+    // Not a boot sector of its own: a GPT disk, or an MBR that gives the letter to its first FAT
+    // partition, as DOS does; a sector 0 that is neither stays the volume and is judged as a
+    // boot sector.
+    if (GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, 0, PROBLEM);
+    for (int NUMBER = 1; NUMBER <= 4; ++NUMBER) {
+      uint64_t START = 0, SIZE = 0;
+      if (FATPARTITIONTYPE(MBR.ENTRIES[NUMBER - 1].TYPE) &&
+          PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, START, SIZE)) {
+        FIRSTSECTOR = START;
+        SECTORS = SIZE;
+        break;
+      }
+    }
+  }
+  SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
+  return true;
+}
