@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "disk/boot_record.h"
 #include "platform/host.h"
+
+uint16_t VOLUMEPARTITION[27];
 
 static const uint64_t SECTORBYTES = 512;
 
@@ -172,6 +175,7 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
     return false;
   }
   uint64_t FIRSTSECTOR = 0, SECTORS = 0;
+  uint32_t PICKED = PARTITION;
   if (PARTITION > 0) {
     const uint32_t NUMBER = PARTITION;
     if (NUMBER > TABLE.ENTRIES) {
@@ -190,6 +194,7 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
       const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
       FOUND = (TYPEIS(ENTRY, EFISYSTEMTYPE) || TYPEIS(ENTRY, BASICDATATYPE)) &&
               GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS);
+      PICKED = NUMBER;
     }
     if (!FOUND) {
       PROBLEM = "the GPT of " + PATH + " has no EFI system or Microsoft basic data " +
@@ -198,6 +203,7 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
     }
   }
   SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
+  VOLUMEPARTITION[DRIVE] = static_cast<uint16_t>(PICKED);  // at most 1024 entries
   return true;
 }
 
@@ -209,6 +215,7 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
   std::memcpy(&MBR, SECTOR.data(), sizeof MBR);
   uint64_t FIRSTSECTOR = 0;
   uint64_t SECTORS = PATHSECTORS;
+  VOLUMEPARTITION[DRIVE] = 0;
   const bool GPTDISK = HAVESECTOR0 && PROTECTIVEMBR(MBR);
   if (PARTITION > 0 && GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, PARTITION, PROBLEM);
   if (PARTITION > 0) {
@@ -218,6 +225,7 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
                 " (an MBR has primary partitions 1 to 4)";
       return false;
     }
+    VOLUMEPARTITION[DRIVE] = PARTITION;
   } else if (HAVESECTOR0 && !PLAUSIBLEBOOT(SECTOR)) {
     // Not a boot sector of its own: a GPT disk, or an MBR that gives the letter to its first FAT
     // partition, as DOS does; a sector 0 that is neither stays the volume and is judged as a
@@ -229,10 +237,73 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
           PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, START, SIZE)) {
         FIRSTSECTOR = START;
         SECTORS = SIZE;
+        VOLUMEPARTITION[DRIVE] = static_cast<uint16_t>(NUMBER);
         break;
       }
     }
   }
   SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
   return true;
+}
+
+// The fields at offsets 0 to 35 that both boot sector layouts share, and the rest of the sector.
+struct SHAREDBOOT {
+  uint8_t JUMP[3];             //   0
+  uint8_t DOS[8];              //   3
+  DISKWORD BYTESPERSECTOR;     //  11
+  uint8_t SECTORSPERCLUSTER;   //  13
+  DISKWORD RESERVEDSECTORS;    //  14
+  uint8_t FATS;                //  16
+  DISKWORD ROOTDIRENTRIES;     //  17  FAT12/FAT16 root entries; 0 on FAT32
+  DISKWORD SMALLTOTALSECTORS;  //  19
+  uint8_t MEDIA;               //  21
+  DISKWORD SECTORSPERFAT;      //  22  FAT12/FAT16 FAT size; 0 on FAT32
+  DISKWORD SECTORSPERTRACK;    //  24
+  DISKWORD HEADS;              //  26
+  DISKLONG HIDDENSECTORS;      //  28
+  DISKLONG TOTALSECTORS;       //  32
+  uint8_t REST[476];           //  36  the layout's own fields, boot code, signature
+};
+static_assert(sizeof(SHAREDBOOT) == 512 && alignof(SHAREDBOOT) == 1 &&
+                  offsetof(SHAREDBOOT, TOTALSECTORS) == 32 && offsetof(SHAREDBOOT, REST) == 36,
+              "the shared boot sector fields stand at their on-disk offsets");
+
+// Whether the sector at FIRSTSECTOR of DRIVE's image is the boot sector of a volume of KIND, by
+// the first rules both programs apply and the fields that tell the kinds apart.
+static bool BOOTOFKIND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const VOLUMEKIND& KIND) {
+  std::vector<uint8_t> BYTES;
+  if (!READIMAGEBYTES(DRIVE, FIRSTSECTOR * SECTORBYTES, 512, BYTES)) return false;
+  SHAREDBOOT BOOT;
+  std::memcpy(&BOOT, BYTES.data(), sizeof BOOT);
+  if (!COMMONBOOTPROBLEM(BOOT).empty()) return false;
+  if (LONGVALUE(BOOT.TOTALSECTORS) == 0 && WORDVALUE(BOOT.SMALLTOTALSECTORS) == 0) return false;
+  const bool ROOT = WORDVALUE(BOOT.ROOTDIRENTRIES) != 0;
+  const bool FATSIZE = WORDVALUE(BOOT.SECTORSPERFAT) != 0;
+  return KIND == FAT32VOLUME ? !ROOT && !FATSIZE : ROOT && FATSIZE;
+}
+
+uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND) {
+  if (DRIVE < 1 || DRIVE > 26 || !DRIVEMAPPED(DRIVE) || VOLUMEPARTITION[DRIVE] == 0) return 0;
+  const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
+  std::vector<uint8_t> SECTOR;
+  if (!READIMAGEBYTES(DRIVE, 0, 512, SECTOR)) return 0;
+  MBRSECTOR MBR;
+  std::memcpy(&MBR, SECTOR.data(), sizeof MBR);
+  uint64_t FIRSTSECTOR = 0, SECTORS = 0;
+  if (PROTECTIVEMBR(MBR)) {
+    GPTTABLE TABLE;
+    if (!FINDGPT(DRIVE, PATHSECTORS, TABLE)) return 0;
+    for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES; ++NUMBER)
+      if (NUMBER != VOLUMEPARTITION[DRIVE] &&
+          GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS) &&
+          BOOTOFKIND(DRIVE, FIRSTSECTOR, KIND))
+        return static_cast<uint16_t>(NUMBER);
+    return 0;
+  }
+  for (int NUMBER = 1; NUMBER <= 4; ++NUMBER)
+    if (NUMBER != VOLUMEPARTITION[DRIVE] &&
+        PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS) &&
+        BOOTOFKIND(DRIVE, FIRSTSECTOR, KIND))
+      return static_cast<uint16_t>(NUMBER);
+  return 0;
 }

@@ -86,3 +86,21 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES);
 /// GPT disk, else for primary partition N. Returns false, with one line in PROBLEM, when the
 /// partition asked for is not there or a protective MBR has no valid GPT behind it.
 bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+
+/// The partition each drive's volume is, by the number @N gives it (GPT entry N, or primary
+/// partition N of an MBR); 0 when the volume is the whole image or device. Entry 0 and the
+/// drives not mapped mean nothing. Written by FINDVOLUME as each drive is mapped, then only read.
+extern uint16_t VOLUMEPARTITION[27];
+
+/// The kinds of volume the two programs read, as a boot sector's fields tell them apart.
+enum VOLUMEKIND : uint8_t {
+  FAT32VOLUME,  // no fixed root directory and no 16-bit FAT size: fatfetch's
+  FAT16VOLUME,  // both of them: a FAT16 or FAT12 volume, recover's
+};
+
+/// When the volume of DOS drive DRIVE is a partition of a disk, the number (as @N gives it) of
+/// the first other partition of that disk whose boot sector holds a volume of KIND: a boot
+/// sector that is not all zero bytes, of 512-byte sectors, with sectors per cluster, FATs and
+/// sectors, and the fields of KIND. 0 when there is none, or the volume is the whole image.
+/// Reads the partition table again and one sector of each partition; changes nothing.
+uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND);

@@ -28,8 +28,10 @@ static bool VOLUMEUNUSABLE(std::string& LINE) {
   }
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // Then FAT16's own: a FAT size and a root directory (FAT32 has neither), and sectors to walk.
-  if (WHY.empty() && (WORDVALUE(BOOT.SECTORSPERFAT) == 0 || WORDVALUE(BOOT.ROOTDIRENTRIES) == 0))
+  if (WHY.empty() && (WORDVALUE(BOOT.SECTORSPERFAT) == 0 || WORDVALUE(BOOT.ROOTDIRENTRIES) == 0)) {
     WHY = "it is a FAT32 volume, which fatfetch reads";
+    TELLPARTITIONHOLDING(FAT16VOLUME);
+  }
   if (WHY.empty() && VOLUMESECTORS == 0) WHY = "it has no sectors";
   if (WHY.empty()) return false;
   LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT16 or FAT12 volume: " + WHY + ".";

@@ -37,8 +37,10 @@ static bool VOLUMEUNUSABLE(std::string& LINE) {
   const uint32_t SECTORS = BOUNDEDSECTORS(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // Then FAT32's own: no FAT16 fields, sectors to walk, and a data region before the last one.
-  if (WHY.empty() && (WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0))
+  if (WHY.empty() && (WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0)) {
     WHY = "it is a FAT16 or FAT12 volume";
+    TELLPARTITIONHOLDING(FAT32VOLUME);
+  }
   if (WHY.empty() && SECTORS == 0) WHY = "it has no sectors";
   if (WHY.empty() && EXACTDIRAREA() >= uint64_t(SECTORS) - 1)
     WHY = "its FATs reach its last sector " + std::to_string(SECTORS - 1);

@@ -2,6 +2,7 @@
 
 #include "disk/sector_reader.h"
 #include "dirent/name_rules.h"
+#include "platform/host.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {
   const size_t COLON = SOURCEPATH.find(':');
@@ -25,4 +26,16 @@ std::string UNMAPPEDDRIVELINE() {
   const std::string LETTER = READDRIVE.substr(0, 1);
   return "Drive " + LETTER + ": is not mapped to a volume; map it with --drive " + LETTER +
          "=IMAGE";
+}
+
+void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND) {
+  const std::string LETTER = READDRIVE.substr(0, 1);
+  const uint8_t DRIVE = static_cast<uint8_t>(LETTER.empty() ? 0 : LETTER[0] - 64);  // A is 1
+  const uint16_t NUMBER = PARTITIONHOLDING(DRIVE, KIND);
+  if (NUMBER == 0) return;
+  const std::string IMAGE = DRIVEIMAGE(DRIVE);
+  const std::string N = std::to_string(NUMBER);
+  HOSTMESSAGE("partition " + N + " of " + IMAGE + " holds a " +
+              (KIND == FAT32VOLUME ? "FAT32" : "FAT16 or FAT12") + " volume: map it with --drive " +
+              LETTER + "=" + IMAGE + "@" + N);
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "disk/partition_table.h"
+
 /// Sets READDRIVE from SOURCEPATH and strips the drive prefix from SOURCEPATH. The head is the
 /// upper-cased text in front of the first colon (the whole path when there is no colon). An
 /// empty head names drive C and leaves the path as it is. Otherwise the head names the drive;
@@ -12,3 +14,9 @@ void NAMEVOLUME(std::string& SOURCEPATH);
 
 /// The line that says the drive named by READDRIVE has no volume behind it, and how to map one.
 std::string UNMAPPEDDRIVELINE();
+
+/// For a drive named by READDRIVE that holds the other program's kind of volume: when that
+/// volume is a partition of a disk whose other partition N holds a volume of KIND, this
+/// program's own, says so on stderr in one line, with the --drive option that maps it
+/// ("--drive C=disk.img@2"). Prints nothing otherwise.
+void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND);

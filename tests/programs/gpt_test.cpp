@@ -71,17 +71,21 @@ TEST_F(GPTDISKS, EachProgramReadsItsVolumeOffTheDiskWithEveryFATZeroed) {
     int STATUS;
     const std::vector<uint8_t>* DATA;  // what out.bin holds; none when the run finds no volume
     const char* SAYS;                  // then, a part of the last line
+    const char* ADVICE;                // and the stderr line that names the partition to map
   } CASES[] = {
       {"fatfetch takes the EFI system partition", FATFETCHPROGRAM, "C=disk.img",
-       "C:\\EFI\\BOOT\\BOOTX64.EFI", 0, &LOADER, ""},
+       "C:\\EFI\\BOOT\\BOOTX64.EFI", 0, &LOADER, "", ""},
       {"fatfetch @1", FATFETCHPROGRAM, "C=disk.img@1", "C:\\EFI\\BOOT\\BOOTX64.EFI", 0, &LOADER,
-       ""},
+       "", ""},
       {"recover @2 takes the basic data partition", RECOVERPROGRAM, "C=disk.img@2",
-       "C:\\DOCS\\README.TXT", 0, &README, ""},
+       "C:\\DOCS\\README.TXT", 0, &README, "", ""},
       {"recover without @2 is given the EFI system partition, which is FAT32", RECOVERPROGRAM,
-       "C=disk.img", "C:\\DOCS\\README.TXT", 65, nullptr, "holds no usable FAT16 or FAT12 volume"},
+       "C=disk.img", "C:\\DOCS\\README.TXT", 65, nullptr, "holds no usable FAT16 or FAT12 volume",
+       "recover: partition 2 of disk.img holds a FAT16 or FAT12 volume: map it with --drive "
+       "C=disk.img@2\n"},
       {"fatfetch @2 is given the FAT16 volume", FATFETCHPROGRAM, "C=disk.img@2",
-       "C:\\DOCS\\README.TXT", 65, nullptr, "holds no usable FAT32 volume"},
+       "C:\\DOCS\\README.TXT", 65, nullptr, "holds no usable FAT32 volume",
+       "fatfetch: partition 1 of disk.img holds a FAT32 volume: map it with --drive C=disk.img@1\n"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -94,6 +98,10 @@ TEST_F(GPTDISKS, EachProgramReadsItsVolumeOffTheDiskWithEveryFATZeroed) {
     } else {
       EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
       EXPECT_NE(R.OUT.find(C.SAYS), std::string::npos) << R.OUT;
+      EXPECT_NE(R.ERR.find(C.ADVICE), std::string::npos) << R.ERR;
+    }
+    if (!*C.ADVICE) {
+      EXPECT_EQ(R.ERR.find("partition"), std::string::npos) << R.ERR;
     }
     unlink(IN("out.bin").c_str());
   }

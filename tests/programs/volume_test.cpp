@@ -89,6 +89,32 @@ TEST_F(VOLUMETEST, EachEditionSendsTheOtherKindToTheOtherProgram) {
                             {"--drive", "C=v.img", "C:\\F.TXT", "out"}, FOLDER);
     EXPECT_EQ(R.STATUS, 65);
     EXPECT_NE(R.OUT.find(KIND == FAT32 ? "which fatfetch reads" : "are read by recover"), std::string::npos);
+    EXPECT_EQ(R.ERR.find("partition"), std::string::npos) << R.ERR;  // a volume of its own
+  }
+  // An MBR disk whose first FAT partition is FAT16 and whose second is FAT32: the program given
+  // the other kind says which partition to map instead, on stderr.
+  VOLUMESHAPE SHAPE;
+  SHAPE.KIND = FAT16;
+  const VOLUME SIXTEEN = NEWVOLUME(SHAPE);
+  SHAPE.KIND = FAT32;
+  const VOLUME THIRTYTWO = NEWVOLUME(SHAPE);
+  SAVEDISK(IN("disk.img"), 16384, {{0x06, 2048, 4096, &SIXTEEN}, {0x0C, 8192, 8192, &THIRTYTWO}});
+  const struct {
+    const char* PROGRAM;
+    const char* DRIVE;
+    const char* ADVICE;
+  } DISKCASES[] = {
+      {FATFETCHPROGRAM, "C=disk.img",
+       "fatfetch: partition 2 of disk.img holds a FAT32 volume: map it with --drive C=disk.img@2\n"},
+      {RECOVERPROGRAM, "C=disk.img@2",
+       "recover: partition 1 of disk.img holds a FAT16 or FAT12 volume: map it with --drive "
+       "C=disk.img@1\n"},
+  };
+  for (const auto& C : DISKCASES) {
+    SCOPED_TRACE(C.DRIVE);
+    const RUNRESULT R = RUN(C.PROGRAM, {"--drive", C.DRIVE, "C:\\F.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 65);
+    EXPECT_NE(R.ERR.find(C.ADVICE), std::string::npos) << R.ERR;
   }
 }
 
