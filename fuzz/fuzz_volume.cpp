@@ -12,7 +12,7 @@
 
 #include "disk/partition_table.h"
 #include "fuzz/end_of_run.h"
-#include "fuzz/fuzz_paths.h"
+#include "tests/fuzz_paths.h"
 #include "platform/host.h"
 #include "platform/seams.h"
 #include "recovery/driver.h"

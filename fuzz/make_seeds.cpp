@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/seed_volumes.h"
+#include "tests/seed_volumes.h"
 
 static void SAVESEED(const VOLUME& V, const std::string& PATH) {
   FILE* OUT = std::fopen(PATH.c_str(), "wb");

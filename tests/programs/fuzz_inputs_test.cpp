@@ -5,8 +5,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include "fuzz/fuzz_paths.h"
-#include "fuzz/seed_volumes.h"
+#include "tests/fuzz_paths.h"
+#include "tests/seed_volumes.h"
 #include "tests/program_runner.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fuzz/seed_volumes.h"
+#include "tests/seed_volumes.h"
 
 // The layout is kept small (few reserved sectors, short FATs) so that the boot sector, the
 // root directory and the folders all lie in the first 64 KiB.
