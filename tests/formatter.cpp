@@ -73,10 +73,10 @@ void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET, const std::vec
 
 void ZEROFATS(const std::string& IMAGE, const uint64_t& OFFSET) {
   const std::vector<uint8_t> B = SECTORAT(IMAGE, OFFSET / 512);
-  const uint32_t RESERVED = B[14] | B[15] << 8;
+  const uint32_t RESERVED = WORDVALUE(B[14]);
   const uint32_t FATS = B[16];
-  uint32_t FATSIZE = B[22] | B[23] << 8;
-  if (FATSIZE == 0) FATSIZE = B[36] | B[37] << 8 | B[38] << 16 | uint32_t(B[39]) << 24;
+  uint32_t FATSIZE = WORDVALUE(B[22]);                // the FAT12 and FAT16 field
+  if (FATSIZE == 0) FATSIZE = LONGVALUE(B[36]);       // FAT32's own
   const std::vector<uint8_t> ZEROS(size_t(FATS) * FATSIZE * 512, 0);
   const int D = open(IMAGE.c_str(), O_WRONLY);
   ASSERT_GE(D, 0);

@@ -7,14 +7,20 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "disk/stored_numbers.h"
+
 static const uint32_t SECTOR = 512;
 
 static void PUTWORD(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
-  PUTBYTES(V, OFFSET, {uint8_t(VALUE), uint8_t(VALUE >> 8)});
+  std::vector<uint8_t> STORED(2);
+  SETWORD(STORED[0], VALUE);
+  PUTBYTES(V, OFFSET, STORED);
 }
 
 static void PUTLONG(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
-  PUTBYTES(V, OFFSET, {uint8_t(VALUE), uint8_t(VALUE >> 8), uint8_t(VALUE >> 16), uint8_t(VALUE >> 24)});
+  std::vector<uint8_t> STORED(4);
+  SETLONG(STORED[0], VALUE);
+  PUTBYTES(V, OFFSET, STORED);
 }
 
 static void PUTTEXT(VOLUME& V, const uint64_t& OFFSET, const std::string& TEXT, const size_t& WIDTH) {
@@ -53,11 +59,11 @@ DIRTYPE PLAINSLOT(const std::string& NAME11, const uint8_t& ATTRIBUTE, const uin
   SLOT.ATTRIBUTE = ATTRIBUTE;
   const uint16_t TIME = (12 << 11) | (30 << 5) | 10;      // 12:30:20
   const uint16_t DATE = ((1995 - 1980) << 9) | (6 << 5) | 15;  // 1995-06-15
-  SLOT.DIRTIME = {{uint8_t(TIME), uint8_t(TIME >> 8)}};
-  SLOT.DIRDATE = {{uint8_t(DATE), uint8_t(DATE >> 8)}};
-  SLOT.DIRHICLUSTER = {{uint8_t(CLUSTER >> 16), uint8_t(CLUSTER >> 24)}};
-  SLOT.CLUSTER = {{uint8_t(CLUSTER), uint8_t(CLUSTER >> 8)}};
-  SLOT.FILESIZE = {{uint8_t(SIZE), uint8_t(SIZE >> 8), uint8_t(SIZE >> 16), uint8_t(SIZE >> 24)}};
+  SETWORD(SLOT.DIRTIME, TIME);
+  SETWORD(SLOT.DIRDATE, DATE);
+  SETWORD(SLOT.DIRHICLUSTER, CLUSTER >> 16);
+  SETWORD(SLOT.CLUSTER, CLUSTER);
+  SETLONG(SLOT.FILESIZE, SIZE);
   return SLOT;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "disk/stored_numbers.h"
+
 namespace {
 
 struct SMALLVOLUME {
@@ -23,7 +25,7 @@ struct SMALLVOLUME {
   uint32_t NEXT(const uint32_t& CLUSTER) {
     const uint64_t AT = TWELVE ? CLUSTER + CLUSTER / 2 : 2ull * CLUSTER;
     const std::vector<uint8_t> B = READ(FATSTART + AT / 512, 2);
-    const uint32_t PAIR = B[AT % 512] | B[AT % 512 + 1] << 8;
+    const uint32_t PAIR = WORDVALUE(B[AT % 512]);
     if (!TWELVE) return PAIR;
     return CLUSTER % 2 ? PAIR >> 4 : PAIR & 0xFFF;
   }
@@ -37,7 +39,7 @@ struct SMALLVOLUME {
       if (B[AT] == 0) GOESON = false;
       else if (B[AT] != 0xE5 && B[AT + 11] != 0x0F) {
         for (int I = 13; I < 18; ++I) B[AT + I] = 0;
-        if ((B[AT + 11] & 0x10) && B[AT] != '.') BELOW.push_back(B[AT + 26] | B[AT + 27] << 8);
+        if ((B[AT + 11] & 0x10) && B[AT] != '.') BELOW.push_back(WORDVALUE(B[AT + 26]));
       }
     }
     if (pwrite(DESCRIPTOR, B.data(), B.size(), static_cast<off_t>(FIRST * 512)) != ssize_t(B.size()))
@@ -65,10 +67,10 @@ bool MAKEPLAINDOSSTAMPS(const std::string& IMAGE, std::string& PROBLEM) {
   }
   const std::vector<uint8_t> B = V.READ(0, 1);
   V.SPC = B[13];
-  const uint32_t RESERVED = B[14] | B[15] << 8, FATS = B[16];
-  const uint32_t ENTRIES = B[17] | B[18] << 8, SPF = B[22] | B[23] << 8;
-  uint32_t TOTAL = B[19] | B[20] << 8;
-  if (TOTAL == 0) TOTAL = B[32] | B[33] << 8 | B[34] << 16 | uint32_t(B[35]) << 24;
+  const uint32_t RESERVED = WORDVALUE(B[14]), FATS = B[16];
+  const uint32_t ENTRIES = WORDVALUE(B[17]), SPF = WORDVALUE(B[22]);
+  uint32_t TOTAL = WORDVALUE(B[19]);
+  if (TOTAL == 0) TOTAL = LONGVALUE(B[32]);
   V.FATSTART = RESERVED;
   V.ROOTSTART = RESERVED + FATS * SPF;
   V.ROOTSECTORS = (ENTRIES * 32 + 511) / 512;

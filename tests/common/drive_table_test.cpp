@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "disk/partition_table.h"
+#include "disk/stored_numbers.h"
 #include "platform/seams.h"
 #include "platform/host.h"
 #include "tests/formatter.h"
@@ -232,21 +233,11 @@ const int FIRSTLBA = 32, LASTLBA = 40;
 const std::vector<uint8_t> LINUXTYPE = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47,
                                         0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
 
+// The low BYTES bytes of VALUE as a field of that width stores them.
 std::vector<uint8_t> LITTLEENDIAN(const uint64_t& VALUE, const int& BYTES) {
-  std::vector<uint8_t> OUT;
-  for (int I = 0; I < BYTES; ++I) OUT.push_back(static_cast<uint8_t>(VALUE >> (8 * I)));
-  return OUT;
-}
-
-void PUTFIELD(std::vector<uint8_t>& BYTES, const int& AT, const uint64_t& VALUE, const int& SIZE) {
-  const std::vector<uint8_t> STORED = LITTLEENDIAN(VALUE, SIZE);
-  std::copy(STORED.begin(), STORED.end(), BYTES.begin() + AT);
-}
-
-uint64_t FIELD(const std::vector<uint8_t>& BYTES, const int& AT, const int& SIZE) {
-  uint64_t VALUE = 0;
-  for (int I = SIZE - 1; I >= 0; --I) VALUE = VALUE << 8 | BYTES[AT + I];
-  return VALUE;
+  uint8_t STORED[8];
+  SETQUAD(STORED[0], VALUE);
+  return std::vector<uint8_t>(STORED, STORED + BYTES);
 }
 
 // Changes field AT of the GPT header in sector LBA of DISK, leaving its CRC as it was.
@@ -267,17 +258,17 @@ void SETENTRY(const std::string& DISK, const int& NUMBER, const int& AT,
 void RESEAL(const std::string& DISK, const uint64_t& LBA) {
   std::vector<uint8_t> HEADER = SECTORAT(DISK, LBA);
   const std::string ALL = READFILE(DISK);
-  const uint64_t AT = FIELD(HEADER, ENTRYLBA, 8) * 512;
-  const uint64_t BYTES = FIELD(HEADER, ENTRYCOUNT, 4) * FIELD(HEADER, ENTRYSIZE, 4);
+  const uint64_t AT = QUADVALUE(HEADER[ENTRYLBA]) * 512;
+  const uint64_t BYTES = LONGVALUE(HEADER[ENTRYCOUNT]) * LONGVALUE(HEADER[ENTRYSIZE]);
   if (AT / 512 < ALL.size() / 512 && BYTES <= ALL.size() - AT) {
     const std::string ARRAY = ALL.substr(AT, BYTES);
-    PUTFIELD(HEADER, ARRAYCRC, CRC32(std::vector<uint8_t>(ARRAY.begin(), ARRAY.end())), 4);
+    SETLONG(HEADER[ARRAYCRC], CRC32(std::vector<uint8_t>(ARRAY.begin(), ARRAY.end())));
   }
-  const uint64_t SIZE = std::min<uint64_t>(std::max<uint64_t>(FIELD(HEADER, HEADERSIZE, 4), 20),
+  const uint64_t SIZE = std::min<uint64_t>(std::max<uint64_t>(LONGVALUE(HEADER[HEADERSIZE]), 20),
                                            512);
-  PUTFIELD(HEADER, HEADERCRC, 0, 4);
+  SETLONG(HEADER[HEADERCRC], 0);
   const std::vector<uint8_t> CHECKED(HEADER.begin(), HEADER.begin() + long(SIZE));
-  PUTFIELD(HEADER, HEADERCRC, CRC32(CHECKED), 4);
+  SETLONG(HEADER[HEADERCRC], CRC32(CHECKED));
   PUTBYTESAT(DISK, LBA * 512, HEADER);
 }
 

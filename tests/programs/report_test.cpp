@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "disk/stored_numbers.h"
 #include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
@@ -94,10 +95,8 @@ TEST_F(REPORTTEST, FatfetchReportsWhatTheFormatterWrote) {
   FORMAT(IN("fat32.img"), 40ull << 20, {"-F", "32", "-n", "DEMO", "-i", "12345678"});
   EMBEDINDISK(IN("fat32.img"), IN("disk.img"), 2048, 0x0C);
   const std::vector<uint8_t> B = SECTORAT(IN("fat32.img"), 0);
-  auto WORD = [&](const int& AT) { return std::to_string(B[AT] | B[AT + 1] << 8); };
-  auto LONG = [&](const int& AT) {
-    return std::to_string(uint32_t(B[AT]) | B[AT + 1] << 8 | B[AT + 2] << 16 | uint32_t(B[AT + 3]) << 24);
-  };
+  auto WORD = [&](const int& AT) { return std::to_string(WORDVALUE(B[AT])); };
+  auto LONG = [&](const int& AT) { return std::to_string(LONGVALUE(B[AT])); };
   const std::string EXPECTED = "Boot Sector for Drive C\r\n========================\r\n"
                                "Boot Sector Volume Label = DEMO       \r\n"
                                "Serial number            =  3.054199E+8 \r\n"
