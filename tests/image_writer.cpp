@@ -11,13 +11,13 @@
 
 static const uint32_t SECTOR = 512;
 
-static void PUTWORD(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
+void PUTWORD(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
   std::vector<uint8_t> STORED(2);
   SETWORD(STORED[0], VALUE);
   PUTBYTES(V, OFFSET, STORED);
 }
 
-static void PUTLONG(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
+void PUTLONG(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
   std::vector<uint8_t> STORED(4);
   SETLONG(STORED[0], VALUE);
   PUTBYTES(V, OFFSET, STORED);

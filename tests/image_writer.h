@@ -69,6 +69,11 @@ uint64_t SLOTOFFSET(const VOLUME& V, const DIRECTORY& D, const uint32_t& SLOT);
 void PUTBYTES(VOLUME& V, const uint64_t& OFFSET, const std::vector<uint8_t>& BYTES);
 void PUTSLOTAT(VOLUME& V, const uint64_t& OFFSET, const DIRTYPE& SLOT);
 
+/// Stores the low 16 or 32 bits of VALUE at OFFSET, little-endian as the volume keeps its
+/// numbers: a boot sector field set to what a test needs (PUTWORD(V, 11, 1024)).
+void PUTWORD(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE);
+void PUTLONG(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE);
+
 /// Allocates COUNT consecutive clusters at the next free cluster, recorded as one FAT chain.
 uint32_t ALLOCATE(VOLUME& V, const uint32_t& COUNT);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "disk/stored_numbers.h"
 #include "tests/programs/edition_fixture.h"
 
 namespace {
@@ -54,9 +55,9 @@ TEST_F(HOSTILE, EveryBootSectorFieldAtZeroAndAtItsLargest) {
       const std::vector<uint8_t> DATA = PATTERN(3000, 2);
       ADDFILE(V, DOCS, "A.TXT", DATA);
       WIPEFATS(V);
-      std::vector<uint8_t> FIELD;
-      for (uint32_t B = 0; B < C.WIDTH; ++B) FIELD.push_back(uint8_t(C.VALUE >> (8 * B)));
-      PUTBYTES(V, C.OFFSET, FIELD);
+      uint8_t STORED[4];
+      SETLONG(STORED[0], C.VALUE);  // the field's low WIDTH bytes, as the volume stores them
+      PUTBYTES(V, C.OFFSET, std::vector<uint8_t>(STORED, STORED + C.WIDTH));
       SAVEVOLUME(V, IN("v.img"));
       unlink(IN("out").c_str());
       const RUNRESULT R = RUN(KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM,

@@ -11,13 +11,6 @@ namespace {
 
 using VOLUMETEST = TEMPFOLDERTEST;
 
-void PATCHWORD(VOLUME& V, const uint64_t& AT, const uint32_t& VALUE) {
-  PUTBYTES(V, AT, {uint8_t(VALUE), uint8_t(VALUE >> 8)});
-}
-void PATCHLONG(VOLUME& V, const uint64_t& AT, const uint32_t& VALUE) {
-  PUTBYTES(V, AT, {uint8_t(VALUE), uint8_t(VALUE >> 8), uint8_t(VALUE >> 16), uint8_t(VALUE >> 24)});
-}
-
 struct BOOTCASE {
   const char* WHY;  // what the line says
   std::function<void(VOLUME&)> CHANGE;
@@ -47,17 +40,17 @@ void EXPECTREFUSED(const std::string& FOLDER, const char* PROGRAM, const FATKIND
 TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
   EXPECTREFUSED(FOLDER, FATFETCHPROGRAM, FAT32,
                 {
-                    {"its sectors are 1024 bytes, not 512", [](VOLUME& V) { PATCHWORD(V, 11, 1024); }},
-                    {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PATCHWORD(V, 11, 0); }},
+                    {"its sectors are 1024 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 1024); }},
+                    {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 0); }},
                     {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
                     {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
-                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PATCHWORD(V, 17, 512); }},
-                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PATCHWORD(V, 22, 9); }},
-                    {"it has no sectors", [](VOLUME& V) { PATCHLONG(V, 32, 0); }},
-                    {"its FATs reach its last sector 8191", [](VOLUME& V) { PATCHLONG(V, 36, 4080); }},
+                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 17, 512); }},
+                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 22, 9); }},
+                    {"it has no sectors", [](VOLUME& V) { PUTLONG(V, 32, 0); }},
+                    {"its FATs reach its last sector 8191", [](VOLUME& V) { PUTLONG(V, 36, 4080); }},
                     {"its FATs reach its last sector 8191",
-                     [](VOLUME& V) { V.BYTES[16] = 255; PATCHLONG(V, 36, 0xFFFFFFFF); }},
-                    {"its FATs reach its last sector 99", [](VOLUME& V) { PATCHLONG(V, 32, 100); }},
+                     [](VOLUME& V) { V.BYTES[16] = 255; PUTLONG(V, 36, 0xFFFFFFFF); }},
+                    {"its FATs reach its last sector 99", [](VOLUME& V) { PUTLONG(V, 32, 100); }},
                     {"its boot sector is all zero bytes",
                      [](VOLUME& V) { std::fill(V.BYTES.begin(), V.BYTES.begin() + 512, 0); }},
                 },
@@ -67,12 +60,12 @@ TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
 TEST_F(VOLUMETEST, RecoverRefusesABootSectorItCannotWalk) {
   EXPECTREFUSED(FOLDER, RECOVERPROGRAM, FAT16,
                 {
-                    {"its sectors are 4096 bytes, not 512", [](VOLUME& V) { PATCHWORD(V, 11, 4096); }},
+                    {"its sectors are 4096 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 4096); }},
                     {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
                     {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
-                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PATCHWORD(V, 22, 0); }},
-                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PATCHWORD(V, 17, 0); }},
-                    {"it has no sectors", [](VOLUME& V) { PATCHWORD(V, 19, 0); }},
+                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 22, 0); }},
+                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 17, 0); }},
+                    {"it has no sectors", [](VOLUME& V) { PUTWORD(V, 19, 0); }},
                 },
                 "Drive C: holds no usable FAT16 or FAT12 volume: ", ".");
 }
