@@ -12,6 +12,7 @@
 
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
+#include "tests/volume_runs.h"
 
 struct EDITIONCASE {
   const char* PROGRAM;
@@ -33,17 +34,9 @@ class EDITIONTEST : public TEMPFOLDERTEST, public ::testing::WithParamInterface<
     if (SHAPE.KIND != FAT32 && SHAPE.TOTALSECTORS == 0 && SHAPE.KIND == FAT16) SHAPE.TOTALSECTORS = 8192;
     return NEWVOLUME(SHAPE);
   }
-  /// Saves V as v.img (FATs wiped) and runs the program for PATH into OUTPUT.
+  /// Saves V as v.img (FATs wiped) and runs this edition's program for PATH into OUTPUT.
   RUNRESULT FETCH(VOLUME V, const std::string& PATH, const std::string& OUTPUT = "out.bin") {
-    WIPEFATS(V);
-    SAVEVOLUME(V, IN("v.img"));
-    return RUN(GetParam().PROGRAM, {"--drive", "C=v.img", PATH, OUTPUT}, FOLDER);
-  }
-  /// What the run printed after the banner and the report.
-  static std::string AFTERREPORT(const RUNRESULT& R) {
-    const std::string RULE = std::string(59, '-') + "\r\n";
-    const size_t AT = R.OUT.find(RULE);
-    return AT == std::string::npos ? R.OUT : R.OUT.substr(AT + RULE.size());
+    return ::FETCH(GetParam().PROGRAM, V, FOLDER, PATH, OUTPUT);
   }
   bool FAT32EDITION() const { return GetParam().KIND == FAT32; }
 };

@@ -2,11 +2,10 @@
 
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
+#include "tests/volume_runs.h"
 
 namespace {
 
-const std::string BANNER =
-    "\r\nRecover Fat 16 Files\r\nWritten by the fatfetch and recover developers\r\n2026\r\n\r\n";
 const std::string DOSHELP =
     "Syntax RECOVER RecoverFileName OutFileName\r\n\r\n"
     "Use Full Path Including Drive and driectory and Filename\r\n\r\n";

@@ -10,20 +10,13 @@
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
 #include "tests/stored_values.h"
+#include "tests/volume_runs.h"
 
 namespace {
 
 class RECOVER : public TEMPFOLDERTEST {
  protected:
-  RUNRESULT FETCH(VOLUME V, const std::string& PATH) {
-    WIPEFATS(V);
-    SAVEVOLUME(V, IN("v.img"));
-    return RUN(RECOVERPROGRAM, {"--drive", "C=v.img", PATH, "out.bin"}, FOLDER);
-  }
-  static std::string TAIL(const RUNRESULT& R) {
-    const std::string RULE = std::string(59, '-') + "\r\n";
-    return R.OUT.substr(R.OUT.find(RULE) + RULE.size());
-  }
+  RUNRESULT FETCH(VOLUME V, const std::string& PATH) { return ::FETCH(RECOVERPROGRAM, V, FOLDER, PATH); }
   static VOLUMESHAPE FAT16SHAPE() {
     VOLUMESHAPE S;
     S.KIND = FAT16;
@@ -56,7 +49,7 @@ TEST_F(RECOVER, TheRootScanNeverLooksPastTheRootArea) {
   PUTSLOTAT(V, CLUSTEROFFSET(V, 2) + 64, PLAINSLOT("BEYOND  TXT", 0x20, 3, 10));
   const RUNRESULT R = FETCH(V, "C:\\BEYOND.TXT");
   EXPECT_EQ(R.STATUS, 1);
-  EXPECT_EQ(TAIL(R), "");
+  EXPECT_EQ(AFTERREPORT(R), "");
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
 }
 
@@ -99,7 +92,7 @@ TEST_F(RECOVER, CreationStampsEndTheSearchWhereLowerCaseNamesDoNot) {
     ADDFILE(V, D, "F.TXT", DATA);
     const RUNRESULT R = FETCH(V, "C:\\DIR\\F.TXT");
     EXPECT_EQ(R.STATUS, C.FOUND ? 0 : 1);
-    EXPECT_EQ(TAIL(R), C.FOUND ? "" : "Can't Find the File\r\n");
+    EXPECT_EQ(AFTERREPORT(R), C.FOUND ? "" : "Can't Find the File\r\n");
   }
   // A "." slot that carries stamps ends the search at once.
   VOLUME V = NEWVOLUME(FAT16SHAPE());
@@ -109,7 +102,7 @@ TEST_F(RECOVER, CreationStampsEndTheSearchWhereLowerCaseNamesDoNot) {
   SETWORD(DOT.DIRCREATEDATE, DATEWORD(2001, 1, 1));
   PUTSLOTAT(V, SLOTOFFSET(V, D, 0), DOT);
   ADDFILE(V, D, "F.TXT", PATTERN(10, 4));
-  EXPECT_EQ(TAIL(FETCH(V, "C:\\DIR\\F.TXT")), "Can't Find the File\r\n");
+  EXPECT_EQ(AFTERREPORT(FETCH(V, "C:\\DIR\\F.TXT")), "Can't Find the File\r\n");
 }
 
 // A search that reaches cluster 65535 goes on with cluster 0, which lies two clusters in front
@@ -127,7 +120,7 @@ TEST_F(RECOVER, ClusterNumbersWrapFrom65535To0) {
   PUTSLOTAT(V, uint64_t(ROOTLAST2) * 512, PLAINSLOT("WRAPPED BIN", 0x20, 100, 700));
   PUTBYTES(V, CLUSTEROFFSET(V, 100), DATA);
   const RUNRESULT R = FETCH(V, "C:\\TOP\\WRAPPED.BIN");
-  EXPECT_EQ(R.STATUS, 0) << TAIL(R);
+  EXPECT_EQ(R.STATUS, 0) << AFTERREPORT(R);
   EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA));
 }
 
@@ -146,7 +139,7 @@ TEST_F(RECOVER, ASearchEndsAfterOneTurnOfAllClusterNumbers) {
     PUTSLOTAT(V, AT, FILLER);
   const RUNRESULT R = FETCH(V, "C:\\ROUND\\F.TXT");
   EXPECT_EQ(R.STATUS, 1);
-  EXPECT_EQ(TAIL(R), "Can't Find the File\r\n");
+  EXPECT_EQ(AFTERREPORT(R), "Can't Find the File\r\n");
 }
 
 // Volumes as the world writes them, made as plain DOS writes its entries: creation stamps zero.
@@ -207,7 +200,7 @@ TEST_F(RECOVER, EntriesWithCreationStampsAreNotFound) {
   MCOPY(IN("v.img"), IN("host.bin"), "::/DIR/F.BIN");
   const RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
-  EXPECT_EQ(TAIL(R), "");  // DIR itself is passed over in the root: a silent end
+  EXPECT_EQ(AFTERREPORT(R), "");  // DIR itself is passed over in the root: a silent end
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
+#include "tests/volume_runs.h"
 
 namespace {
 
-const std::string BANNER =
-    "\r\nRecover Fat 16 Files\r\nWritten by the fatfetch and recover developers\r\n2026\r\n\r\n";
 const std::string RULE = std::string(59, '-') + "\r\n";
 
 using REPORTTEST = TEMPFOLDERTEST;
