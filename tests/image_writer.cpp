@@ -167,6 +167,11 @@ void ADDSLOT(VOLUME& V, DIRECTORY& D, const DIRTYPE& SLOT) {
   PUTSLOTAT(V, SLOTOFFSET(V, D, D.NEXTSLOT++), SLOT);
 }
 
+void FILLSLOTS(VOLUME& V, DIRECTORY& D, const uint32_t& UNTIL) {
+  while (D.NEXTSLOT < UNTIL)
+    ADDSLOT(V, D, PLAINSLOT(STOREDNAME("N" + std::to_string(D.NEXTSLOT)), 0x20, 0, 0));
+}
+
 DIRECTORY ADDDIRECTORY(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
                        const uint32_t& CLUSTERS) {
   DIRECTORY D;

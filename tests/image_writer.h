@@ -80,6 +80,10 @@ uint32_t ALLOCATE(VOLUME& V, const uint32_t& COUNT);
 /// Appends SLOT to directory D.
 void ADDSLOT(VOLUME& V, DIRECTORY& D, const DIRTYPE& SLOT);
 
+/// Appends plain file slots of no data to directory D until slot UNTIL is its next free one, each
+/// named N and its slot number (N7 is slot 7): slots that fill a directory and match no path.
+void FILLSLOTS(VOLUME& V, DIRECTORY& D, const uint32_t& UNTIL);
+
 /// A subdirectory named TYPED (8.3) in PARENT, of CLUSTERS consecutive clusters, with its "."
 /// and ".." slots.
 DIRECTORY ADDDIRECTORY(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,

@@ -32,7 +32,7 @@ TEST_F(RECOVER, TheRootAreaIsReadToItsLastPartlyFilledSector) {
     SHAPE.ROOTDIRENTRIES = ENTRIES;
     VOLUME V = NEWVOLUME(SHAPE);
     DIRECTORY ROOT = ROOTDIRECTORY(V);
-    while (ROOT.NEXTSLOT < ENTRIES - 1u) ADDSLOT(V, ROOT, PLAINSLOT(STOREDNAME("N" + std::to_string(ROOT.NEXTSLOT)), 0x20, 0, 0));
+    FILLSLOTS(V, ROOT, ENTRIES - 1u);
     const std::vector<uint8_t> DATA = PATTERN(3000, ENTRIES);
     ADDFILE(V, ROOT, "LAST.BIN", DATA);  // the root's last slot; its data in cluster 2, right after
     const RUNRESULT R = FETCH(V, "C:\\LAST.BIN");

@@ -145,7 +145,7 @@ TEST_P(WALK, ADirectoryOfTwoClustersIsReadInTheSecondToo) {
   VOLUME V = NEW(SHAPE);
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY D = ADDDIRECTORY(V, ROOT, "BIG", 2);
-  while (D.NEXTSLOT < 70) ADDSLOT(V, D, PLAINSLOT(STOREDNAME("N" + std::to_string(D.NEXTSLOT)), 0x20, 0, 0));
+  FILLSLOTS(V, D, 70);
   const std::vector<uint8_t> DATA = PATTERN(1234, 5);
   ADDFILE(V, D, "AT70.TXT", DATA);  // slot 6 of the second cluster
   const RUNRESULT R = FETCH(V, "C:\\BIG\\AT70.TXT");
@@ -161,7 +161,7 @@ TEST_P(WALK, EverySlotOfALargeClusterIsExamined) {
   VOLUME V = NEW(SHAPE);
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY D = ADDDIRECTORY(V, ROOT, "WIDE");
-  while (D.NEXTSLOT < 250) ADDSLOT(V, D, PLAINSLOT(STOREDNAME("N" + std::to_string(D.NEXTSLOT)), 0x20, 0, 0));
+  FILLSLOTS(V, D, 250);
   const std::vector<uint8_t> DATA = PATTERN(9000, 6);
   ADDFILE(V, D, "LATE.TXT", DATA);
   const RUNRESULT R = FETCH(V, "C:\\WIDE\\LATE.TXT");
@@ -174,7 +174,7 @@ TEST_P(WALK, ADirectoryThatGoesOnInAFarClusterEndsWhereItsNeighbourIsNoDirectory
   VOLUME V = NEW();
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY D = ADDDIRECTORY(V, ROOT, "DIR");
-  while (D.NEXTSLOT < 16) ADDSLOT(V, D, PLAINSLOT(STOREDNAME("N" + std::to_string(D.NEXTSLOT)), 0x20, 0, 0));
+  FILLSLOTS(V, D, 16);
   ADDFILE(V, ROOT, "NEIGHBOR.BIN", PATTERN(4096, 7));  // the cluster right after DIR's
   DIRECTORY FAR = D;
   FAR.CLUSTER = ALLOCATE(V, 1);
