@@ -24,7 +24,7 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED) {
 std::string HOSTFILENAME(const std::string& NAME) {
   const std::string& SPELLING =
       HAVETYPEDOUTPUT && NAME == UPPERCASEDOUTPUT ? TYPEDOUTPUT : NAME;
-  return TAILINUTF8 ? CP437TOUTF8(SPELLING, false) : SPELLING;
+  return TAILINUTF8 ? CODEPAGETOUTF8(SPELLING, CHOSEN.CODEPAGE, false) : SPELLING;
 }
 
 static void PRINTUSAGE() {
@@ -107,5 +107,5 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS) {
     if (I > AT) JOINED += ' ';
     JOINED += ARGUMENTS[I];
   }
-  TAILINUTF8 = UTF8TOCP437(JOINED, TAIL);
+  TAILINUTF8 = UTF8TOCODEPAGE(JOINED, CHOSEN.CODEPAGE, TAIL);
 }
