@@ -43,4 +43,45 @@ TEST(CP437TOUTF8, ShowsControlCodesAsGlyphsOnlyForTheConsole) {
   EXPECT_EQ(CP437TOUTF8(TEXT, false), TEXT);
 }
 
+// Code page 850 keeps 437's letters up to 0x9A and puts Western European letters where 437 has
+// Greek and box glyphs: mtools stores a typed capital I with diaeresis as 0xD8.
+TEST(UTF8TOCODEPAGE, ConvertsToTheChosenCodePage) {
+  const struct {
+    const char* WHAT;
+    std::string TYPED;
+    uint16_t CODEPAGE;
+    bool CONVERTED;
+    std::string STORED;
+  } CASES[] = {
+      {"I with diaeresis in 850", "C:\\NA\xC3\x8FVE.TXT", 850, true, "C:\\NA\xD8VE.TXT"},
+      {"U umlaut is the same in both", "M\xC3\x9CLL", 850, true, "M\x9ALL"},
+      {"O stroke in 850", "\xC3\x98L", 850, true, "\x9DL"},
+      {"O stroke is not in 437", "\xC3\x98L", 437, false, "\xC3\x98L"},
+      {"a box glyph 850 dropped", "\xE2\x95\xAA", 850, false, "\xE2\x95\xAA"},
+      {"the same box glyph in 437", "\xE2\x95\xAA", 437, true, "\xD8"},
+      {"any other number is 437", "\xE2\x95\xAA", 852, true, "\xD8"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    std::string OUT;
+    EXPECT_EQ(UTF8TOCODEPAGE(C.TYPED, C.CODEPAGE, OUT), C.CONVERTED);
+    EXPECT_EQ(OUT, C.STORED);
+  }
+}
+
+TEST(CODEPAGETOUTF8, RoundTripsEachUpperHalfAndKeepsTheControlGlyphs) {
+  std::string ALL;
+  for (int CODE = 0x80; CODE <= 0xFF; ++CODE) ALL += static_cast<char>(CODE);
+  for (const uint16_t CODEPAGE : {uint16_t(437), uint16_t(850)}) {
+    SCOPED_TRACE(CODEPAGE);
+    std::string BACK;
+    EXPECT_TRUE(UTF8TOCODEPAGE(CODEPAGETOUTF8(ALL, CODEPAGE, false), CODEPAGE, BACK));
+    EXPECT_EQ(BACK, ALL);
+    EXPECT_EQ(CODEPAGETOUTF8("A\x1B\x7F", CODEPAGE, true), "A\xE2\x86\x90\xE2\x8C\x82");
+  }
+  EXPECT_EQ(CODEPAGETOUTF8("\xD8", 850, false), "\xC3\x8F");
+  EXPECT_EQ(CODEPAGETOUTF8("\xD8", 437, false), "\xE2\x95\xAA");
+  EXPECT_EQ(CODEPAGETOUTF8(ALL, 437, true), CP437TOUTF8(ALL, true));
+}
+
 }  // namespace
