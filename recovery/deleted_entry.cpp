@@ -153,7 +153,7 @@ void TELLDELETED(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, const PATHLIST& EL
   DIRTYPE LIVE;
   if (LIVEENTRYAT(PLACE, CLUSTER, LIVE))
     HOSTMESSAGE(FIRSTOF + " is the first cluster of " + SHOWN(TYPEDNAME(LIVE)) +
-                " in its folder too: its clusters may now hold that file's data, not its own");
+                " in its folder too: its clusters may now hold that entry's data, not its own");
   else if (FOLDERBEGINSAT(PLACE, CLUSTER))
     HOSTMESSAGE(FIRSTOF + " holds a folder's entries now: its clusters may hold another file's "
                 "data, not its own");
