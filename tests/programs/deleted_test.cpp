@@ -70,12 +70,16 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
   ADDDELETED(V, DOCS, "PLUS.TXT", PLUS, "plus.txt", "+LUS.TXT");
   ADDFILE(V, DOCS, "LIVE.TXT", LIVE);
   ADDDELETED(V, ROOT, "TOP.BIN", TOP, "Top.bin");
+  // A long name with an escape sequence in it, and a lost first byte of code page 850.
+  ADDDELETED(V, DOCS, "EVIL.TXT", GONE, "e\x1B[2Jvil.txt");
+  ADDDELETED(V, DOCS, "\xD8LLE.TXT", PLUS, "Ille.txt");
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
   const struct {
     const char* PATH;
     const std::vector<uint8_t>& DATA;
     const char* SAID;  // on stderr, with --deleted
+    std::vector<std::string> OPTIONS = {};
   } CASES[] = {
       {"C:\\DOCS\\?EPORT.TXT", REPORT,
        "C:\\DOCS\\?EPORT.TXT is the deleted file REPORT.TXT; its first character R comes from its "
@@ -84,15 +88,25 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
       {"C:\\DOCS\\?LUS.TXT", PLUS, "C:\\DOCS\\?LUS.TXT is a deleted file; no long name before it gives back"},
       {"C:\\?OP.BIN", TOP, "C:\\?OP.BIN is the deleted file TOP.BIN; its first character T comes from"},
       {"c:\\docs\\live.txt", LIVE, nullptr},  // a live file after deleted ones, as without the option
+      {"C:\\DOCS\\?VIL.TXT", GONE, "is the deleted file EVIL.TXT; its first character E comes from its long "
+                                   "name \"e\\x1B[2Jvil.txt\"\n"},
+      {"C:\\DOCS\\?LLE.TXT", PLUS, "is the deleted file \xC3\x8FLLE.TXT; its first character \xC3\x8F comes",
+       {"--codepage", "850"}},
+      {"C:\\DOCS\\?LLE.TXT", PLUS, "is the deleted file \xE2\x95\xAALLE.TXT; its first character \xE2\x95\xAA"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.PATH);
-    RUNRESULT R = FETCHWITH({"--deleted"}, C.PATH);
+    std::vector<std::string> OPTIONS = C.OPTIONS;
+    OPTIONS.push_back("--deleted");
+    RUNRESULT R = FETCHWITH(OPTIONS, C.PATH);
+    EXPECT_EQ(R.ERR.find('\x1B'), std::string::npos);  // never a raw control code on the terminal
     EXPECT_EQ(R.STATUS, 0) << R.ERR;
     EXPECT_EQ(AFTERREPORT(R), "");
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(C.DATA));
     if (C.SAID) {
-      EXPECT_NE(R.ERR.find(std::string(NAMEOF(GetParam())) + ": " + C.SAID), std::string::npos) << R.ERR;
+      const std::string SAID = C.SAID[0] == 'C' ? std::string(NAMEOF(GetParam())) + ": " + C.SAID
+                                                : std::string(C.PATH) + " " + C.SAID;
+      EXPECT_NE(R.ERR.find(SAID), std::string::npos) << R.ERR;
     } else {
       EXPECT_EQ(R.ERR.find("deleted"), std::string::npos) << R.ERR;
     }
