@@ -24,14 +24,21 @@ int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMEN
   // A typed name begins with the slot's first byte unless that byte is a blank; most slots of a
   // data region fail on that, before their name is built.
   const int WANTEDFIRST = ELEMENT.empty() ? -1 : static_cast<uint8_t>(ELEMENT[0]);
-  // With --deleted, "?" names the first byte that a deletion overwrote with 0xE5.
-  const int DELETEDFIRST = SCORING.DELETED && WANTEDFIRST == '?' ? DELETEDMARK : -1;
+  // With --deleted, "?" names the first byte that a deletion overwrote with 0xE5. A loop of its
+  // own, so that every other scan tests no more than it did: a third test here cost the scan of
+  // a 2 GiB volume a fifth more user time.
+  if (SCORING.DELETED && WANTEDFIRST == '?') {
+    for (int16_t S = 0; S < 16; ++S) {
+      const uint8_t FIRST = SECTOR[32 * S];
+      if ((FIRST == ' ' || FIRST == '?' || FIRST == DELETEDMARK) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
+        return S;
+    }
+    return -1;
+  }
 #pragma GCC unroll 16
   for (int16_t S = 0; S < 16; ++S) {
     const uint8_t FIRST = SECTOR[32 * S];
-    if ((FIRST == ' ' || FIRST == WANTEDFIRST || FIRST == DELETEDFIRST) &&
-        ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
-      return S;
+    if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT)) return S;
   }
   return -1;
 }
