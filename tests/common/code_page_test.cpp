@@ -2,6 +2,8 @@
 
 #include "platform/code_page.h"
 
+#include <iconv.h>
+
 namespace {
 
 TEST(UTF8TOCP437, ConvertsTextWhoseEveryCharacterIsInTheCodePage) {
@@ -82,6 +84,25 @@ TEST(CODEPAGETOUTF8, RoundTripsEachUpperHalfAndKeepsTheControlGlyphs) {
   EXPECT_EQ(CODEPAGETOUTF8("\xD8", 850, false), "\xC3\x8F");
   EXPECT_EQ(CODEPAGETOUTF8("\xD8", 437, false), "\xE2\x95\xAA");
   EXPECT_EQ(CODEPAGETOUTF8(ALL, 437, true), CP437TOUTF8(ALL, true));
+}
+
+// The C library's iconv as the oracle of both tables, byte by byte over each upper half.
+TEST(CODEPAGETOUTF8, AgreesWithTheCLibrarysConversion) {
+  for (const uint16_t CODEPAGE : {uint16_t(437), uint16_t(850)}) {
+    SCOPED_TRACE(CODEPAGE);
+    const iconv_t CONVERSION = iconv_open("UTF-8", ("CP" + std::to_string(CODEPAGE)).c_str());
+    ASSERT_NE(CONVERSION, iconv_t(-1)) << "iconv knows no CP" << CODEPAGE;
+    for (int CODE = 0x80; CODE <= 0xFF; ++CODE) {
+      char IN[1] = {static_cast<char>(CODE)};
+      char OUT[8] = {};
+      char* FROM = IN;
+      char* TO = OUT;
+      size_t LEFT = 1, ROOM = sizeof OUT;
+      ASSERT_NE(iconv(CONVERSION, &FROM, &LEFT, &TO, &ROOM), size_t(-1)) << CODE;
+      EXPECT_EQ(CODEPAGETOUTF8(std::string(1, IN[0]), CODEPAGE, false), std::string(OUT, TO)) << CODE;
+    }
+    iconv_close(CONVERSION);
+  }
 }
 
 }  // namespace
