@@ -1,6 +1,13 @@
 #include "dirent/score.h"
 
-uint16_t DIRSCORE(const DIRTYPE& SUBFILE) {
+uint16_t DIRSCORE(const DIRTYPE& SUBFILE) { return DIRSCOREBY(SUBFILE, SCORING); }
+
+uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
+  if (RULES.DELETED && SUBFILE.FILENAME[0] == DELETEDMARK) {
+    DIRTYPE ASLETTER = SUBFILE;  // judged as the entry was before its first byte was lost
+    ASLETTER.FILENAME[0] = 'A';
+    return DIRSCOREBY(ASLETTER, RULES);
+  }
   const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);  // FILENAME and EXT, positions 1 to 11
   if (NAME.INVALIDFOUND) return 0;
   if (SUBFILE.FILENAME[0] == DELETEDMARK) return 0;  // the slot was deleted
@@ -10,7 +17,9 @@ uint16_t DIRSCORE(const DIRTYPE& SUBFILE) {
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
   FINDTIME(WORDVALUE(SUBFILE.DIRTIME), HOURS, MINUTES, SECONDS);
   FINDDATE(WORDVALUE(SUBFILE.DIRDATE), YEARS, MONTHS, DAYS);
-  if (YEARS < 1984) return 0;                     // months and days are not judged
+  // Devices without a clock write 1980-01-01, and DOSBox a date and time of 0: with
+  // --any-writer the year tells nothing against the entry.
+  if (YEARS < 1984 && !RULES.ANYWRITER) return 0;  // months and days are not judged
   if (SECONDS * 2 > 59 || MINUTES > 59) return 0;
   if (HOURS > 24) return 0;                       // an hour of 24 is accepted; 25..31 reject
   FINDTIME(WORDVALUE(SUBFILE.DIRCREATETIME), HOURS, MINUTES, SECONDS);

@@ -1,6 +1,8 @@
 #include "dirent/score.h"
 #include "dirent/name_rules.h"
 
+SCORERULES SCORING;
+
 NAMEBYTES READNAMEBYTES(const DIRTYPE& SUBFILE) {
   const uint8_t* DIRFILE = SUBFILE.FILENAME;  // FILENAME and EXT: the 11 bytes as stored
   NAMEBYTES FOUND = {false, false, 0};

@@ -11,3 +11,10 @@ bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME) {
   if (std::memcmp(NAME.data(), SLOT.FILENAME, BASE) != 0) return false;
   return EXT == 0 || (NAME[BASE] == '.' && std::memcmp(NAME.data() + BASE + 1, SLOT.EXT, EXT) == 0);
 }
+
+bool DELETEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME) {
+  if (SLOT.FILENAME[0] != DELETEDMARK || NAME.empty() || NAME[0] != '?') return false;
+  DIRTYPE ASTYPED = SLOT;
+  ASTYPED.FILENAME[0] = '?';
+  return TYPEDNAMEIS(ASTYPED, NAME);
+}

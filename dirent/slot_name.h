@@ -9,3 +9,7 @@
 /// then, when EXT without its trailing blanks is not empty, "." and that extension. Only blanks
 /// (code 32) are trimmed; every other byte is compared as stored, exactly.
 bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);
+
+/// Whether NAME names the deleted SLOT (first byte 0xE5) with "?" for the first character the
+/// deletion took: NAME is the slot's typed name with "?" in place of its first byte.
+bool DELETEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);

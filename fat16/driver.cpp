@@ -6,6 +6,7 @@
 #include "fat16/boot_sector.h"
 #include "fat16/subdirectory.h"
 #include "platform/host.h"
+#include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
@@ -61,7 +62,12 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
   for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
     READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
-    if (ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR) < 0) continue;
+    const int16_t SLOT = ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR);
+    if (SLOT < 0) continue;
+    TELLDELETED(ROOTDIR, {(uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(SLOT), FIRSTSECTOR,
+                          uint64_t(FIRSTSECTOR) + SECTORS, VOLUMESECTORS,
+                          CLUSTERSECTOR(WORDVALUE(ROOTDIR.CLUSTER)), false, true},
+                DRIVEPATH, PATHDIRNO);
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)
       GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);

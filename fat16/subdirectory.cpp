@@ -5,6 +5,7 @@
 #include "dirent/directory_entry.h"
 #include "disk/sector_reader.h"
 #include "fat16/boot_sector.h"
+#include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
 #include "recovery/slot_rules.h"
@@ -30,7 +31,14 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) break;
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
                 BOOT.SECTORSPERCLUSTER);
-    switch (CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE)) {
+    const SLOTVERDICT VERDICT = CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
+    if ((VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) && SUBGUESSFILE.FILENAME[0] == DELETEDMARK) {
+      const SLOTPLACE PLACE = {SLOTBYTEIN(CLUSTERBUFFER, uint64_t(FIRSTSECTOR), SUBGUESSFILE),
+                               uint64_t(CLUSTERSECTOR(ROOTDIRCLUSTER)), VOLUMESECTORS, VOLUMESECTORS,
+                               CLUSTERSECTOR(WORDVALUE(SUBGUESSFILE.CLUSTER)), false, false};
+      TELLDELETED(SUBGUESSFILE, PLACE, ELEMENTS, PATHDIRNO);
+    }
+    switch (VERDICT) {
       case NEXTSLOT:
         break;  // every slot of this cluster examined: on to the next one
       case DIRECTORYENDS:

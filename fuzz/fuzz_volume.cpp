@@ -19,8 +19,13 @@
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "dirent/name_rules.h"
+#include "dirent/score.h"
 
 namespace {
+
+// Paths walked again with --deleted and --any-writer: "?" for a deleted entry's lost first
+// character, which reads the long-name slots before it and the folder around it.
+const char* const DELETEDPATHS[] = {"C:\\?EADME.TXT", "C:\\DOCS\\?LD.TXT", "C:\\?OCS\\?.TXT"};
 
 const rlim_t OUTPUTLIMIT = 2 << 20;  // the most a run may write, and more than the volume
 int VOLUME = -1;
@@ -65,5 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DATA, size_t SIZE) {
       ftruncate(VOLUME, off_t(FUZZVOLUMEBYTES)) != 0)
     std::abort();
   for (const char* PATH : FUZZPATHS) RUNONE(PATH);
+  SCORING = SCORERULES{true, true};
+  for (const char* PATH : DELETEDPATHS) RUNONE(PATH);
+  SCORING = SCORERULES();
   return 0;
 }

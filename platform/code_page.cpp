@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The characters of code page 437 from 0x80 to 0xFF.
-static const uint16_t UPPERHALF[128] = {
+static const uint16_t UPPERHALF437[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -21,6 +21,32 @@ static const uint16_t UPPERHALF[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The characters of code page 850 from 0x80 to 0xFF: 437's letters up to 0x9A, then the
+// Western European letters in place of most of 437's Greek, mathematical and box glyphs.
+static const uint16_t UPPERHALF850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The upper half of CODEPAGE: 850's for 850, 437's for every other value.
+static const uint16_t (&UPPERHALF(const uint16_t& CODEPAGE))[128] {
+  return CODEPAGE == 850 ? UPPERHALF850 : UPPERHALF437;
+}
 
 // The glyphs DOS shows for the control codes 1 to 31; 127 is the house.
 static const uint16_t CONTROLGLYPH[32] = {
@@ -66,33 +92,43 @@ static bool NEXTUTF8(const std::string& TEXT, size_t& POSITION, uint32_t& CODE) 
   return true;
 }
 
-bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT) {
+bool UTF8TOCODEPAGE(const std::string& TEXT, const uint16_t& CODEPAGE, std::string& CODEPAGETEXT) {
+  const uint16_t(&HALF)[128] = UPPERHALF(CODEPAGE);
   std::string CONVERTED;
   CONVERTED.reserve(TEXT.size());
   size_t POSITION = 0;
   while (POSITION < TEXT.size()) {
     uint32_t CODE = 0;
-    if (!NEXTUTF8(TEXT, POSITION, CODE)) { CP437TEXT = TEXT; return false; }
+    if (!NEXTUTF8(TEXT, POSITION, CODE)) { CODEPAGETEXT = TEXT; return false; }
     if (CODE < 0x80) { CONVERTED += static_cast<char>(CODE); continue; }
     int FOUND = -1;
     for (int I = 0; I < 128 && FOUND < 0; ++I)
-      if (UPPERHALF[I] == CODE) FOUND = I;
-    if (FOUND < 0) { CP437TEXT = TEXT; return false; }
+      if (HALF[I] == CODE) FOUND = I;
+    if (FOUND < 0) { CODEPAGETEXT = TEXT; return false; }
     CONVERTED += static_cast<char>(0x80 + FOUND);
   }
-  CP437TEXT = CONVERTED;
+  CODEPAGETEXT = CONVERTED;
   return true;
 }
 
-std::string CP437TOUTF8(const std::string& TEXT, const bool& CONTROLGLYPHS) {
+std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE, const bool& CONTROLGLYPHS) {
+  const uint16_t(&HALF)[128] = UPPERHALF(CODEPAGE);
   std::string OUT;
   OUT.reserve(TEXT.size() + TEXT.size() / 2);
   for (const char CHARACTER : TEXT) {
     const uint8_t CODE = static_cast<uint8_t>(CHARACTER);
-    if (CODE >= 0x80) APPENDUTF8(UPPERHALF[CODE - 0x80], OUT);
+    if (CODE >= 0x80) APPENDUTF8(HALF[CODE - 0x80], OUT);
     else if (CONTROLGLYPHS && CODE >= 1 && CODE < 32) APPENDUTF8(CONTROLGLYPH[CODE], OUT);
     else if (CONTROLGLYPHS && CODE == 127) APPENDUTF8(HOUSEGLYPH, OUT);
     else OUT += CHARACTER;
   }
   return OUT;
+}
+
+bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT) {
+  return UTF8TOCODEPAGE(TEXT, 437, CP437TEXT);
+}
+
+std::string CP437TOUTF8(const std::string& TEXT, const bool& CONTROLGLYPHS) {
+  return CODEPAGETOUTF8(TEXT, 437, CONTROLGLYPHS);
 }

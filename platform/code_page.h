@@ -1,14 +1,24 @@
 #pragma once
-// Code page 437, the character set of the DOS names and texts, against the host's UTF-8.
+// The DOS code pages of short names and texts against the host's UTF-8: 437, the system's own,
+// and 850, which Windows in Western Europe and mtools store short names in.
 
+#include <cstdint>
 #include <string>
 
-/// Converts UTF-8 TEXT to code page 437 in CP437TEXT and returns true when TEXT is valid UTF-8
-/// and every character of it exists in code page 437 (ASCII, or one of the 128 upper glyphs).
-/// Otherwise returns false and leaves CP437TEXT as TEXT, byte for byte.
+/// Converts UTF-8 TEXT to code page CODEPAGE (850, or 437 for any other value) in CODEPAGETEXT
+/// and returns true when TEXT is valid UTF-8 and every character of it exists in that code page
+/// (ASCII, or one of its 128 upper characters). Otherwise returns false and leaves CODEPAGETEXT
+/// as TEXT, byte for byte.
+bool UTF8TOCODEPAGE(const std::string& TEXT, const uint16_t& CODEPAGE, std::string& CODEPAGETEXT);
+
+/// Converts TEXT in code page CODEPAGE (850, or 437 for any other value) to UTF-8: bytes from
+/// 0x80 become their characters. With CONTROLGLYPHS the control codes 1 to 31 and 127 become
+/// their DOS glyphs, which both code pages share (for the console); without, every byte below
+/// 0x80 stays as it is (for file names).
+std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE, const bool& CONTROLGLYPHS);
+
+/// UTF8TOCODEPAGE for code page 437.
 bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT);
 
-/// Converts code page 437 TEXT to UTF-8: bytes from 0x80 become their characters. With
-/// CONTROLGLYPHS the control codes 1 to 31 and 127 become their DOS glyphs (for the console);
-/// without, every byte below 0x80 stays as it is (for file names).
+/// CODEPAGETOUTF8 for code page 437.
 std::string CP437TOUTF8(const std::string& TEXT, const bool& CONTROLGLYPHS);

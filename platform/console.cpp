@@ -5,7 +5,7 @@
 
 void PRINTLINE(const std::string& TEXT) {
   ENDPROGRESS();
-  const std::string LINE = CP437TOUTF8(TEXT, true) + "\r\n";
+  const std::string LINE = CODEPAGETOUTF8(TEXT, SETTINGS().CODEPAGE, true) + "\r\n";
   std::fwrite(LINE.data(), 1, LINE.size(), stdout);
 }
 

@@ -53,9 +53,9 @@ struct HOSTSETTINGS {
 /// The host options of this run (all at their defaults until READHOSTOPTIONS has run).
 const HOSTSETTINGS& SETTINGS();
 
-/// The command tail as DOS hands it over: the DOS words joined by single blanks, in code page
-/// 437 (UTF-8 text whose every character exists in code page 437 is converted; any other text
-/// passes unchanged). Empty until READHOSTOPTIONS has run.
+/// The command tail as DOS hands it over: the DOS words joined by single blanks, in the code
+/// page of --codepage (437 by default; UTF-8 text whose every character exists in that code page
+/// is converted; any other text passes unchanged). Empty until READHOSTOPTIONS has run.
 const std::string& COMMANDTAIL();
 
 /// Tells the file services how the user typed the output file's name (code page 437) and what
@@ -119,8 +119,8 @@ uint64_t FAILEDSECTORS();
 
 // ---- Console -----------------------------------------------------------------------------------
 
-/// Prints TEXT (code page 437) on the console as one line ended by CR LF. Bytes from 0x80 are
-/// written as UTF-8; the control codes 1 to 31 and 127, which can only come from the volume's own
+/// Prints TEXT (in the code page of --codepage, 437 by default) on the console as one line ended
+/// by CR LF. Bytes from 0x80 are written as UTF-8; the control codes 1 to 31 and 127, which can only come from the volume's own
 /// bytes, are shown as their code page 437 glyphs so that they cannot drive the terminal.
 void PRINTLINE(const std::string& TEXT);
 

@@ -24,7 +24,7 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED) {
 std::string HOSTFILENAME(const std::string& NAME) {
   const std::string& SPELLING =
       HAVETYPEDOUTPUT && NAME == UPPERCASEDOUTPUT ? TYPEDOUTPUT : NAME;
-  return TAILINUTF8 ? CP437TOUTF8(SPELLING, false) : SPELLING;
+  return TAILINUTF8 ? CODEPAGETOUTF8(SPELLING, CHOSEN.CODEPAGE, false) : SPELLING;
 }
 
 static void PRINTUSAGE() {
@@ -37,6 +37,11 @@ static void PRINTUSAGE() {
       "  --drive X=PATH    DOS drive X: is the image file or block device PATH, read-only;\n"
       "                    on an MBR or GPT disk, its first FAT partition\n"
       "  --drive X=PATH@N  DOS drive X: is partition N of the MBR or GPT disk PATH\n"
+      "  --deleted         deleted entries too: ? stands for a deleted name's lost first\n"
+      "                    character (C:\\DOCS\\?EPORT.TXT); another file may hold its clusters now\n"
+      "  --any-writer      take entries as today's systems and clockless devices write them\n"
+      "                    (creation stamps, date 0 or 1980); a stale entry may pass too\n"
+      "  --codepage 850    short names in code page 850 (Western Europe), not 437\n"
       "  --help            this text          --version  the program's version\n"
       "  --                ends the host options\n"
       "\n"
@@ -107,5 +112,5 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
     if (I > AT) JOINED += ' ';
     JOINED += ARGUMENTS[I];
   }
-  TAILINUTF8 = UTF8TOCP437(JOINED, TAIL);
+  TAILINUTF8 = UTF8TOCODEPAGE(JOINED, CHOSEN.CODEPAGE, TAIL);
 }

@@ -7,6 +7,7 @@
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
 #include "platform/host.h"
+#include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
@@ -77,9 +78,14 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, VOLUMESECTORS - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
     uint16_t SECTOR = 0;
-    while (SECTOR < COUNT && ACCEPTEDROOTSLOT(DISKDIR[SECTOR], ELEMENT, ROOTDIR) < 0) ++SECTOR;
+    int16_t SLOT = -1;
+    while (SECTOR < COUNT && (SLOT = ACCEPTEDROOTSLOT(DISKDIR[SECTOR], ELEMENT, ROOTDIR)) < 0) ++SECTOR;
     if (SECTOR == COUNT) continue;  // no slot of this run accepted: on to the next
     ENDPROGRESS();
+    const uint32_t FIRST = FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER);
+    TELLDELETED(ROOTDIR, {(RUN + SECTOR) * 512 + 32u * uint16_t(SLOT), DIRAREA, VOLUMESECTORS,
+                          VOLUMESECTORS, CLUSTERSECTOR(FIRST), true, false},
+                DRIVEPATH, PATHDIRNO);
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)
       GETGUESSSUBDIRECTORY(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER), DRIVEPATH,

@@ -9,7 +9,8 @@
 #include "dirent/directory_entry.h"
 
 /// The slot of SECTOR (16 slots of 32 bytes) that the root scan accepts for ELEMENT: the first
-/// whose typed name equals ELEMENT byte for byte and whose score is above 2. -1 when none is.
+/// whose typed name equals ELEMENT byte for byte (with --deleted, or a deleted slot's with "?"
+/// for its first byte) and whose score is above 2. -1 when none is.
 int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT);
 
 /// What the subdirectory search does with one slot.
@@ -21,7 +22,8 @@ enum SLOTVERDICT : uint8_t {
 };
 
 /// The subdirectory search's verdict on SLOT while it looks for ELEMENT. A deleted slot or a
-/// long-name slot is passed over, so that a file after it is still found; any other slot that
+/// long-name slot is passed over, so that a file after it is still found (with --deleted, a
+/// deleted slot that ELEMENT names with "?" and that scores above 2 is matched); any other slot that
 /// scores 2 or less ends the directory. A matching slot with the directory bit is entered; one
 /// with a file bit (0x01 0x02 0x04 0x20) or no attribute at all is copied; a matching volume
 /// label, or a slot with only the bits 0x40 and 0x80, is passed over.

@@ -5,6 +5,7 @@
 #include "dirent/directory_entry.h"
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
+#include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
 #include "recovery/slot_rules.h"
@@ -31,7 +32,15 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     }
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
                 BOOT.SECTORSPERCLUSTER);
-    switch (CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE)) {
+    const SLOTVERDICT VERDICT = CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
+    if ((VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) && SUBGUESSFILE.FILENAME[0] == DELETEDMARK) {
+      const uint32_t FIRST = FIRSTCLUSTER(SUBGUESSFILE.DIRHICLUSTER, SUBGUESSFILE.CLUSTER);
+      const SLOTPLACE PLACE = {SLOTBYTEIN(CLUSTERBUFFER, uint64_t(FIRSTSECTOR), SUBGUESSFILE),
+                               uint64_t(CLUSTERSECTOR(ROOTDIRCLUSTER)), VOLUMESECTORS, VOLUMESECTORS,
+                               CLUSTERSECTOR(FIRST), true, false};
+      TELLDELETED(SUBGUESSFILE, PLACE, ELEMENTS, PATHDIRNO);
+    }
+    switch (VERDICT) {
       case NEXTSLOT:
         break;  // every slot of this cluster examined: on to the next one
       case DIRECTORYENDS:

@@ -5,6 +5,7 @@
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
 #include "dirent/name_rules.h"
+#include "dirent/score.h"
 #include "recovery/path_parser.h"
 #include "shell/command_line.h"
 
@@ -22,6 +23,8 @@ static void TELLTYPEDOUTPUT() {
 int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   READHOSTOPTIONS(ARGUMENTS, FINDVOLUME);
   BUILDINVALID();
+  SCORING.DELETED = SETTINGS().DELETED;
+  SCORING.ANYWRITER = SETTINGS().ANYWRITER;
   PRINTLINE("");
   PRINTLINE("Recover Fat 16 Files");
   PRINTLINE("Written by the fatfetch and recover developers");

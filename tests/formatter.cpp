@@ -11,8 +11,12 @@
 static const std::vector<std::string> PINNEDCLOCK = {"SOURCE_DATE_EPOCH=803217600",
                                                      "MTOOLS_SKIP_CHECK=1", "TZ=UTC"};
 
-static void MUSTRUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS) {
-  const RUNRESULT R = RUN(PROGRAM, ARGUMENTS, "", PINNEDCLOCK);
+static const std::vector<std::string> CLOCKIN2026 = {"SOURCE_DATE_EPOCH=1797940800",  // 12:00 UTC
+                                                     "MTOOLS_SKIP_CHECK=1", "TZ=UTC"};
+
+static void MUSTRUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
+                    const MTOOLSDAY& DAY = IN1995) {
+  const RUNRESULT R = RUN(PROGRAM, ARGUMENTS, "", DAY == IN2026 ? CLOCKIN2026 : PINNEDCLOCK);
   if (R.STATUS == 127)
     ADD_FAILURE() << PROGRAM << " is not installed (apt-get install dosfstools mtools)";
   else
@@ -47,11 +51,14 @@ void FORMATAT(const std::string& DISK, const uint64_t& FIRSTSECTOR, const uint64
   MUSTRUN("mkfs.fat", ALL);
 }
 
-void MCOPY(const std::string& IMAGE, const std::string& FROM, const std::string& DOSPATH) {
-  MUSTRUN("mcopy", {"-o", "-i", IMAGE, FROM, DOSPATH});
+void MCOPY(const std::string& IMAGE, const std::string& FROM, const std::string& DOSPATH,
+           const MTOOLSDAY& DAY) {
+  MUSTRUN("mcopy", {"-o", "-i", IMAGE, FROM, DOSPATH}, DAY);
 }
 
-void MMD(const std::string& IMAGE, const std::string& DOSPATH) { MUSTRUN("mmd", {"-i", IMAGE, DOSPATH}); }
+void MMD(const std::string& IMAGE, const std::string& DOSPATH, const MTOOLSDAY& DAY) {
+  MUSTRUN("mmd", {"-i", IMAGE, DOSPATH}, DAY);
+}
 
 void MDEL(const std::string& IMAGE, const std::string& DOSPATH) { MUSTRUN("mdel", {"-i", IMAGE, DOSPATH}); }
 

@@ -19,12 +19,18 @@ void PARTITIONDISK(const std::string& DISK, const uint64_t& BYTES, const std::st
 void FORMATAT(const std::string& DISK, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS,
               const std::vector<std::string>& ARGUMENTS);
 
-/// Copies the host file FROM into IMAGE as DOSPATH ("::/DOCS/README.TXT"), with mtools' clock
-/// pinned to 1995-06-15, so every stamp it writes is plausible.
-void MCOPY(const std::string& IMAGE, const std::string& FROM, const std::string& DOSPATH);
+/// The day mtools' clock is pinned to: 1995-06-15, when every stamp it writes is plausible by the
+/// system's own rules, or 2026-12-22, as today's systems write: creation stamps set, and a
+/// last-access date whose high byte is ']', a character a short name may not hold.
+enum MTOOLSDAY : uint8_t { IN1995, IN2026 };
 
-/// Makes the folder DOSPATH in IMAGE.
-void MMD(const std::string& IMAGE, const std::string& DOSPATH);
+/// Copies the host file FROM into IMAGE as DOSPATH ("::/DOCS/README.TXT"), with mtools' clock
+/// pinned to DAY.
+void MCOPY(const std::string& IMAGE, const std::string& FROM, const std::string& DOSPATH,
+           const MTOOLSDAY& DAY = IN1995);
+
+/// Makes the folder DOSPATH in IMAGE, with mtools' clock pinned to DAY.
+void MMD(const std::string& IMAGE, const std::string& DOSPATH, const MTOOLSDAY& DAY = IN1995);
 
 /// Deletes DOSPATH from IMAGE.
 void MDEL(const std::string& IMAGE, const std::string& DOSPATH);

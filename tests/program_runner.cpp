@@ -75,7 +75,7 @@ std::string OUTPUTNAME(const std::vector<std::string>& ARGUMENTS) {
   size_t AT = 0;
   while (AT < ARGUMENTS.size() && ARGUMENTS[AT].compare(0, 2, "--") == 0) {
     if (ARGUMENTS[AT] == "--") { ++AT; break; }
-    AT += ARGUMENTS[AT] == "--drive" ? 2 : 1;
+    AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" ? 2 : 1;
   }
   std::string TAIL;
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) TAIL += (I > AT ? " " : "") + ARGUMENTS[I];

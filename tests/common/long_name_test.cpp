@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dirent/slot_name.h"
 #include "tests/image_writer.h"
 
 namespace {
@@ -105,6 +106,33 @@ TEST(LONGNAMEOF, APartMissingOrOutOfOrderBreaksTheRun) {
   for (const DIRTYPE& S : SLOTS) FEEDLONGNAME(RUN, S);
   FEEDLONGNAME(RUN, PLAINSLOT("OTHER   TXT", 0x20, 0, 0));
   EXPECT_FALSE(LONGNAMEOF(RUN, SHORT, NAME, FIRST));
+}
+
+TEST(DELETEDNAMEIS, AQuestionMarkStandsForTheLostFirstByteOnly) {
+  DIRTYPE GONE = PLAINSLOT("REPORT  TXT", 0x20, 5, 100);
+  GONE.FILENAME[0] = 0xE5;
+  DIRTYPE ONECHARACTER = PLAINSLOT("X          ", 0x10, 5, 0);
+  ONECHARACTER.FILENAME[0] = 0xE5;
+  const struct {
+    const char* WHAT;
+    DIRTYPE SLOT;
+    std::string NAME;
+    bool MATCHES;
+  } CASES[] = {
+      {"the deleted slot", GONE, "?EPORT.TXT", true},
+      {"another extension", GONE, "?EPORT.TX", false},
+      {"another second byte", GONE, "?XPORT.TXT", false},
+      {"no question mark", GONE, "REPORT.TXT", false},
+      {"the stored byte typed", GONE, "\xE5" "EPORT.TXT", false},
+      {"a question mark elsewhere", GONE, "R?PORT.TXT", false},
+      {"a live slot", PLAINSLOT("REPORT  TXT", 0x20, 5, 100), "?EPORT.TXT", false},
+      {"a one-character folder", ONECHARACTER, "?", true},
+      {"the empty element", ONECHARACTER, "", false},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    EXPECT_EQ(DELETEDNAMEIS(C.SLOT, C.NAME), C.MATCHES);
+  }
 }
 
 }  // namespace

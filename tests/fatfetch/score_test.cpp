@@ -80,4 +80,53 @@ TEST(DIRSCORE, EachOfTheThirteenInvalidCharactersRejects) {
   }
 }
 
+// Each case under the system's rules, --deleted, --any-writer, and both.
+struct RULESCASE {
+  const char* WHAT;
+  std::function<void(DIRTYPE&)> CHANGE;
+  uint16_t STRICT, DELETED, ANYWRITER, BOTH;
+};
+
+const RULESCASE RULESCASES[] = {
+    {"an intact entry", [](DIRTYPE&) {}, 11, 11, 11, 11},
+    {"deleted: the lost first byte counts as a letter", [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; }, 0, 11, 0, 11},
+    {"deleted, in lower case", [](DIRTYPE& S) { std::memcpy(S.FILENAME, "\xE5" "eadme  txt", 11); }, 0, 3, 0, 3},
+    {"deleted with a character a name may not hold",
+     [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; S.FILENAME[3] = '+'; }, 0, 0, 0, 0},
+    {"deleted and written 1980-01-01",
+     [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); }, 0, 0, 0, 11},
+    {"0x05 stays refused", [](DIRTYPE& S) { S.FILENAME[0] = 0x05; }, 0, 0, 0, 0},
+    {"DOSBox: a write date and time of 0", [](DIRTYPE& S) { SETWORD(S.DIRDATE, 0); SETWORD(S.DIRTIME, 0); }, 0, 0, 11, 11},
+    {"a camera without a clock: 1980-01-01", [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); }, 0, 0, 11, 11},
+    {"written 1983-12-31", [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1983, 12, 31)); }, 0, 0, 11, 11},
+    {"an empty file with cluster 0xFFFFFFFF was never held against it",
+     [](DIRTYPE& S) { SETLONG(S.FILESIZE, 0); SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 0xFFFF); }, 11, 11, 11, 11},
+    {"written at 60 seconds stays refused", [](DIRTYPE& S) { SETWORD(S.DIRTIME, TIMEWORD(10, 10, 30)); }, 0, 0, 0, 0},
+    {"written at hour 25 stays refused", [](DIRTYPE& S) { SETWORD(S.DIRTIME, TIMEWORD(25, 0, 0)); }, 0, 0, 0, 0},
+    {"created at minute 60 stays refused", [](DIRTYPE& S) { SETWORD(S.DIRCREATETIME, TIMEWORD(1, 60, 1)); }, 0, 0, 0, 0},
+    {"MILLISEC 201 stays refused", [](DIRTYPE& S) { S.MILLISEC = 201; }, 0, 0, 0, 0},
+    {"a character a name may not hold stays refused", [](DIRTYPE& S) { S.EXT[1] = '|'; }, 0, 0, 0, 0},
+    {"a NUL stays refused", [](DIRTYPE& S) { S.FILENAME[4] = 0; SETWORD(S.DIRDATE, 0); }, 0, 0, 0, 0},
+};
+
+TEST(DIRSCOREBY, EachOptionRelaxesItsOwnRulesAndNoOther) {
+  BUILDINVALID();
+  for (const RULESCASE& C : RULESCASES) {
+    SCOPED_TRACE(C.WHAT);
+    DIRTYPE SLOT = GOOD();
+    C.CHANGE(SLOT);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, false}), C.STRICT);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, false}), C.DELETED);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, true}), C.ANYWRITER);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, true}), C.BOTH);
+    SCORING = SCORERULES{true, true};
+    EXPECT_EQ(DIRSCORE(SLOT), C.BOTH);  // DIRSCORE judges by the run's rules
+    SCORING = SCORERULES();
+    EXPECT_EQ(DIRSCORE(SLOT), C.STRICT);
+    // An entry refused only by what --any-writer relaxes, with and without --deleted.
+    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{false, false}), C.STRICT <= 2 && C.ANYWRITER > 2);
+    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{true, false}), C.DELETED <= 2 && C.BOTH > 2);
+  }
+}
+
 }  // namespace

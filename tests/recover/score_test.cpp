@@ -48,4 +48,66 @@ TEST(DIRSCORE16, APlainDOSEntryWithOneFieldChanged) {
   }
 }
 
+// Each case under the system's rules, --deleted, --any-writer, and both.
+struct RULESCASE {
+  const char* WHAT;
+  std::function<void(DIRTYPE&)> CHANGE;
+  uint16_t STRICT, DELETED, ANYWRITER, BOTH;
+};
+
+// What mtools, Windows and Linux write today: creation stamps, and a last-access date in
+// December 2026, whose high byte is ']'.
+void TODAYSSTAMPS(DIRTYPE& S) {
+  S.MILLISEC = 0x64;
+  SETWORD(S.DIRCREATETIME, TIMEWORD(12, 0, 0));
+  SETWORD(S.DIRCREATEDATE, DATEWORD(2026, 12, 22));
+  SETWORD(S.LASTACCESSDATE, DATEWORD(2026, 12, 22));
+}
+
+const RULESCASE RULESCASES[] = {
+    {"as plain DOS writes it", [](DIRTYPE&) {}, 16, 16, 16, 16},
+    {"deleted: the lost first byte counts as a letter", [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; }, 0, 16, 0, 16},
+    {"deleted, with today's stamps", [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; TODAYSSTAMPS(S); }, 0, 0, 0, 16},
+    {"0x05 stays refused", [](DIRTYPE& S) { S.FILENAME[0] = 0x05; }, 0, 0, 0, 0},
+    {"today's stamps", TODAYSSTAMPS, 0, 0, 16, 16},
+    {"a last-access date of August 2025 alone: '['",
+     [](DIRTYPE& S) { SETWORD(S.LASTACCESSDATE, DATEWORD(2025, 8, 1)); }, 0, 0, 16, 16},
+    {"hundredths of a second alone", [](DIRTYPE& S) { S.MILLISEC = 199; }, 0, 0, 16, 16},
+    {"a creation date holding ']' and '\\'", [](DIRTYPE& S) { SETWORD(S.DIRCREATEDATE, 0x5D5C); }, 0, 0, 16, 16},
+    {"DOSBox: a write date and time of 0", [](DIRTYPE& S) { SETWORD(S.DIRDATE, 0); SETWORD(S.DIRTIME, 0); }, 0, 0, 16, 16},
+    {"a camera without a clock: 1980-01-01", [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); }, 0, 0, 16, 16},
+    {"an empty file with cluster 0xFFFFFFFF",
+     [](DIRTYPE& S) { SETLONG(S.FILESIZE, 0); SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 0xFFFF); }, 0, 0, 16, 16},
+    {"a high cluster word on a file with data stays refused",
+     [](DIRTYPE& S) { SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 0xFFFF); }, 0, 0, 0, 0},
+    {"a high cluster word on an empty folder stays refused",
+     [](DIRTYPE& S) { S.ATTRIBUTE = 0x10; SETLONG(S.FILESIZE, 0); SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 0xFFFF); }, 0, 0, 0, 0},
+    {"an empty file with another high word stays refused",
+     [](DIRTYPE& S) { SETLONG(S.FILESIZE, 0); SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 7); }, 0, 0, 0, 0},
+    {"a comma in NT stays refused", [](DIRTYPE& S) { TODAYSSTAMPS(S); S.NT = ','; }, 0, 0, 0, 0},
+    {"a character a name may not hold stays refused", [](DIRTYPE& S) { TODAYSSTAMPS(S); S.FILENAME[2] = ';'; }, 0, 0, 0, 0},
+    {"written at 60 seconds stays refused", [](DIRTYPE& S) { SETWORD(S.DIRTIME, TIMEWORD(10, 10, 30)); }, 0, 0, 0, 0},
+    {"a NUL stays refused", [](DIRTYPE& S) { TODAYSSTAMPS(S); S.EXT[2] = 0; }, 0, 0, 0, 0},
+};
+
+TEST(DIRSCOREBY16, EachOptionRelaxesItsOwnRulesAndNoOther) {
+  BUILDINVALID();
+  for (const RULESCASE& C : RULESCASES) {
+    SCOPED_TRACE(C.WHAT);
+    DIRTYPE SLOT = PLAINSLOT("README  TXT", 0x20, 5, 100);
+    C.CHANGE(SLOT);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, false}), C.STRICT);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, false}), C.DELETED);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, true}), C.ANYWRITER);
+    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, true}), C.BOTH);
+    SCORING = SCORERULES{true, true};
+    EXPECT_EQ(DIRSCORE(SLOT), C.BOTH);  // DIRSCORE judges by the run's rules
+    SCORING = SCORERULES();
+    EXPECT_EQ(DIRSCORE(SLOT), C.STRICT);
+    // An entry refused only by what --any-writer relaxes, with and without --deleted.
+    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{false, false}), C.STRICT <= 2 && C.ANYWRITER > 2);
+    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{true, false}), C.DELETED <= 2 && C.BOTH > 2);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,158 @@
+// --any-writer: entries as today's systems and clockless devices write them; and --codepage 850
+// for names stored in code page 850.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/formatter.h"
+#include "tests/programs/edition_fixture.h"
+#include "tests/stored_values.h"
+
+namespace {
+
+class ANYWRITER : public EDITIONTEST {
+ protected:
+  RUNRESULT FETCHWITH(const std::vector<std::string>& OPTIONS, const std::string& PATH,
+                      const std::string& OUTPUT = "out.bin") {
+    std::vector<std::string> ARGUMENTS = OPTIONS;
+    ARGUMENTS.insert(ARGUMENTS.end(), {"--drive", "C=v.img", PATH, OUTPUT});
+    unlink(IN(OUTPUT).c_str());
+    return RUN(GetParam().PROGRAM, ARGUMENTS, FOLDER);
+  }
+};
+
+// The folder's slot in the root and the file's slot in it both carry what the writer wrote.
+TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption) {
+  const struct {
+    const char* WHAT;
+    std::function<void(DIRTYPE&)> CHANGE;
+    bool FOLDERTOO;      // the folder's slot carries it as well
+    bool FATFETCHTAKES;  // without the option
+    bool RECOVERTAKES;   // without the option
+    bool OPTIONTAKES;
+  } CASES[] = {
+      {"DOSBox: a write date and time of 0", [](DIRTYPE& S) { SETWORD(S.DIRDATE, 0); SETWORD(S.DIRTIME, 0); },
+       true, false, false, true},
+      {"a camera without a clock: 1980-01-01", [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); },
+       true, false, false, true},
+      {"today's creation and access stamps",
+       [](DIRTYPE& S) {
+         S.MILLISEC = 100;
+         SETWORD(S.DIRCREATETIME, TIMEWORD(12, 0, 0));
+         SETWORD(S.DIRCREATEDATE, DATEWORD(2026, 12, 22));
+         SETWORD(S.LASTACCESSDATE, DATEWORD(2026, 12, 22));
+       },
+       true, true, false, true},
+      {"an empty file with cluster 0xFFFFFFFF",
+       [](DIRTYPE& S) { SETLONG(S.FILESIZE, 0); SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 0xFFFF); },
+       false, true, false, true},
+      {"every other rule as it is: a character a name may not hold",
+       [](DIRTYPE& S) { SETWORD(S.DIRDATE, 0); S.NT = 0; S.FILENAME[1] = 0; }, false, false, false, false},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    VOLUME V = NEW();
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY D = ADDDIRECTORY(V, ROOT, "CARD");
+    const std::vector<uint8_t> DATA = PATTERN(4000, 9);
+    DIRTYPE FILE = ADDFILE(V, D, "F.TXT", DATA);
+    C.CHANGE(FILE);
+    PUTSLOTAT(V, SLOTOFFSET(V, D, D.NEXTSLOT - 1), FILE);
+    if (C.FOLDERTOO) {
+      DIRTYPE FOLDERSLOT = PLAINSLOT("CARD", DIRECTORYBIT, D.CLUSTER, 0);
+      C.CHANGE(FOLDERSLOT);
+      PUTSLOTAT(V, SLOTOFFSET(V, ROOT, ROOT.NEXTSLOT - 1), FOLDERSLOT);
+    }
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+    const std::string EXPECTED = LONGVALUE(FILE.FILESIZE) == 0 ? "" : BYTESTEXT(DATA);
+    const bool TAKEN = FAT32EDITION() ? C.FATFETCHTAKES : C.RECOVERTAKES;
+    RUNRESULT R = FETCHWITH({}, "C:\\CARD\\F.TXT");
+    EXPECT_EQ(R.STATUS, TAKEN ? 0 : 1);
+    if (TAKEN) {
+      EXPECT_TRUE(READFILE(IN("out.bin")) == EXPECTED);
+    } else {
+      EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    }
+    R = FETCHWITH({"--any-writer"}, "C:\\CARD\\F.TXT");
+    EXPECT_EQ(R.STATUS, C.OPTIONTAKES ? 0 : 1) << R.ERR;
+    EXPECT_EQ(AFTERREPORT(R), C.OPTIONTAKES ? "" : "Can't Find the File\r\n");
+    if (C.OPTIONTAKES) {
+      EXPECT_TRUE(READFILE(IN("out.bin")) == EXPECTED);
+    }
+  }
+}
+
+// Windows in Western Europe and mtools store short names in code page 850: a capital I with
+// diaeresis as 0xD8, which is a box glyph in 437.
+TEST_P(ANYWRITER, CodePage850NamesAreFoundAsTyped) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY D = ADDDIRECTORY(V, ROOT, "NA\xD8VE");
+  const std::vector<uint8_t> DATA = PATTERN(1000, 10);
+  ADDFILE(V, D, "\x9D" "L.TXT", DATA);  // a capital O with stroke, 0x9D in 850 only
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const std::string TYPED = "C:\\NA\xC3\x8FVE\\\xC3\x98L.TXT";
+  RUNRESULT R = FETCHWITH({"--codepage", "850"}, TYPED, "\xC3\x8F.bin");
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_TRUE(READFILE(IN("\xC3\x8F.bin")) == BYTESTEXT(DATA));  // the output keeps its UTF-8 name
+  R = FETCHWITH({}, TYPED);
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(FOLDERNAMES(FOLDER), (std::vector<std::string>{"v.img", "\xC3\x8F.bin"}));
+}
+
+BOTHEDITIONS(ANYWRITER);
+
+// FAT16 and FAT12 volumes that mtools wrote with a clock in December 2026, both FATs zeroed:
+// recover finds nothing by the system's own rules, and everything with --any-writer.
+struct TODAYFORMAT {
+  const char* WHAT;
+  uint64_t BYTES;
+  std::vector<std::string> ARGUMENTS;
+};
+
+class TODAYINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<TODAYFORMAT> {};
+
+TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
+  FORMAT(IN("v.img"), GetParam().BYTES, GetParam().ARGUMENTS);
+  MMD(IN("v.img"), "::/DCIM", IN2026);
+  MMD(IN("v.img"), "::/DCIM/100PHOTO", IN2026);
+  const struct {
+    const char* DOSPATH;
+    const char* TYPED;
+    size_t SIZE;
+  } TREE[] = {
+      {"::/README.TXT", "C:\\README.TXT", 1000},
+      {"::/DCIM/100PHOTO/IMG_0001.JPG", "C:\\DCIM\\100PHOTO\\IMG_0001.JPG", 90000},
+      {"::/DCIM/100PHOTO/A long name.jpg", "C:\\DCIM\\100PHOTO\\ALONGN~1.JPG", 3300},
+      {"::/DCIM/EMPTY.TXT", "C:\\DCIM\\EMPTY.TXT", 0},
+  };
+  std::vector<std::vector<uint8_t>> DATA;
+  for (const auto& F : TREE) {
+    DATA.push_back(PATTERN(F.SIZE, static_cast<uint32_t>(F.SIZE)));
+    WRITEFILE(IN("host.bin"), BYTESTEXT(DATA.back()));
+    MCOPY(IN("v.img"), IN("host.bin"), F.DOSPATH, IN2026);
+  }
+  ZEROFATS(IN("v.img"));
+  for (size_t I = 0; I < DATA.size(); ++I) {
+    SCOPED_TRACE(TREE[I].TYPED);
+    RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 1);  // every root entry is passed over: a silent end, as before
+    EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n");
+    EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));
+    unlink(IN("out.bin").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FORMATS, TODAYINTEROP,
+    ::testing::Values(TODAYFORMAT{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "CARD"}},
+                      TODAYFORMAT{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
+    [](const ::testing::TestParamInfo<TODAYFORMAT>& I) { return std::string(I.param.WHAT); });
+
+}  // namespace
