@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FOLDER = TEMPLATE;
   const rlimit LIMIT = {OUTPUTLIMIT, OUTPUTLIMIT};
   setrlimit(RLIMIT_FSIZE, &LIMIT);
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails as a write, as in the programs
   return 0;
 }
 

@@ -9,6 +9,7 @@
 bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT);
 
 /// Converts code page 437 TEXT to UTF-8: bytes from 0x80 become their characters. With
-/// CONTROLGLYPHS the control codes 1 to 31 and 127 become their DOS glyphs (for the console);
+/// CONTROLGLYPHS the control codes 1 to 31 and 127 become their DOS glyphs and NUL a blank, as
+/// the DOS screen shows them (for the console);
 /// without, every byte below 0x80 stays as it is (for file names).
 std::string CP437TOUTF8(const std::string& TEXT, const bool& CONTROLGLYPHS);

@@ -21,12 +21,12 @@ static void TELLTYPEDOUTPUT() {
 int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   READHOSTOPTIONS(ARGUMENTS);
   BUILDINVALID();
+  TELLTYPEDOUTPUT();  // first: when the output is standard output, the console moves to stderr
   PRINTLINE("");
   PRINTLINE("Recover Fat 16 Files");
   PRINTLINE("Written by the fatfetch and recover developers");
   PRINTLINE("2026");
   PRINTLINE("");
-  TELLTYPEDOUTPUT();
   GETIO(DRIVEFILE, OUTPATH);
   RUNSTATUS = NOTFOUND;
   GETFILE(DRIVEFILE, OUTPATH);
