@@ -14,6 +14,11 @@
 
 namespace {
 
+// The first COUNT bytes of a file or device.
+std::string FIRSTBYTES(const std::string& PATH, const size_t& COUNT) {
+  return READFILE(PATH).substr(0, COUNT);
+}
+
 class VOLUMEIDENTITY : public EDITIONTEST {
  protected:
   void TearDown() override {
@@ -78,13 +83,13 @@ TEST_P(VOLUMEIDENTITY, AnOutputThatSharesTheDrivesStorageIsRefused) {
     EXPECT_TRUE(READFILE(IN("v.img")) == IMAGE) << "the image changed";
   }
   // A loop device of another image is not the volume: the copy goes there.
-  const std::string OTHERIMAGE = SAVEWITHFILE("other.img");
+  SAVEWITHFILE("other.img");
   const std::string OTHER = LOOP(IN("other.img"));
   ASSERT_FALSE(OTHER.empty());
   const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=" + FIRST, "C:\\F.BIN", OTHER}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.OUT;
   EXPECT_TRUE(READFILE(IN("v.img")) == IMAGE);
-  EXPECT_EQ(READFILE(IN("other.img")).substr(0, 5000), BYTESTEXT(PATTERN(5000, 21)));
+  EXPECT_TRUE(FIRSTBYTES(OTHER, 5000) == BYTESTEXT(PATTERN(5000, 21))) << "the copy did not reach " << OTHER;
 }
 
 // An image whose first part is the FAT volume and whose later part holds a file system, mounted
