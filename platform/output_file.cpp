@@ -168,7 +168,11 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
   int DESCRIPTOR = -1;
   bool CREATED = false;
   int REASON = 0;
-  if (NAMESSTANDARDOUTPUT(HOSTNAME)) {
+  // Standard output itself when it is named so, or is a pipe under another name (opening a
+  // pipe whose reader has gone would wait for ever); a file under its own name is opened anew,
+  // from its first byte, as any other.
+  const bool REGULAR = stat(HOSTNAME.c_str(), &FACTS) == 0 && S_ISREG(FACTS.st_mode);
+  if (HOSTNAME == "-" || (!REGULAR && NAMESSTANDARDOUTPUT(HOSTNAME))) {
     DESCRIPTOR = fcntl(1, F_DUPFD_CLOEXEC, 3);
     REASON = errno;
   } else {

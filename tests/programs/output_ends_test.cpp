@@ -143,6 +143,8 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
        "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
       {"output the same file as stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/proc/self/fd/1"}, false, 0, "-",
        "FILE", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
+      {"output the file stdout appends to, by its name", {"sh", "-c", "exec " + RUNFILE + "out.bin >>out.bin", PROGRAM()},
+       true, 0, FILE, "^$", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
       {"output - while stdout is the image", {"sh", "-c", "exec " + RUNFILE + "- >>v.img", PROGRAM()}, false, 5, "-", "^$",
        "Error 5: access denied \\(- is the volume of drive C:, which is only read\\)\r\n$"},
       {"stdout a full disk", {"sh", "-c", "exec " + RUNFILE + "out.bin >/dev/full", PROGRAM()}, true, 72, FILE, "^$",
