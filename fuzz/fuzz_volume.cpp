@@ -27,6 +27,9 @@ int VOLUME = -1;
 std::string FOLDER;
 
 void RUNONE(const std::string& PATH) {
+  // A write past the limit fails as a write, as in the programs; set for each run, since the
+  // fuzzer puts its own handler in place after its start.
+  std::signal(SIGXFSZ, SIG_IGN);
   FORGETDRIVES();
   CLEARSECTORFAULTS();
   // A sector 0 the drive table refuses (a protective MBR with no valid GPT) ends the run
@@ -56,7 +59,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FOLDER = TEMPLATE;
   const rlimit LIMIT = {OUTPUTLIMIT, OUTPUTLIMIT};
   setrlimit(RLIMIT_FSIZE, &LIMIT);
-  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails as a write, as in the programs
   return 0;
 }
 

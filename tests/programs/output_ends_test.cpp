@@ -317,8 +317,10 @@ TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
         COPIED = true;
         EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA));
       } else {
-        // Too little to start: the loader's own failure, before the program runs.
-        EXPECT_TRUE(R.STATUS == 127 || R.SIGNAL != 0) << R.STATUS << " " << R.ERR;
+        // Too little to start: the loader's own failure, before the program runs. Never an
+        // abort of the runtime's own (a signal).
+        EXPECT_EQ(R.STATUS, 127) << R.ERR;
+        EXPECT_EQ(R.SIGNAL, 0);
         EXPECT_EQ(READFILE(IN("out.bin")), EXISTING ? "older" : "");
       }
     }
