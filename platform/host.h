@@ -127,7 +127,7 @@ void ENDPROGRESS();
 /// The runtime's error stop: one line on the console naming NUMBER (and DETAIL, when not
 /// empty), then the program ends with NUMBER as its exit status. An output file still open is
 /// cut at the last byte written, and one line on stderr says how many bytes of how many it
-/// holds (a file the run created and wrote nothing into is removed).
+/// holds, or that nothing was written (a file the run created is then removed).
 [[noreturn]] void ERRORSTOP(const uint16_t& NUMBER, const std::string& DETAIL = "");
 
 /// Memory ran out: one host message on stderr, the output file as an error stop leaves it (so

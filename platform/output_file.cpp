@@ -70,10 +70,10 @@ void ONSIGNAL(int NUMBER) {
 void ONNOMEMORY() { OUTOFMEMORY(); }
 
 // The cut and the line of a run that ends before its copy is complete; WHY, when not empty,
-// starts the line. Closes the output.
-void ENDOUTPUT(const std::string& WHY) {
+// starts the line, and with SAY false no line is written. Closes the output.
+void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
   if (OUTPUT.DESCRIPTOR < 0) {
-    if (!WHY.empty()) HOSTMESSAGE(WHY);
+    if (SAY && !WHY.empty()) HOSTMESSAGE(WHY);
     return;
   }
   std::string LINE = WHY.empty() ? "" : WHY + "; ";
@@ -83,14 +83,13 @@ void ENDOUTPUT(const std::string& WHY) {
     LINE += OUTPUT.NAME + ": " + std::to_string(OUTPUT.WRITTEN) +
             (OUTPUT.SIZEKNOWN ? " of " + std::to_string(OUTPUT.EXPECTED) : "") + " bytes written" +
             (CUT ? "; the file ends there" : "");
-    HOSTMESSAGE(LINE);
   } else {
     // Nothing of this run is in it: a file the run created goes again, an older one stays.
     if (OUTPUT.CREATED) unlink(OUTPUT.NAME.c_str());
-    if (!WHY.empty())
-      HOSTMESSAGE(LINE + "nothing was written to " + OUTPUT.NAME +
-                  (OUTPUT.CREATED ? ", which was removed" : ", which is as it was"));
+    LINE += "nothing was written to " + OUTPUT.NAME +
+            (OUTPUT.CREATED ? ", which was removed" : OUTPUT.CUTTABLE ? ", which is as it was" : "");
   }
+  if (SAY) HOSTMESSAGE(LINE);
   close(OUTPUT.DESCRIPTOR);
   OUTPUT = OPENOUTPUT();
   GUARDING = 0;
@@ -99,7 +98,7 @@ void ENDOUTPUT(const std::string& WHY) {
 // A caught signal ends the run here, outside the handler, with 128 + its number.
 [[noreturn]] void ENDINTERRUPTED() {
   const int NUMBER = CAUGHT;
-  ENDOUTPUT(std::string("interrupted by ") + SIGNALNAME(NUMBER));
+  ENDOUTPUT(std::string("interrupted by ") + SIGNALNAME(NUMBER), true);
   ENDPROGRAM(128 + NUMBER);
 }
 
@@ -204,7 +203,7 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
   OUTPUT.NAME = HOSTNAME == "-" ? "standard output" : HOSTNAME;
   OUTPUT.CREATED = CREATED;
   if (fstat(DESCRIPTOR, &FACTS) == 0 && ONADRIVE(HOSTNAME, FACTS, DESCRIPTOR)) {
-    ENDOUTPUT("");
+    ENDOUTPUT("", false);  // the error stop's line says why
     return 5;
   }
   OUTPUT.CUTTABLE = S_ISREG(FACTS.st_mode);
@@ -244,7 +243,7 @@ void CHOOSECONSOLE(const std::string& OUTPUTNAME) {
   CONSOLETOSTDERR = !OUTPUTNAME.empty() && NAMESSTANDARDOUTPUT(OUTPUTNAME);
 }
 
-void ABANDONOUTPUT() { ENDOUTPUT(""); }
+void ABANDONOUTPUT() { ENDOUTPUT("", true); }
 
 const std::string& FILEPROBLEM() { return PROBLEM; }
 

@@ -20,6 +20,7 @@ void CHOOSECONSOLE(const std::string& OUTPUTNAME);
 
 /// The output file of a run that ends before the copy is complete (an error stop, running out
 /// of memory): when the run wrote into it, it is cut at the last byte written and one line on
-/// stderr says how many bytes of how many it holds; a file this run created and wrote nothing
-/// into is removed. Then it is closed. Nothing when no output is open.
+/// stderr says how many bytes of how many it holds; otherwise one line says nothing was written
+/// (a file this run created is removed, an older one stays as it was). Then it is closed.
+/// Nothing when no output is open.
 void ABANDONOUTPUT();

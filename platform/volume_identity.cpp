@@ -135,5 +135,15 @@ bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDR
     HOW = ON + "a loop device of its image";
     return true;
   }
+  // A device written whole under the image's own file system: the device the image is stored
+  // on, or its disk or partition. (A file beside the image on that file system is no harm.)
+  if (!DRIVEBLOCK && S_ISBLK(FACTS.st_mode)) {
+    const BLOCKFACTS HOME = FACTSOF(DRIVE.DEVICE, -1);
+    if (HOME.KNOWN && RELATED(TARGET, HOME)) {
+      HOW = TARGET.DEVICE == HOME.DEVICE ? "the device its image is stored on"
+                                         : "the disk or a partition of the device its image is stored on";
+      return true;
+    }
+  }
   return false;
 }

@@ -11,7 +11,8 @@
 /// would write the storage behind DRIVE: the same file; the same block device; a partition of
 /// the drive's disk or the disk of the drive's partition; a loop device whose backing file is
 /// the drive's image, or the backing file of the drive's loop device; two loop devices over one
-/// file; a file or folder on a file system mounted from any of these. The kernel tells the
+/// file; a file or folder on a file system mounted from any of these; the device the drive's
+/// image is stored on, or its disk or partition. The kernel tells the
 /// relations through /sys/dev/block and the loop device's status. When it would, HOW says how,
 /// in a few words. Reads nothing but what the kernel says of the devices.
 bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDRIVE& DRIVE,

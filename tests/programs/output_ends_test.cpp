@@ -8,11 +8,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -119,7 +123,7 @@ class OUTPUTENDS : public EDITIONTEST {
 
 TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
   const std::vector<uint8_t> DATA = SMALLVOLUME();
-  const std::string FILE = BYTESTEXT(DATA);
+  const std::string WHOLE = BYTESTEXT(DATA);
   const std::string IMAGE = IMAGEOF(IN("v.img"));
   const std::string OLD(400000, 'X');  // longer than the file: its tail must not stay
   const std::string RUNFILE = std::string("\"$0\" --drive C=v.img 'C:\\F.BIN' ");
@@ -133,10 +137,11 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
     std::string STDERR;                // a pattern of what stderr holds
   } ROWS[] = {
       {"a size limit over a longer file", {"prlimit", "--fsize=100000", PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "out.bin"},
-       true, 61, FILE.substr(0, 100000), "Error 61: disk full \\(writing the output file: File too large\\)\r\n$",
+       true, 61, WHOLE.substr(0, 100000), "Error 61: disk full \\(writing the output file: File too large\\)\r\n$",
        "^" + NAME() + ": out.bin: 100000 of 300000 bytes written; the file ends there\n$"},
       {"a full disk at the first byte", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/full"},
-       false, 61, "-", "Error 61: disk full \\(writing the output file: No space left on device\\)\r\n$", "^$"},
+       false, 61, "-", "Error 61: disk full \\(writing the output file: No space left on device\\)\r\n$",
+       "^" + NAME() + ": nothing was written to /dev/full\n$"},
       {"output -", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "-"}, false, 0, "-", "FILE",
        "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*Boot Sector for Drive C\r\n[\\s\\S]*-{59}\r\n$"},
       {"output /dev/stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/stdout"}, false, 0, "-", "FILE",
@@ -144,10 +149,10 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
       {"output the same file as stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/proc/self/fd/1"}, false, 0, "-",
        "FILE", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
       {"output the file stdout appends to, by its name", {"sh", "-c", "exec " + RUNFILE + "out.bin >>out.bin", PROGRAM()},
-       true, 0, FILE, "^$", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
+       true, 0, WHOLE, "^$", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
       {"output - while stdout is the image", {"sh", "-c", "exec " + RUNFILE + "- >>v.img", PROGRAM()}, false, 5, "-", "^$",
        "Error 5: access denied \\(- is the volume of drive C:, which is only read\\)\r\n$"},
-      {"stdout a full disk", {"sh", "-c", "exec " + RUNFILE + "out.bin >/dev/full", PROGRAM()}, true, 72, FILE, "^$",
+      {"stdout a full disk", {"sh", "-c", "exec " + RUNFILE + "out.bin >/dev/full", PROGRAM()}, true, 72, WHOLE, "^$",
        "^" + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
       {"stdout a full disk, file not found", {"sh", "-c", "exec \"$0\" --drive C=v.img 'C:\\NONE.BIN' out.bin >/dev/full", PROGRAM()},
        true, 1, OLD, "^$", "^" + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
@@ -162,9 +167,9 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
     EXPECT_EQ(IMAGEOF(IN("v.img")), IMAGE);
     if (ROW.OUTFILE == "-") EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
     else EXPECT_TRUE(READFILE(IN("out.bin")) == ROW.OUTFILE) << READFILE(IN("out.bin")).size() << " bytes";
-    if (ROW.STDOUT == "FILE") EXPECT_TRUE(R.OUT == FILE) << R.OUT.size() << " bytes on stdout";
-    else EXPECT_TRUE(MATCHES(R.OUT, ROW.STDOUT)) << R.OUT;
-    EXPECT_TRUE(MATCHES(R.ERR, ROW.STDERR)) << R.ERR;
+    if (ROW.STDOUT == "FILE") EXPECT_TRUE(R.OUT == WHOLE) << R.OUT.size() << " bytes on stdout";
+    else EXPECT_TRUE(MATCHES(R.OUT, ROW.STDOUT)) << AFTERREPORT(R);
+    EXPECT_TRUE(MATCHES(R.ERR, ROW.STDERR)) << R.ERR << "(stderr)";
     const std::vector<std::string> NAMES = ROW.OUTFILE == "-" ? std::vector<std::string>{"v.img"}
                                                               : std::vector<std::string>{"out.bin", "v.img"};
     EXPECT_EQ(FOLDERNAMES(FOLDER), NAMES) << "no file named - nor any other";
@@ -172,10 +177,73 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
   }
 }
 
+// A disk that is full from the first byte (a small file system, filled): nothing of the run is
+// in the output, so a file the run made goes again and an older one stays as it was; a disk
+// that fills part way cuts the file where it filled.
+TEST_P(OUTPUTENDS, AFullDiskLeavesNoFileThatLooksComplete) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::vector<uint8_t> DATA = SMALLVOLUME();
+  const std::string IMAGE = IMAGEOF(IN("v.img"));
+  mkdir(IN("small").c_str(), 0755);
+  if (mount("small", IN("small").c_str(), "tmpfs", 0, "size=128k") != 0)
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+  struct UNMOUNT {
+    std::string POINT;
+    ~UNMOUNT() { umount2(POINT.c_str(), MNT_DETACH); }
+  } AFTER{IN("small")};
+  // Fills the file system but for ROOM bytes.
+  auto FILL = [&](const size_t& ROOM) {
+    const int TO = open(IN("small/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string BLOCK(4096, 'f');
+    while (write(TO, BLOCK.data(), BLOCK.size()) > 0) {}
+    close(TO);
+    struct stat FACTS {};
+    stat(IN("small/filler").c_str(), &FACTS);
+    if (ROOM > 0 && off_t(ROOM) <= FACTS.st_size) {
+      EXPECT_EQ(truncate(IN("small/filler").c_str(), FACTS.st_size - off_t(ROOM)), 0);
+    }
+  };
+  const std::string OUT = "small/out.bin";
+  const struct {
+    const char* WHAT;
+    bool OLDFILE;         // small/out.bin holds 8192 bytes of 'o' before the run
+    size_t ROOM;          // bytes left free
+    std::string STDERR;   // the line
+  } ROWS[] = {
+      {"full, a new file", false, 0, NAME() + ": nothing was written to small/out.bin, which was removed\n"},
+      {"full, an older shorter file", true, 0, ""},  // its own blocks take the first 8192 bytes
+      {"room for 64 KiB, a new file", false, 65536, ""},
+  };
+  for (const auto& ROW : ROWS) {
+    SCOPED_TRACE(ROW.WHAT);
+    unlink(IN(OUT).c_str());
+    unlink(IN("small/filler").c_str());
+    if (ROW.OLDFILE) WRITEFILE(IN(OUT), std::string(8192, 'o'));
+    FILL(ROW.ROOM);
+    const RUNRESULT R = RUN(PROGRAM(), {"--drive", "C=v.img", "C:\\F.BIN", OUT}, FOLDER);
+    EXPECT_EQ(R.STATUS, 61);
+    EXPECT_EQ(AFTERREPORT(R), "Error 61: disk full (writing the output file: No space left on device)\r\n");
+    EXPECT_EQ(IMAGEOF(IN("v.img")), IMAGE);
+    if (!ROW.STDERR.empty()) {
+      EXPECT_EQ(R.ERR, ROW.STDERR);
+      EXPECT_FALSE(FILEEXISTS(IN(OUT)));
+      continue;
+    }
+    // Cut where the disk filled: the file's own first bytes, as many as the line says.
+    std::smatch FOUND;
+    ASSERT_TRUE(std::regex_match(R.ERR, FOUND, std::regex(NAME() + ": small/out.bin: ([0-9]+) of 300000 bytes written; the file ends there\n")))
+        << R.ERR;
+    const size_t WRITTEN = std::stoul(FOUND[1]);
+    EXPECT_GE(WRITTEN, ROW.OLDFILE ? 8192u : ROW.ROOM);
+    EXPECT_LT(WRITTEN, DATA.size());
+    EXPECT_TRUE(READFILE(IN(OUT)) == BYTESTEXT(DATA).substr(0, WRITTEN));
+  }
+}
+
 // Runs that meet a pipe, a closed pipe, a lock or a signal, started without waiting for them.
 TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
   const std::vector<uint8_t> DATA = SMALLVOLUME();
-  const std::string FILE = BYTESTEXT(DATA);
+  const std::string WHOLE = BYTESTEXT(DATA);
   const std::string IMAGE = IMAGEOF(IN("v.img"));
   const std::string ERRPATH = FOLDER + ".err";
   const std::vector<std::string> COPY = {"--drive", "C=v.img", "C:\\F.BIN"};
@@ -200,7 +268,7 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     const int STATUS = FINISH(START(PROGRAM(), WITH("pipe"), FOLDER, NOWHERE, ERRPATH));
     READER.join();
     EXPECT_EQ(STATUS, 0);
-    EXPECT_TRUE(GOT == FILE) << GOT.size() << " bytes";
+    EXPECT_TRUE(GOT == WHOLE) << GOT.size() << " bytes";
     EXPECT_EQ(READFILE(ERRPATH), "");
   }
   {
@@ -235,7 +303,7 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     flock(HELD, LOCK_UN);
     const RUNRESULT AFTER = RUN(PROGRAM(), WITH("out.bin"), FOLDER);
     EXPECT_EQ(AFTER.STATUS, 0);
-    EXPECT_TRUE(READFILE(IN("out.bin")) == FILE);
+    EXPECT_TRUE(READFILE(IN("out.bin")) == WHOLE);
     unlink(IN("out.bin").c_str());
   }
   EXPECT_EQ(IMAGEOF(IN("v.img")), IMAGE);
