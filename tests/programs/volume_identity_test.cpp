@@ -123,6 +123,13 @@ TEST_P(VOLUMEIDENTITY, AFileOnAFileSystemMountedFromTheImageIsRefused) {
     EXPECT_TRUE(READFILE(IN("disk.img")) == BEFORE) << "the image changed";
     EXPECT_EQ(READFILE(IN("mnt/old.bin")), "old");
   }
+  {
+    SCOPED_TRACE("the device an image on that file system is stored on");
+    const std::string INNER = SAVEWITHFILE("mnt/inner.img");
+    sync();
+    EXPECTREFUSED(IN("mnt/inner.img"), PART, "the device its image is stored on");
+    EXPECT_TRUE(READFILE(IN("mnt/inner.img")) == INNER) << "the image changed";
+  }
 }
 
 // A disk with an MBR, as a loop device with its partitions: the disk and its partition are one
