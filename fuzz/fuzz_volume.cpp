@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,9 @@ int VOLUME = -1;
 std::string FOLDER;
 
 void RUNONE(const std::string& PATH) {
+  // A write past the limit fails as a write, as in the programs; set for each run, since the
+  // fuzzer puts its own handler in place after its start.
+  std::signal(SIGXFSZ, SIG_IGN);
   FORGETDRIVES();
   CLEARSECTORFAULTS();
   // A sector 0 the drive table refuses (a protective MBR with no valid GPT) ends the run

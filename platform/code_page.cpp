@@ -118,7 +118,8 @@ std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE, co
   for (const char CHARACTER : TEXT) {
     const uint8_t CODE = static_cast<uint8_t>(CHARACTER);
     if (CODE >= 0x80) APPENDUTF8(HALF[CODE - 0x80], OUT);
-    else if (CONTROLGLYPHS && CODE >= 1 && CODE < 32) APPENDUTF8(CONTROLGLYPH[CODE], OUT);
+    else if (CONTROLGLYPHS && CODE == 0) OUT += ' ';  // the DOS screen shows NUL as a blank
+    else if (CONTROLGLYPHS && CODE < 32) APPENDUTF8(CONTROLGLYPH[CODE], OUT);
     else if (CONTROLGLYPHS && CODE == 127) APPENDUTF8(HOUSEGLYPH, OUT);
     else OUT += CHARACTER;
   }

@@ -13,7 +13,8 @@ bool UTF8TOCODEPAGE(const std::string& TEXT, const uint16_t& CODEPAGE, std::stri
 
 /// Converts TEXT in code page CODEPAGE (850, or 437 for any other value) to UTF-8: bytes from
 /// 0x80 become their characters. With CONTROLGLYPHS the control codes 1 to 31 and 127 become
-/// their DOS glyphs, which both code pages share (for the console); without, every byte below
+/// their DOS glyphs, which both code pages share, and NUL a blank, as the DOS screen shows them
+/// (for the console); without, every byte below
 /// 0x80 stays as it is (for file names).
 std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE, const bool& CONTROLGLYPHS);
 

@@ -35,7 +35,10 @@ bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::strin
 /// and builds the command tail from the words after them. Each --drive is mapped as it comes, its
 /// volume found by FINDVOLUME. --help and --version print and end the program with status 0; a
 /// bad option prints one line on stderr and ends it with status 64. ARGUMENTS holds the words
-/// after the program name.
+/// after the program name. First, once per process, it prepares the run's ends: SIGPIPE and
+/// SIGXFSZ are ignored (the write fails instead), INT, TERM, HUP and QUIT end the run with 128 +
+/// the signal's number (a copy under way cuts its output first), and running out of memory ends
+/// it as OUTOFMEMORY does.
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS,
                      VOLUMEFINDER& FINDVOLUME = WHOLEPATHVOLUME);
 
@@ -60,7 +63,9 @@ const std::string& COMMANDTAIL();
 
 /// Tells the file services how the user typed the output file's name (code page 437) and what
 /// it became upper-cased: a DOS name equal to UPPERCASED is opened under the user's own spelling
-/// TYPED, since DOS names are case-insensitive and the host's are not.
+/// TYPED, since DOS names are case-insensitive and the host's are not. When the name means
+/// standard output ("-", /dev/stdout, or the same file or pipe as standard output), the console's
+/// lines go to stderr from now on, so that standard output holds the file's bytes alone.
 void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED);
 
 // ---- Drive table -------------------------------------------------------------------------------
@@ -120,11 +125,14 @@ uint64_t FAILEDSECTORS();
 // ---- Console -----------------------------------------------------------------------------------
 
 /// Prints TEXT (in the code page of --codepage, 437 by default) on the console as one line ended
-/// by CR LF. Bytes from 0x80 are written as UTF-8; the control codes 1 to 31 and 127, which can only come from the volume's own
-/// bytes, are shown as their code page 437 glyphs so that they cannot drive the terminal.
+/// by CR LF: on stdout, or on stderr when the output file is standard output. Bytes from 0x80 are
+/// written as UTF-8; the control codes 1 to 31 and 127, which can only come from the volume's own
+/// bytes, are shown as their DOS glyphs so that they cannot drive the terminal, and NUL as a
+/// blank, as the DOS screen shows it.
 void PRINTLINE(const std::string& TEXT);
 
-/// Prints one host message on stderr, after the program's name ("fatfetch: TEXT").
+/// Prints one host message on stderr, after the program's name ("fatfetch: TEXT"). Control
+/// bytes in TEXT (typed text it echoes) are shown escaped ("\x1B"), never sent to the terminal.
 void HOSTMESSAGE(const std::string& TEXT);
 
 /// Shows a person how far a long piece of work has come: when stderr is a terminal and the
@@ -140,12 +148,20 @@ void SHOWPROGRESS(const uint64_t& DONE);
 /// error stop clears it first too.
 void ENDPROGRESS();
 
-/// Ends the program with STATUS, after flushing the console.
+/// Ends the program with STATUS, after flushing the console. When standard output could not be
+/// written (a full disk, a closed pipe), one host message says so, and a run that would have
+/// ended with 0 ends with 72; any other status stands.
 [[noreturn]] void ENDPROGRAM(const int& STATUS);
 
 /// The runtime's error stop: one line on the console naming NUMBER (and DETAIL, when not
-/// empty), then the program ends with NUMBER as its exit status.
+/// empty), then the program ends with NUMBER as its exit status. An output file still open is
+/// cut at the last byte written, and one line on stderr says how many bytes of how many it
+/// holds, or that nothing was written (a file the run created is then removed).
 [[noreturn]] void ERRORSTOP(const uint16_t& NUMBER, const std::string& DETAIL = "");
+
+/// Memory ran out: one host message on stderr, the output file as an error stop leaves it (so
+/// no new file stays behind from a run that wrote nothing), exit status 71.
+[[noreturn]] void OUTOFMEMORY();
 
 /// A usage error found after start-up: one host message on stderr, exit status 64.
 [[noreturn]] void USAGESTOP(const std::string& TEXT);
@@ -158,16 +174,29 @@ uint64_t DIVIDE(const uint64_t& DIVIDEND, const uint64_t& DIVISOR);
 // DOS semantics: every call returns 0 or a DOS error number (2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 29 write fault, 61 disk full).
 
-/// Opens an existing file for reading and writing, without emptying it, at its first byte.
-/// Returns 2 when there is no such file, and 5 when NAME is the image or device of a mapped
-/// drive: a recovery never writes to the volume it reads.
+/// Opens an existing file for reading and writing, without emptying it, at its first byte; a
+/// pipe or character device for writing only (a pipe waits for its reader); standard output
+/// when NAME means it ("-", /dev/stdout, or the same file or pipe). Returns 2 when there is no
+/// such file, and 5 when NAME is storage of a mapped drive (its image or device, a partition or
+/// the disk of it, a loop device of the image or the backing file of the drive's loop device, a
+/// file on a file system mounted from one of these): a recovery never writes to the volume it
+/// reads. A file or block device is locked for the run: when another run holds it, one host
+/// message says so and the program ends with status 75, before anything is written.
 uint16_t FILEOPEN(const std::string& NAME, uint16_t& HANDLE);
 
-/// Creates a missing file, empty, for reading and writing. Returns 3 when its folder is missing.
+/// Creates a missing file, empty, for reading and writing, as FILEOPEN opens one. Returns 3
+/// when its folder is missing, and 5 when the folder is on storage of a mapped drive.
 uint16_t FILECREATE(const std::string& NAME, uint16_t& HANDLE);
 
+/// Tells the file services the size the open file HANDLE is to have when the copy is complete,
+/// for the line of a run that ends before (an error stop, a signal): so many bytes of so many.
+void EXPECTFILESIZE(const uint16_t& HANDLE, const uint64_t& BYTES);
+
 /// Writes COUNT bytes from DATA at the current position; WRITTEN says how many were taken. A
-/// write of zero bytes cuts the file at the current position (a device is left as it is).
+/// write of zero bytes cuts the file at the current position (a device is left as it is). A
+/// signal caught since the output was opened ends the run here: the file is cut at the last
+/// byte written, one host message says how many bytes of how many it holds, and the status is
+/// 128 + the signal's number.
 uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& COUNT,
                    uint32_t& WRITTEN);
 

@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/run_end.h"
 
 static std::string TAIL;
 static HOSTSETTINGS CHOSEN;
@@ -19,6 +20,7 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED) {
   HAVETYPEDOUTPUT = true;
   TYPEDOUTPUT = TYPED;
   UPPERCASEDOUTPUT = UPPERCASED;
+  CHOOSECONSOLE(HOSTFILENAME(UPPERCASED));
 }
 
 std::string HOSTFILENAME(const std::string& NAME) {
@@ -46,14 +48,16 @@ static void PRINTUSAGE() {
       "  --                ends the host options\n"
       "\n"
       "DOS words: the full path of the file on a %s volume, then the output file.\n"
-      "A line of no words, or of /? or -H alone, prints the DOS help.\n"
+      "No words, or /? or -H alone: the DOS help. Output - is stdout, the report stderr.\n"
       "\n"
       "Exit status:\n"
       "  0  the file was copied (or help shown)   1  the file was not found\n"
       "  64 usage error                           65 no usable volume on the drive\n"
       "  74 copied, but some sectors could not be read and were written as zeros\n"
       "  2, 3, 4, 5, 29, 61  error stop: the output file could not be opened or written\n"
-      "  11 error stop: division by zero (a guard; the volume checks come first)\n"
+      "  11 error stop: division by zero (a guard)  71 out of memory\n"
+      "  72 stdout could not be written            75 the output is in use by another run\n"
+      "  128+N  interrupted by signal N; the output is cut at the last byte written\n"
       "\n"
       "Example:\n"
       "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n",
@@ -61,6 +65,8 @@ static void PRINTUSAGE() {
 }
 
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FINDVOLUME) {
+  PREPARERUN();
+  CHOOSECONSOLE("");
   size_t AT = 0;
   while (AT < ARGUMENTS.size()) {
     const std::string& WORD = ARGUMENTS[AT];

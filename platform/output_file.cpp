@@ -1,23 +1,109 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include "platform/drive_table.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/run_end.h"
 #include "platform/seams.h"
+#include "platform/volume_identity.h"
 
-static std::string PROBLEM;
-static int OPENOUTPUT = -1;  // the one file a run opens, while it is open
+namespace {
 
-const std::string& FILEPROBLEM() { return PROBLEM; }
+// The one file a run opens, while it is open.
+struct OPENOUTPUT {
+  int DESCRIPTOR = -1;
+  std::string NAME;        // the host's name, for messages
+  bool CREATED = false;    // this run created it
+  bool CUTTABLE = false;   // a regular file, which can be cut
+  bool CHANGED = false;    // the run wrote into it, or cut it
+  uint64_t WRITTEN = 0;    // bytes taken since it was opened
+  bool SIZEKNOWN = false;  // EXPECTED holds the size it is to have
+  uint64_t EXPECTED = 0;
+};
+OPENOUTPUT OUTPUT;
+std::string PROBLEM;
+bool CONSOLETOSTDERR = false;
+
+// A signal of INT, TERM, HUP or QUIT while the output is being opened or is open waits for the
+// next write, which cuts the file and ends the run; at any other time the run ends at once.
+volatile sig_atomic_t GUARDING = 0;
+volatile sig_atomic_t CAUGHT = 0;
+
+const char* SIGNALNAME(const int& NUMBER) {
+  switch (NUMBER) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "a signal";
+  }
+}
+
+void ADD(char* LINE, size_t& LENGTH, const size_t& ROOM, const char* TEXT) {
+  while (*TEXT && LENGTH + 1 < ROOM) LINE[LENGTH++] = *TEXT++;
+}
+
+// Only what may be done inside a signal handler: a flag, or a line by write and _exit.
+void ONSIGNAL(int NUMBER) {
+  if (GUARDING) {
+    CAUGHT = NUMBER;
+    return;
+  }
+  char LINE[128];
+  size_t LENGTH = 0;
+  ADD(LINE, LENGTH, sizeof LINE, EDITION.NAME);
+  ADD(LINE, LENGTH, sizeof LINE, ": interrupted by ");
+  ADD(LINE, LENGTH, sizeof LINE, SIGNALNAME(NUMBER));
+  LINE[LENGTH++] = '\n';
+  (void)!write(2, LINE, LENGTH);
+  _exit(128 + NUMBER);
+}
+
+void ONNOMEMORY() { OUTOFMEMORY(); }
+
+// The cut and the line of a run that ends before its copy is complete; WHY, when not empty,
+// starts the line, and with SAY false no line is written. Closes the output.
+void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
+  if (OUTPUT.DESCRIPTOR < 0) {
+    if (SAY && !WHY.empty()) HOSTMESSAGE(WHY);
+    return;
+  }
+  std::string LINE = WHY.empty() ? "" : WHY + "; ";
+  if (OUTPUT.CHANGED) {
+    const off_t HERE = lseek(OUTPUT.DESCRIPTOR, 0, SEEK_CUR);
+    const bool CUT = OUTPUT.CUTTABLE && HERE >= 0 && ftruncate(OUTPUT.DESCRIPTOR, HERE) == 0;
+    LINE += OUTPUT.NAME + ": " + std::to_string(OUTPUT.WRITTEN) +
+            (OUTPUT.SIZEKNOWN ? " of " + std::to_string(OUTPUT.EXPECTED) : "") + " bytes written" +
+            (CUT ? "; the file ends there" : "");
+  } else {
+    // Nothing of this run is in it: a file the run created goes again, an older one stays.
+    if (OUTPUT.CREATED) unlink(OUTPUT.NAME.c_str());
+    LINE += "nothing was written to " + OUTPUT.NAME +
+            (OUTPUT.CREATED ? ", which was removed" : OUTPUT.CUTTABLE ? ", which is as it was" : "");
+  }
+  if (SAY) HOSTMESSAGE(LINE);
+  close(OUTPUT.DESCRIPTOR);
+  OUTPUT = OPENOUTPUT();
+  GUARDING = 0;
+}
+
+// A caught signal ends the run here, outside the handler, with 128 + its number.
+[[noreturn]] void ENDINTERRUPTED() {
+  const int NUMBER = CAUGHT;
+  ENDOUTPUT(std::string("interrupted by ") + SIGNALNAME(NUMBER), true);
+  ENDPROGRAM(128 + NUMBER);
+}
 
 // DOS's number for a failed open or create.
-static uint16_t OPENERROR(const int& NUMBER, const bool& CREATING) {
+uint16_t OPENERROR(const int& NUMBER, const bool& CREATING) {
   switch (NUMBER) {
     case ENOENT: return CREATING ? 3 : 2;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
@@ -26,73 +112,184 @@ static uint16_t OPENERROR(const int& NUMBER, const bool& CREATING) {
   }
 }
 
-// Opens NAME with FLAGS; refuses, after the open and before any write, a file that is the
-// image or device behind a mapped drive.
-static uint16_t OPENFILE(const std::string& NAME, const int& FLAGS, const bool& CREATING,
-                         uint16_t& HANDLE) {
-  // A write past a file size limit or into a closed pipe must fail as a write, not end the
-  // program by a signal.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+// Whether a file described by FACTS is the same file or pipe as standard output.
+bool SAMEASSTANDARDOUTPUT(const struct stat& FACTS) {
+  struct stat STANDARD {};
+  return fstat(1, &STANDARD) == 0 && STANDARD.st_dev == FACTS.st_dev &&
+         STANDARD.st_ino == FACTS.st_ino;
+}
+
+// Whether HOSTNAME means standard output: "-", /dev/stdout, or a name of the same file or pipe
+// (not of the same character device: writing /dev/null while stdout is /dev/null is no reason
+// to move the console).
+bool NAMESSTANDARDOUTPUT(const std::string& HOSTNAME) {
+  if (HOSTNAME == "-") return true;
+  struct stat FACTS {};
+  if (stat(HOSTNAME.c_str(), &FACTS) != 0 || !SAMEASSTANDARDOUTPUT(FACTS)) return false;
+  return !S_ISCHR(FACTS.st_mode) || HOSTNAME == "/dev/stdout";
+}
+
+// The folder a new file NAME would be made in.
+std::string FOLDEROF(const std::string& NAME) {
+  const size_t SLASH = NAME.rfind('/');
+  if (SLASH == std::string::npos) return ".";
+  return SLASH == 0 ? "/" : NAME.substr(0, SLASH);
+}
+
+// Whether FACTS (of the output, or of the folder it would be made in) is storage of a mapped
+// drive; PROBLEM then says which.
+bool ONADRIVE(const std::string& HOSTNAME, const struct stat& FACTS, const int& DESCRIPTOR) {
+  for (int DRIVE = 1; DRIVE <= 26; ++DRIVE) {
+    std::string HOW;
+    if (!SHARESSTORAGE(FACTS, DESCRIPTOR, HOSTDRIVES[DRIVE], HOW)) continue;
+    const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
+    PROBLEM = HOSTNAME + " is the volume of drive " + LETTER + ":" +
+              (HOW == "the same file" ? "" : " (" + HOW + ")") + ", which is only read";
+    return true;
+  }
+  return false;
+}
+
+// Opens NAME for the copy: standard output, when NAME means it; a pipe or character device for
+// writing only, so that a pipe waits for its reader; anything else for reading and writing, and
+// a missing file only when CREATING. Refuses, before any write, storage of a mapped drive; and
+// a file another run is writing (status 75).
+uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDLE) {
   const std::string HOSTNAME = HOSTFILENAME(NAME);
   if (HOSTNAME.empty()) {
     PROBLEM = "no output file was named";
     return CREATING ? 3 : 2;
   }
-  const int DESCRIPTOR = open(HOSTNAME.c_str(), FLAGS | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat FACTS {};
+  if (CREATING && stat(FOLDEROF(HOSTNAME).c_str(), &FACTS) == 0 && ONADRIVE(HOSTNAME, FACTS, -1))
+    return 5;  // not even made: making it would write the drive's file system
+  GUARDING = 1;
+  int DESCRIPTOR = -1;
+  bool CREATED = false;
+  int REASON = 0;
+  // Standard output itself when it is named so, or is a pipe under another name (opening a
+  // pipe whose reader has gone would wait for ever); a file under its own name is opened anew,
+  // from its first byte, as any other.
+  const bool REGULAR = stat(HOSTNAME.c_str(), &FACTS) == 0 && S_ISREG(FACTS.st_mode);
+  if (HOSTNAME == "-" || (!REGULAR && NAMESSTANDARDOUTPUT(HOSTNAME))) {
+    DESCRIPTOR = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    REASON = errno;
+  } else {
+    const bool STREAM = stat(HOSTNAME.c_str(), &FACTS) == 0 &&
+                        (S_ISFIFO(FACTS.st_mode) || S_ISCHR(FACTS.st_mode));
+    const int FLAGS = (STREAM ? O_WRONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+    // A create makes the file only when it is missing, so that the run knows it made it.
+    int EXTRA = CREATING ? O_CREAT | O_EXCL : 0;
+    for (;;) {
+      DESCRIPTOR = open(HOSTNAME.c_str(), FLAGS | EXTRA, 0666);
+      REASON = errno;
+      if (DESCRIPTOR < 0 && REASON == EINTR) {
+        if (CAUGHT) ENDINTERRUPTED();
+        continue;
+      }
+      if (DESCRIPTOR < 0 && REASON == EEXIST && EXTRA != 0) { EXTRA = 0; continue; }
+      break;
+    }
+    CREATED = DESCRIPTOR >= 0 && EXTRA != 0;
+  }
   if (DESCRIPTOR < 0) {
-    const int REASON = errno;
+    GUARDING = 0;
+    if (CAUGHT) ENDINTERRUPTED();
     PROBLEM = (CREATING ? "cannot create " : "cannot open ") + HOSTNAME + ": " +
               std::strerror(REASON);
     return OPENERROR(REASON, CREATING);
   }
-  struct stat FACTS {};
-  if (fstat(DESCRIPTOR, &FACTS) == 0) {
-    for (int DRIVE = 1; DRIVE <= 26; ++DRIVE) {
-      const HOSTDRIVE& MAPPED = HOSTDRIVES[DRIVE];
-      if (MAPPED.DESCRIPTOR < 0) continue;
-      const bool SAMEFILE = MAPPED.DEVICE == FACTS.st_dev && MAPPED.INODE == FACTS.st_ino;
-      const bool SAMEDEVICE = S_ISBLK(FACTS.st_mode) && MAPPED.BLOCKDEVICE == FACTS.st_rdev;
-      if (SAMEFILE || SAMEDEVICE) {
-        close(DESCRIPTOR);
-        PROBLEM = HOSTNAME + " is the volume of drive " +
-                  std::string(1, static_cast<char>('A' + DRIVE - 1)) + ":, which is only read";
-        return 5;
-      }
-    }
+  OUTPUT.DESCRIPTOR = DESCRIPTOR;
+  OUTPUT.NAME = HOSTNAME == "-" ? "standard output" : HOSTNAME;
+  OUTPUT.CREATED = CREATED;
+  if (fstat(DESCRIPTOR, &FACTS) == 0 && ONADRIVE(HOSTNAME, FACTS, DESCRIPTOR)) {
+    ENDOUTPUT("", false);  // the error stop's line says why
+    return 5;
   }
+  OUTPUT.CUTTABLE = S_ISREG(FACTS.st_mode);
+  // One run at a time writes a file or device: a second one would mix its bytes in.
+  if ((S_ISREG(FACTS.st_mode) || S_ISBLK(FACTS.st_mode)) &&
+      flock(DESCRIPTOR, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(DESCRIPTOR);
+    OUTPUT = OPENOUTPUT();
+    GUARDING = 0;
+    HOSTMESSAGE(HOSTNAME + " is being written by another run; nothing was written to it");
+    ENDPROGRAM(75);
+  }
+  if (CAUGHT) ENDINTERRUPTED();
   HANDLE = static_cast<uint16_t>(DESCRIPTOR);
-  OPENOUTPUT = DESCRIPTOR;
   return 0;
 }
 
+}  // namespace
+
+void PREPARERUN() {
+  static bool PREPARED = false;
+  if (PREPARED) return;
+  PREPARED = true;
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction ACTION {};
+  ACTION.sa_handler = ONSIGNAL;
+  sigemptyset(&ACTION.sa_mask);
+  ACTION.sa_flags = 0;  // no restart: a write that waits on a pipe returns, and the run ends
+  for (const int NUMBER : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(NUMBER, &ACTION, nullptr);
+  std::set_new_handler(ONNOMEMORY);
+}
+
+bool CONSOLEONSTDERR() { return CONSOLETOSTDERR; }
+
+void CHOOSECONSOLE(const std::string& OUTPUTNAME) {
+  CONSOLETOSTDERR = !OUTPUTNAME.empty() && NAMESSTANDARDOUTPUT(OUTPUTNAME);
+}
+
+void ABANDONOUTPUT() { ENDOUTPUT("", true); }
+
+const std::string& FILEPROBLEM() { return PROBLEM; }
+
 uint16_t FILEOPEN(const std::string& NAME, uint16_t& HANDLE) {
-  return OPENFILE(NAME, O_RDWR, false, HANDLE);
+  return OPENFILE(NAME, false, HANDLE);
 }
 
 uint16_t FILECREATE(const std::string& NAME, uint16_t& HANDLE) {
-  return OPENFILE(NAME, O_RDWR | O_CREAT, true, HANDLE);
+  return OPENFILE(NAME, true, HANDLE);
+}
+
+void EXPECTFILESIZE(const uint16_t& HANDLE, const uint64_t& BYTES) {
+  if (HANDLE != OUTPUT.DESCRIPTOR) return;
+  OUTPUT.SIZEKNOWN = true;
+  OUTPUT.EXPECTED = BYTES;
 }
 
 uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& COUNT,
                    uint32_t& WRITTEN) {
   WRITTEN = 0;
+  const bool OURS = HANDLE == OUTPUT.DESCRIPTOR;
+  if (OURS && CAUGHT) ENDINTERRUPTED();
   if (COUNT == 0) {
     // DOS cuts the file at the current position; a device cannot be cut and stays as it is. A
     // file that already ends there is left alone: on some file systems even a cut that changes
     // nothing costs a journal entry.
     const off_t HERE = lseek(HANDLE, 0, SEEK_CUR);
     struct stat FACTS {};
-    if (HERE >= 0 && fstat(HANDLE, &FACTS) == 0 && S_ISREG(FACTS.st_mode) && FACTS.st_size != HERE)
-      (void)ftruncate(HANDLE, HERE);
+    if (HERE >= 0 && fstat(HANDLE, &FACTS) == 0 && S_ISREG(FACTS.st_mode) && FACTS.st_size != HERE &&
+        ftruncate(HANDLE, HERE) == 0 && OURS)
+      OUTPUT.CHANGED = true;
     return 0;
   }
   const uint8_t* FROM = &DATA;
   while (WRITTEN < COUNT) {
     const ssize_t PUT = write(HANDLE, FROM + WRITTEN, COUNT - WRITTEN);
-    if (PUT < 0 && errno == EINTR) continue;
-    if (PUT > 0) { WRITTEN += static_cast<uint32_t>(PUT); continue; }
     const int REASON = PUT == 0 ? ENOSPC : errno;
+    if (PUT > 0) {
+      WRITTEN += static_cast<uint32_t>(PUT);
+      if (OURS) {
+        OUTPUT.WRITTEN += static_cast<uint64_t>(PUT);
+        OUTPUT.CHANGED = true;
+      }
+    }
+    if (OURS && CAUGHT) ENDINTERRUPTED();
+    if (PUT > 0 || (PUT < 0 && REASON == EINTR)) continue;
     PROBLEM = std::string("writing the output file: ") + std::strerror(REASON);
     // A full disk is a short write, as DOS reports it; the caller makes it error stop 61.
     if (REASON == ENOSPC || REASON == EDQUOT || REASON == EFBIG) return 0;
@@ -103,11 +300,25 @@ uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& 
 }
 
 void FILECLOSE(const uint16_t& HANDLE) {
+  if (HANDLE != OUTPUT.DESCRIPTOR) {
+    close(HANDLE);
+    return;
+  }
+  const std::string NAME = OUTPUT.NAME;
   close(HANDLE);
-  if (HANDLE == OPENOUTPUT) OPENOUTPUT = -1;
+  OUTPUT = OPENOUTPUT();
+  GUARDING = 0;
+  // A signal after the last write: the file is whole, and the run still ends as asked.
+  if (CAUGHT) {
+    const int NUMBER = CAUGHT;
+    HOSTMESSAGE(std::string("interrupted by ") + SIGNALNAME(NUMBER) + " after " + NAME +
+                " was written in full");
+    ENDPROGRAM(128 + NUMBER);
+  }
 }
 
 void CLOSEOUTPUT() {
-  if (OPENOUTPUT >= 0) close(OPENOUTPUT);
-  OPENOUTPUT = -1;
+  if (OUTPUT.DESCRIPTOR >= 0) close(OUTPUT.DESCRIPTOR);
+  OUTPUT = OPENOUTPUT();
+  GUARDING = 0;
 }

@@ -1,10 +1,10 @@
 #include "recovery/copy_run.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "disk/sector_reader.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 #include "recovery/outcome.h"
 
 // Writes COUNT bytes of DATA at the output file's current position; a write the disk cannot take
@@ -17,16 +17,20 @@ static void WRITEOUT(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t
 }
 
 void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
+  const uint32_t CHUNKBYTES = uint32_t(PLAN.NUMBUFFFER) * PLAN.BYTESPERSECTOR;
+  // One chunk, or less for a file smaller than a chunk: never more than the file needs. Taken
+  // before the output is opened, so that too little memory leaves no file behind.
+  const uint64_t NEEDED = (uint64_t(PLAN.TOTALSECTORS) + 1) * PLAN.BYTESPERSECTOR;
+  const uint32_t CAPACITY = static_cast<uint32_t>(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)));
+  const PAGEBUFFER AREA = NEWPAGEBUFFER(CAPACITY);
+  if (!AREA) OUTOFMEMORY();
+  uint8_t* const SECTORAREA = AREA.get();
+
   uint16_t HANDLE = 0;
   uint16_t ERROR = FILEOPEN(OUTPUTPATH, HANDLE);
   if (ERROR == 2) ERROR = FILECREATE(OUTPUTPATH, HANDLE);
   if (ERROR != 0) ERRORSTOP(ERROR, FILEPROBLEM());
-
-  const uint32_t CHUNKBYTES = uint32_t(PLAN.NUMBUFFFER) * PLAN.BYTESPERSECTOR;
-  // One chunk, or less for a file smaller than a chunk: never more than the file needs.
-  const uint64_t NEEDED = (uint64_t(PLAN.TOTALSECTORS) + 1) * PLAN.BYTESPERSECTOR;
-  std::vector<uint8_t> SECTORAREA(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)), 0);
-  const uint32_t CAPACITY = static_cast<uint32_t>(SECTORAREA.size());
+  EXPECTFILESIZE(HANDLE, uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER);
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
 
   uint32_t OFFSET = 0;

@@ -18,7 +18,8 @@ struct COPYPLAN {
   uint16_t BYTESPERSECTOR;
 };
 
-/// Opens OUTPUTPATH (creating it when it is missing, never emptying it first) and writes into it,
+/// Takes the copy's buffer (too little memory ends the run before the output is touched), then
+/// opens OUTPUTPATH (creating it when it is missing, never emptying it first) and writes into it,
 /// from its first byte, the plan's whole sectors in chunks, then the remaining whole sectors,
 /// then the first LEFTOVER bytes of the next sector; then cuts the file there, so it is exactly
 /// the file's size, and closes it. Sectors that cannot be read are written as zeros; when there

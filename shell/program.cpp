@@ -25,12 +25,12 @@ int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   BUILDINVALID();
   SCORING.DELETED = SETTINGS().DELETED;
   SCORING.ANYWRITER = SETTINGS().ANYWRITER;
+  TELLTYPEDOUTPUT();  // first: when the output is standard output, the console moves to stderr
   PRINTLINE("");
   PRINTLINE("Recover Fat 16 Files");
   PRINTLINE("Written by the fatfetch and recover developers");
   PRINTLINE("2026");
   PRINTLINE("");
-  TELLTYPEDOUTPUT();
   GETIO(DRIVEFILE, OUTPATH);
   RUNSTATUS = NOTFOUND;
   GETFILE(DRIVEFILE, OUTPATH);

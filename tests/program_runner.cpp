@@ -70,8 +70,8 @@ std::string FINGERPRINT(const std::string& PATH) {
   return PRINT + "/" + std::to_string(HASH);
 }
 
-// The one name a run may add to its folder: the output file's, the second DOS word.
-std::string OUTPUTNAME(const std::vector<std::string>& ARGUMENTS) {
+// The output file as typed: the second DOS word.
+std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
   size_t AT = 0;
   while (AT < ARGUMENTS.size() && ARGUMENTS[AT].compare(0, 2, "--") == 0) {
     if (ARGUMENTS[AT] == "--") { ++AT; break; }
@@ -82,7 +82,12 @@ std::string OUTPUTNAME(const std::vector<std::string>& ARGUMENTS) {
   TAIL.erase(0, TAIL.find_first_not_of(' ') == std::string::npos ? TAIL.size() : TAIL.find_first_not_of(' '));
   const size_t BLANK = TAIL.find(' ');
   if (BLANK == std::string::npos) return "";
-  const std::string WORD = TAIL.substr(BLANK + 1, TAIL.find(' ', BLANK + 1) - BLANK - 1);
+  return TAIL.substr(BLANK + 1, TAIL.find(' ', BLANK + 1) - BLANK - 1);
+}
+
+// The one name a run may add to its folder: the output file's, or the folder it lies in.
+std::string OUTPUTNAME(const std::vector<std::string>& ARGUMENTS) {
+  const std::string WORD = OUTPUTWORD(ARGUMENTS);
   return WORD.substr(0, WORD.find('/'));
 }
 
@@ -119,19 +124,23 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
                      const std::vector<std::string>& BEFORE, const std::string& WORKDIR) {
   const std::string WHAT = ::testing::PrintToString(ARGUMENTS);
   EXPECT_EQ(R.SIGNAL, 0) << "the run ended by signal " << R.SIGNAL << ": " << WHAT;
-  static const std::vector<int> STATUSES = {0, 1, 2, 3, 4, 5, 11, 29, 61, 64, 65, 74};
+  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11, 29, 61, 64, 65,
+                                            71, 72, 74, 75, 129, 130, 131, 143};
   EXPECT_NE(std::find(STATUSES.begin(), STATUSES.end(), R.STATUS), STATUSES.end())
       << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n" << R.ERR;
   for (size_t I = 0; I < FILES.size(); ++I)
     EXPECT_EQ(FINGERPRINT(FILES[I]), PRINTS[I]) << "the run changed the volume " << FILES[I] << ": " << WHAT;
+  // An output that is standard output: stdout holds the file's bytes, no file may appear.
   const std::string OUTPUT = OUTPUTNAME(ARGUMENTS);
+  const std::string WORD = OUTPUTWORD(ARGUMENTS);
+  const bool TOSTDOUT = WORD == "-" || WORD == "/dev/stdout" || WORD == "/proc/self/fd/1";
   for (const std::string& NAME : FOLDERNAMES(WORKDIR))
-    EXPECT_TRUE(NAME == OUTPUT || std::find(BEFORE.begin(), BEFORE.end(), NAME) != BEFORE.end())
+    EXPECT_TRUE((NAME == OUTPUT && !TOSTDOUT) || std::find(BEFORE.begin(), BEFORE.end(), NAME) != BEFORE.end())
         << "the run created " << NAME << ": " << WHAT;
   const bool HOSTTEXT = std::find_if(ARGUMENTS.begin(), ARGUMENTS.end(), [](const std::string& A) {
                           return A == "--help" || A == "--version";
                         }) != ARGUMENTS.end();
-  if (HOSTTEXT || R.STATUS == 64) return;
+  if (HOSTTEXT || R.STATUS == 64 || TOSTDOUT) return;
   size_t AT = 0;
   while (AT < R.OUT.size()) {
     const size_t END = R.OUT.find("\r\n", AT);

@@ -41,7 +41,7 @@ TEST(CP437TOUTF8, RoundTripsTheUpperHalf) {
 
 TEST(CP437TOUTF8, ShowsControlCodesAsGlyphsOnlyForTheConsole) {
   const std::string TEXT = std::string("A\x1B[2J\x7F") + '\0';
-  EXPECT_EQ(CP437TOUTF8(TEXT, true), std::string("A\xE2\x86\x90[2J\xE2\x8C\x82") + '\0');
+  EXPECT_EQ(CP437TOUTF8(TEXT, true), std::string("A\xE2\x86\x90[2J\xE2\x8C\x82 "));
   EXPECT_EQ(CP437TOUTF8(TEXT, false), TEXT);
 }
 

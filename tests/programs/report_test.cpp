@@ -63,13 +63,14 @@ TEST_F(REPORTTEST, RecoverReadsTheLabelSerialAndTypeFromTheirFAT16Places) {
   EXPECT_NE(REPORT.find("Sectors/Fat              =  16 \r\n"), std::string::npos);
 }
 
-// A failed boot sector read still prints all 19 lines, every number 0, the texts zero bytes.
+// A failed boot sector read still prints all 19 lines, every number 0, the texts' zero bytes as
+// blanks, as the DOS screen shows them.
 TEST_F(REPORTTEST, AnAllZeroBootSectorIsReportedThenRefused) {
   WRITEFILE(IN("zero.img"), std::string(64 * 512, '\0'));
   for (const char* PROGRAM : {FATFETCHPROGRAM, RECOVERPROGRAM}) {
     const RUNRESULT R = RUN(PROGRAM, {"--drive", "C=zero.img", "C:\\A.TXT", "OUT"}, FOLDER);
     EXPECT_EQ(R.STATUS, 65);
-    EXPECT_NE(R.OUT.find("Boot Sector Volume Label = " + std::string(11, '\0') + "\r\n"), std::string::npos);
+    EXPECT_NE(R.OUT.find("Boot Sector Volume Label = " + std::string(11, ' ') + "\r\n"), std::string::npos);
     EXPECT_NE(R.OUT.find("Partion Size             =  0 \r\n"), std::string::npos);
     EXPECT_NE(R.OUT.find(RULE + "Drive C: holds no usable FAT"), std::string::npos) << R.OUT;
     EXPECT_NE(R.OUT.find("all zero bytes"), std::string::npos);

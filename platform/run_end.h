@@ -1,0 +1,26 @@
+#pragma once
+// Inside the host layer: what the console, the option reader and the end of the program need to
+// know of the output file and of the signals that end a run early.
+
+#include <string>
+
+/// Installs, once per process, what holds for the whole run: SIGPIPE and SIGXFSZ ignored (a
+/// write into a closed pipe or past a size limit fails as a write), INT, TERM, HUP and QUIT
+/// caught (an interrupted copy cuts its output, says so and ends with 128 + the signal's
+/// number), and running out of memory ends with one line and status 71.
+void PREPARERUN();
+
+/// Whether the console's lines go to stderr in this run: the output file is standard output,
+/// and its data stream holds the file's bytes alone.
+bool CONSOLEONSTDERR();
+
+/// Decides CONSOLEONSTDERR from the output file's host name: "-", or a name that is the same
+/// file or pipe as standard output (/dev/stdout among them).
+void CHOOSECONSOLE(const std::string& OUTPUTNAME);
+
+/// The output file of a run that ends before the copy is complete (an error stop, running out
+/// of memory): when the run wrote into it, it is cut at the last byte written and one line on
+/// stderr says how many bytes of how many it holds; otherwise one line says nothing was written
+/// (a file this run created is removed, an older one stays as it was). Then it is closed.
+/// Nothing when no output is open.
+void ABANDONOUTPUT();
