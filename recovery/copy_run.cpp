@@ -1,10 +1,11 @@
 #include "recovery/copy_run.h"
 
 #include <algorithm>
-#include <vector>
+#include <new>
 
 #include "disk/sector_reader.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 #include "recovery/outcome.h"
 
 // Writes COUNT bytes of DATA at the output file's current position; a write the disk cannot take
@@ -25,8 +26,11 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   const uint32_t CHUNKBYTES = uint32_t(PLAN.NUMBUFFFER) * PLAN.BYTESPERSECTOR;
   // One chunk, or less for a file smaller than a chunk: never more than the file needs.
   const uint64_t NEEDED = (uint64_t(PLAN.TOTALSECTORS) + 1) * PLAN.BYTESPERSECTOR;
-  std::vector<uint8_t> SECTORAREA(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)), 0);
-  const uint32_t CAPACITY = static_cast<uint32_t>(SECTORAREA.size());
+  const uint32_t CAPACITY =
+      static_cast<uint32_t>(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)));
+  // On a page boundary, where the kernel's copies into it and out of it run at full speed.
+  const PAGEBUFFER SECTORAREA = NEWPAGEBUFFER(CAPACITY);
+  if (!SECTORAREA) throw std::bad_alloc();
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
 
   uint32_t OFFSET = 0;

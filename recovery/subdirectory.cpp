@@ -1,10 +1,11 @@
 #include "recovery/subdirectory.h"
 
-#include <vector>
+#include <new>
 
 #include "dirent/directory_entry.h"
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
+#include "platform/page_buffer.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
 #include "recovery/slot_rules.h"
@@ -19,8 +20,10 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   const std::string& ELEMENT = PATHELEMENT(ELEMENTS, PATHDIRNO);
   const uint32_t CLUSTERBYTES = uint32_t(WORDVALUE(BOOT.BYTESPERSECTOR)) * BOOT.SECTORSPERCLUSTER;
   const uint32_t FILESPERCLUSTER = CLUSTERBYTES / 32;
-  // The whole cluster, on the heap: every slot of a large cluster is examined.
-  std::vector<uint8_t> CLUSTERBUFFER(CLUSTERBYTES, 0);
+  // The whole cluster, on the heap and on a page boundary: every slot of a large cluster is
+  // examined.
+  const PAGEBUFFER CLUSTERBUFFER = NEWPAGEBUFFER(CLUSTERBYTES);
+  if (!CLUSTERBUFFER) throw std::bad_alloc();
   uint32_t THISCLUSTER = ROOTDIRCLUSTER;
   DIRTYPE SUBGUESSFILE;
   for (;;) {
@@ -31,7 +34,7 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     }
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
                 BOOT.SECTORSPERCLUSTER);
-    switch (CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE)) {
+    switch (CLUSTERVERDICT(CLUSTERBUFFER[0], CLUSTERBYTES, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE)) {
       case NEXTSLOT:
         break;  // every slot of this cluster examined: on to the next one
       case DIRECTORYENDS:
