@@ -22,7 +22,7 @@ static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
 static const uint64_t WINDOWSECTORS = 2048;  // 1 MiB at the most
 static const uint64_t FIRSTWINDOW = 128;     // 64 KiB after a jump
 struct READAHEAD {
-  PAGEBUFFER BYTES;       // on a page boundary, where the kernel's copy into it runs at full speed
+  PAGEBUFFER BYTES;  // on a page boundary; not cleared first: every fill overwrites what it serves
   uint8_t DRIVE = 0;      // 0: holds nothing
   uint64_t FIRST = 0;
   uint64_t COUNT = 0;
@@ -105,7 +105,7 @@ static bool FILLWINDOW(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64
   if (!MAPPED || FIRST >= MAPPED->SECTORS) return false;
   const uint64_t COUNT = std::min(SIZE, MAPPED->SECTORS - FIRST);
   if (FAULTED(DRIVE, FIRST, COUNT)) return false;
-  if (!WINDOW.BYTES) WINDOW.BYTES = NEWPAGEBUFFER(WINDOWSECTORS * SECTORBYTES);
+  if (!WINDOW.BYTES) WINDOW.BYTES = NEWPAGEBUFFER(WINDOWSECTORS * SECTORBYTES, false);
   if (!WINDOW.BYTES) throw std::bad_alloc();
   if (!READFULLY(MAPPED->DESCRIPTOR, WINDOW.BYTES.get(), COUNT * SECTORBYTES,
                  MAPPED->FIRSTBYTE + FIRST * SECTORBYTES))
