@@ -6,6 +6,7 @@
 #include "fat16/boot_sector.h"
 #include "fat16/subdirectory.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
@@ -19,7 +20,8 @@ const EDITIONFACTS EDITION = {
     "the FAT.",
     "FAT16 or FAT12"};
 
-uint8_t DISKDIR[512];
+// The root directory's sector, on a page boundary like every buffer the host reads into.
+alignas(PAGEBYTES) static uint8_t DISKDIR[512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
 static bool VOLUMEUNUSABLE(std::string& LINE) {

@@ -19,10 +19,12 @@ struct PAGEFREE {
 typedef std::unique_ptr<uint8_t[], PAGEFREE> PAGEBUFFER;
 
 /// A new buffer of at least BYTES zero bytes (a whole number of pages, one at the least) that
-/// starts on a page boundary; null when memory ran out.
-inline PAGEBUFFER NEWPAGEBUFFER(const size_t& BYTES) {
+/// starts on a page boundary; null when memory ran out. With CLEARED false its bytes are left as
+/// they come, for a buffer whose every use overwrites what it then reads: its pages are then
+/// only touched, and so only made resident, as they are used.
+inline PAGEBUFFER NEWPAGEBUFFER(const size_t& BYTES, const bool& CLEARED = true) {
   const size_t PAGES = BYTES == 0 ? 1 : (BYTES + PAGEBYTES - 1) / PAGEBYTES;
   void* MEMORY = std::aligned_alloc(PAGEBYTES, PAGES * PAGEBYTES);
-  if (MEMORY) std::memset(MEMORY, 0, PAGES * PAGEBYTES);
+  if (MEMORY && CLEARED) std::memset(MEMORY, 0, PAGES * PAGEBYTES);
   return PAGEBUFFER(static_cast<uint8_t*>(MEMORY));
 }

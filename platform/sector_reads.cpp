@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <utility>
 
 #include "platform/drive_table.h"
 #include "platform/seams.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 
 static const uint64_t SECTORBYTES = 512;
 static uint64_t FAILED = 0;
@@ -21,7 +21,7 @@ static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
 static const uint64_t WINDOWSECTORS = 2048;  // 1 MiB at the most
 static const uint64_t FIRSTWINDOW = 128;     // 64 KiB after a jump
 struct READAHEAD {
-  std::unique_ptr<uint8_t[]> BYTES;  // not cleared first: every fill overwrites what it serves
+  PAGEBUFFER BYTES;  // on a page boundary; not cleared first: every fill overwrites what it serves
   uint8_t DRIVE = 0;      // 0: holds nothing
   uint64_t FIRST = 0;
   uint64_t COUNT = 0;
@@ -104,7 +104,8 @@ static bool FILLWINDOW(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64
   if (!MAPPED || FIRST >= MAPPED->SECTORS) return false;
   const uint64_t COUNT = std::min(SIZE, MAPPED->SECTORS - FIRST);
   if (FAULTED(DRIVE, FIRST, COUNT)) return false;
-  if (!WINDOW.BYTES) WINDOW.BYTES.reset(new uint8_t[WINDOWSECTORS * SECTORBYTES]);
+  if (!WINDOW.BYTES) WINDOW.BYTES = NEWPAGEBUFFER(WINDOWSECTORS * SECTORBYTES, false);
+  if (!WINDOW.BYTES) OUTOFMEMORY();
   if (!READFULLY(MAPPED->DESCRIPTOR, WINDOW.BYTES.get(), COUNT * SECTORBYTES,
                  MAPPED->FIRSTBYTE + FIRST * SECTORBYTES))
     return false;

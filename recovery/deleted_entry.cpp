@@ -11,9 +11,10 @@
 #include "platform/code_page.h"
 #include "platform/host.h"
 
-uint64_t SLOTBYTEIN(const std::vector<uint8_t>& CLUSTER, const uint64_t& FIRSTSECTOR, const DIRTYPE& SLOT) {
-  for (size_t AT = 0; AT + 32 <= CLUSTER.size(); AT += 32)
-    if (std::memcmp(CLUSTER.data() + AT, &SLOT, 32) == 0) return FIRSTSECTOR * 512 + AT;
+uint64_t SLOTBYTEIN(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint64_t& FIRSTSECTOR,
+                    const DIRTYPE& SLOT) {
+  for (size_t AT = 0; AT + 32 <= BYTES; AT += 32)
+    if (std::memcmp(&CLUSTER + AT, &SLOT, 32) == 0) return FIRSTSECTOR * 512 + AT;
   return FIRSTSECTOR * 512;
 }
 

@@ -23,11 +23,12 @@ struct SLOTPLACE {
   bool FIXEDAREA;         // whether the folder is a fixed root area, read to its last slot
 };
 
-/// The byte where SLOT lies on the volume, when it is one of the slots of CLUSTER, the bytes of
-/// the sectors from FIRSTSECTOR: the first slot of CLUSTER that holds SLOT's 32 bytes. The search
+/// The byte where SLOT lies on the volume, when it is one of the slots of CLUSTER, the BYTES
+/// bytes of the sectors from FIRSTSECTOR: the first slot of CLUSTER that holds SLOT's 32 bytes. The search
 /// takes the first slot that decides it, and a slot's verdict depends on its bytes alone, so
 /// that slot is the one it took.
-uint64_t SLOTBYTEIN(const std::vector<uint8_t>& CLUSTER, const uint64_t& FIRSTSECTOR, const DIRTYPE& SLOT);
+uint64_t SLOTBYTEIN(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint64_t& FIRSTSECTOR,
+                    const DIRTYPE& SLOT);
 
 /// When SLOT is a deleted slot (first byte 0xE5) that the walk accepted for element NUMBER of
 /// ELEMENTS, says so on stderr: the name it had, when a verified long-name run right before it

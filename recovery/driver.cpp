@@ -7,6 +7,7 @@
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
@@ -22,12 +23,13 @@ const EDITIONFACTS EDITION = {
 
 // The root scan's buffer. It takes a run of sectors at a time and the sectors are then examined
 // one by one, in order: the same slots as sector-by-sector reads, at a sequential read's cost
-// (one-sector requests, even served from the window, took 1.6 times as long as reading the
-// volume did). The runs start small, for a name found near the start, and double up to the size
-// of the host's read-ahead window, from which on a read goes straight into the buffer.
+// (one-sector requests, even served from the window, add a call and a copy for every sector).
+// The runs start small, for a name found near the start, and double up to the size of the
+// host's read-ahead window, from which on a read goes straight into the buffer; it starts on a
+// page boundary, where the kernel's copy into it runs at full speed.
 static const uint32_t FIRSTRUN = 64;    // sectors: 32 KiB
 static const uint32_t SCANRUN = 2048;   // sectors: 1 MiB
-static uint8_t DISKDIR[SCANRUN][512];
+alignas(PAGEBYTES) static uint8_t DISKDIR[SCANRUN][512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
 static bool VOLUMEUNUSABLE(std::string& LINE) {

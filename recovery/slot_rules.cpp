@@ -66,10 +66,10 @@ SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT)
   return MATCHVERDICT(SLOT);
 }
 
-SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& SLOTS,
+SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t& SLOTS,
                            const std::string& ELEMENT, DIRTYPE& SLOT) {
-  for (uint32_t S = 0; S < SLOTS && 32ull * S + 32 <= CLUSTER.size(); ++S) {
-    std::memcpy(&SLOT, CLUSTER.data() + 32 * S, sizeof SLOT);
+  for (uint32_t S = 0; S < SLOTS && 32ull * S + 32 <= BYTES; ++S) {
+    std::memcpy(&SLOT, &CLUSTER + 32 * S, sizeof SLOT);
     const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
     if (VERDICT != NEXTSLOT) return VERDICT;
   }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "dirent/directory_entry.h"
 
@@ -29,8 +28,8 @@ enum SLOTVERDICT : uint8_t {
 /// label, or a slot with only the bits 0x40 and 0x80, is passed over.
 SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT);
 
-/// The verdict on the first slot of CLUSTER (SLOTS slots of 32 bytes) that decides the search
-/// for ELEMENT, copied into SLOT; NEXTSLOT when none does and the search goes on with the next
-/// cluster.
-SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& SLOTS,
+/// The verdict on the first slot of CLUSTER (SLOTS slots of 32 bytes, never more than its BYTES
+/// bytes hold) that decides the search for ELEMENT, copied into SLOT; NEXTSLOT when none does and
+/// the search goes on with the next cluster.
+SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t& SLOTS,
                            const std::string& ELEMENT, DIRTYPE& SLOT);

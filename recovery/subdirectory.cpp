@@ -1,10 +1,11 @@
 #include "recovery/subdirectory.h"
 
-#include <vector>
 
 #include "dirent/directory_entry.h"
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
+#include "platform/host.h"
+#include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
@@ -20,8 +21,10 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   const std::string& ELEMENT = PATHELEMENT(ELEMENTS, PATHDIRNO);
   const uint32_t CLUSTERBYTES = uint32_t(WORDVALUE(BOOT.BYTESPERSECTOR)) * BOOT.SECTORSPERCLUSTER;
   const uint32_t FILESPERCLUSTER = CLUSTERBYTES / 32;
-  // The whole cluster, on the heap: every slot of a large cluster is examined.
-  std::vector<uint8_t> CLUSTERBUFFER(CLUSTERBYTES, 0);
+  // The whole cluster, on the heap and on a page boundary: every slot of a large cluster is
+  // examined.
+  const PAGEBUFFER CLUSTERBUFFER = NEWPAGEBUFFER(CLUSTERBYTES);
+  if (!CLUSTERBUFFER) OUTOFMEMORY();
   uint32_t THISCLUSTER = ROOTDIRCLUSTER;
   DIRTYPE SUBGUESSFILE;
   for (;;) {
@@ -32,10 +35,10 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     }
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
                 BOOT.SECTORSPERCLUSTER);
-    const SLOTVERDICT VERDICT = CLUSTERVERDICT(CLUSTERBUFFER, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
+    const SLOTVERDICT VERDICT = CLUSTERVERDICT(CLUSTERBUFFER[0], CLUSTERBYTES, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
     if ((VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) && SUBGUESSFILE.FILENAME[0] == DELETEDMARK) {
       const uint32_t FIRST = FIRSTCLUSTER(SUBGUESSFILE.DIRHICLUSTER, SUBGUESSFILE.CLUSTER);
-      const SLOTPLACE PLACE = {SLOTBYTEIN(CLUSTERBUFFER, uint64_t(FIRSTSECTOR), SUBGUESSFILE),
+      const SLOTPLACE PLACE = {SLOTBYTEIN(CLUSTERBUFFER[0], CLUSTERBYTES, uint64_t(FIRSTSECTOR), SUBGUESSFILE),
                                uint64_t(CLUSTERSECTOR(ROOTDIRCLUSTER)), VOLUMESECTORS, VOLUMESECTORS,
                                CLUSTERSECTOR(FIRST), true, false};
       TELLDELETED(SUBGUESSFILE, PLACE, ELEMENTS, PATHDIRNO);
