@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/drive_table.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
@@ -14,7 +15,13 @@
 static std::string PROBLEM;
 static int OPENOUTPUT = -1;  // the one file a run opens, while it is open
 
-const std::string& FILEPROBLEM() { return PROBLEM; }
+// The line goes out through the console, which shows code page 437: a name the host spells in
+// UTF-8 is given back in code page 437, so that it shows as typed, not converted twice.
+const std::string& FILEPROBLEM() {
+  static std::string SHOWN;
+  UTF8TOCP437(PROBLEM, SHOWN);
+  return SHOWN;
+}
 
 // DOS's number for a failed open or create.
 static uint16_t OPENERROR(const int& NUMBER, const bool& CREATING) {
