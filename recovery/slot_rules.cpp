@@ -4,23 +4,37 @@
 
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
+#include "recovery/outcome.h"
 
 // Whether slot S of SECTOR, copied into SLOT, is the one the root scan accepts for ELEMENT.
 static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
                              const std::string& ELEMENT, DIRTYPE& SLOT) {
   std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
   // The name comes first: a slot of another name is not scored at all.
-  return TYPEDNAMEIS(SLOT, ELEMENT) && DIRSCORE(SLOT) > 2;
+  if (!TYPEDNAMEIS(SLOT, ELEMENT)) return false;
+  if (DIRSCORE(SLOT) > 2) return true;
+  NOTEREFUSAL(FIRSTREFUSAL(SLOT), 0);
+  return false;
 }
 
-int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT) {
+// Notes a deleted slot S of SECTOR whose other ten name bytes are ELEMENT's.
+static void NOTEDELETEDROOTSLOT(const uint8_t (&SECTOR)[512], const int16_t& S, const std::string& ELEMENT) {
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
+  SLOT.FILENAME[0] = static_cast<uint8_t>(ELEMENT[0]);
+  if (TYPEDNAMEIS(SLOT, ELEMENT)) NOTEREFUSAL(REFUSEDDELETED, 0);
+}
+
+int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT,
+                         const int16_t& FROM) {
   // A typed name begins with the slot's first byte unless that byte is a blank; most slots of a
   // data region fail on that, before their name is built.
   const int WANTEDFIRST = ELEMENT.empty() ? -1 : static_cast<uint8_t>(ELEMENT[0]);
 #pragma GCC unroll 16
-  for (int16_t S = 0; S < 16; ++S) {
+  for (int16_t S = FROM; S < 16; ++S) {
     const uint8_t FIRST = SECTOR[32 * S];
     if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT)) return S;
+    if (FIRST == DELETEDMARK && WANTEDFIRST >= 0) NOTEDELETEDROOTSLOT(SECTOR, S, ELEMENT);
   }
   return -1;
 }
@@ -41,8 +55,20 @@ SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& 
                            const std::string& ELEMENT, DIRTYPE& SLOT) {
   for (uint32_t S = 0; S < SLOTS && 32ull * S + 32 <= CLUSTER.size(); ++S) {
     std::memcpy(&SLOT, CLUSTER.data() + 32 * S, sizeof SLOT);
+    NOTESLOT(SLOT, ELEMENT);
     const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
     if (VERDICT != NEXTSLOT) return VERDICT;
+    if (SLOT.FILENAME[0] != DELETEDMARK && SLOT.ATTRIBUTE != LONGNAMEMARK && TYPEDNAMEIS(SLOT, ELEMENT))
+      NOTEREFUSAL(REFUSEDATTRIBUTE, 0);
   }
   return NEXTSLOT;
+}
+
+bool DIRECTORYHEAD(const std::vector<uint8_t>& CLUSTER, const uint32_t& NUMBER) {
+  if (CLUSTER.size() < 32) return false;
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, CLUSTER.data(), sizeof SLOT);
+  const uint32_t NAMED = uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER);
+  return std::memcmp(SLOT.FILENAME, ".          ", 11) == 0 && (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 &&
+         NAMED == NUMBER;
 }

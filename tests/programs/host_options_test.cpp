@@ -27,7 +27,7 @@ TEST_P(BOTHPROGRAMS, NoWordsOrAHelpSwitchPrintTheBannerAndTheDOSHelp) {
     const RUNRESULT R = RUNIT(WORDS);
     EXPECT_EQ(R.STATUS, 0);
     EXPECT_EQ(R.OUT, BANNER + DOSHELP);
-    EXPECT_EQ(R.ERR, "");
+    EXPECT_EQ(R.ERR, NAME() + ": this is the DOS help; --help shows the host options, such as --drive C=IMAGE\n");
   }
   EXPECT_TRUE(FOLDERNAMES(FOLDER).empty());
 }
