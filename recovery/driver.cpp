@@ -166,6 +166,16 @@ static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const SLOTPLACE& P
   return COUNT;
 }
 
+// Whether a slot of SECTOR may be one of the name (its first byte a blank or the name's first)
+// or a deleted one, by FIRSTBYTES (true for those first bytes): most sectors of a data region
+// hold none, and are passed over at the cost of sixteen lookups.
+static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const bool (&FIRSTBYTES)[256]) {
+  bool ANY = false;
+#pragma GCC unroll 16
+  for (int S = 0; S < 16; ++S) ANY |= FIRSTBYTES[SECTOR[32 * S]];
+  return ANY;
+}
+
 // Hands the accepted root slot on: a directory to the subdirectory search, a file to the copy.
 static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, int16_t& PATHDIRNO, const std::string& OUTPUTPATH) {
   ENDPROGRESS();
@@ -204,6 +214,9 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty() ? VOLUMESECTORS
                                                          : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  bool FIRSTBYTES[256] = {};
+  FIRSTBYTES[' '] = FIRSTBYTES[DELETEDMARK] = true;
+  if (!ELEMENT.empty()) FIRSTBYTES[static_cast<uint8_t>(ELEMENT[0])] = true;
   std::vector<uint32_t> NAMED;   // the folders the root's own run names
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
   RUNKIND KIND = NORUN;
@@ -242,6 +255,10 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
       }
       if (CLUSTER == 2)
         for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
+      if (!MAYMATCH(BYTES, FIRSTBYTES)) {
+        if (END < 16) KIND = NORUN;
+        continue;
+      }
       for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
            AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1)) : -1) {
         const RUNKIND WHERE = uint32_t(AT) < END ? KIND : NORUN;
