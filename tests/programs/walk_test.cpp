@@ -261,11 +261,11 @@ namespace {
 
 using PROGRESS = TEMPFOLDERTEST;
 
-// A scan of 3 GiB takes seconds: a person at a terminal sees how far it has come, on stderr,
+// A scan of 8 GiB takes seconds: a person at a terminal sees how far it has come, on stderr,
 // redrawn in place and cleared at the end; standard output is what it always is.
 TEST_F(PROGRESS, ALongScanShowsAProgressLineOnlyOnATerminal) {
   VOLUMESHAPE SHAPE;
-  SHAPE.TOTALSECTORS = 6u << 20;  // 3 GiB, nearly all holes: seconds to read the first time
+  SHAPE.TOTALSECTORS = 16u << 20;  // 8 GiB, nearly all holes: over a second to read even when cached
   SHAPE.SECTORSPERCLUSTER = 64;
   SAVEVOLUME(NEWVOLUME(SHAPE), IN("v.img"));
   const std::vector<std::string> WORDS = {"--drive", "C=v.img", "C:\\NOT\\THERE.TXT", "out"};
