@@ -11,3 +11,7 @@ bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME) {
   if (std::memcmp(NAME.data(), SLOT.FILENAME, BASE) != 0) return false;
   return EXT == 0 || (NAME[BASE] == '.' && std::memcmp(NAME.data() + BASE + 1, SLOT.EXT, EXT) == 0);
 }
+
+bool STOREDNAMEIS(const DIRTYPE& SLOT, const char (&NAME11)[12]) {
+  return std::memcmp(SLOT.FILENAME, NAME11, 8) == 0 && std::memcmp(SLOT.EXT, NAME11 + 8, 3) == 0;
+}

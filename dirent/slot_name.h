@@ -9,3 +9,6 @@
 /// then, when EXT without its trailing blanks is not empty, "." and that extension. Only blanks
 /// (code 32) are trimmed; every other byte is compared as stored, exactly.
 bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);
+
+/// Whether the slot's 11 stored name bytes, FILENAME then EXT, are NAME11 ("..         ").
+bool STOREDNAMEIS(const DIRTYPE& SLOT, const char (&NAME11)[12]);

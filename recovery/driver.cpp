@@ -9,6 +9,7 @@
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
 #include "dirent/score.h"
+#include "dirent/slot_name.h"
 #include "platform/host.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
@@ -113,7 +114,7 @@ static bool PARENTOF(const uint32_t& CLUSTER, uint32_t& PARENT) {
   READSECTOR(static_cast<uint32_t>(SECTOR), HEAD[0], 512);
   if (!DIRECTORYHEAD(HEAD, CLUSTER)) return false;
   const DIRTYPE DOTDOT = SLOTAT(HEAD.data(), 1);
-  if (std::memcmp(DOTDOT.FILENAME, "..         ", 11) != 0 || !(DOTDOT.ATTRIBUTE & DIRECTORYBIT)) return false;
+  if (!STOREDNAMEIS(DOTDOT, "..         ") || !(DOTDOT.ATTRIBUTE & DIRECTORYBIT)) return false;
   PARENT = FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER);
   return true;
 }
@@ -220,6 +221,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   std::vector<uint32_t> NAMED;   // the folders the root's own run names
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
   RUNKIND KIND = NORUN;
+  uint32_t PLACEDCLUSTER = 0;    // the last cluster placed by its folder entries, and where
+  SLOTPLACE PLACEOFLAST = UNPLACED;
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
@@ -235,8 +238,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
         ++CLUSTER;
         if (CLUSTER == 2) {
           KIND = ROOTRUN;
-        } else if (std::memcmp(BYTES, ".          ", 11) == 0 && (BYTES[11] & DIRECTORYBIT) &&
-                   FIRSTCLUSTER(SLOTAT(BYTES, 0).DIRHICLUSTER, SLOTAT(BYTES, 0).CLUSTER) == CLUSTER) {
+        } else if (BYTES[0] == '.' && DIRECTORYHEAD(BYTES, CLUSTER)) {
           // A folder's head. One whose ".." names the root but which no entry of the root's
           // run names is an orphan (the old tree after a quick format): not set aside.
           const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
@@ -261,9 +263,16 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
       }
       for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
            AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1)) : -1) {
-        const RUNKIND WHERE = uint32_t(AT) < END ? KIND : NORUN;
+        // Every slot of cluster 2 is the root's, past a damaged slot too; elsewhere only those
+        // in front of the run's end slot belong to the run.
+        const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : uint32_t(AT) < END ? KIND : NORUN;
         SLOTPLACE PLACE = WHERE == ROOTRUN ? INROOT : WHERE == FOLDERRUN ? INFOLDER : UNPLACED;
-        if (PLACE == UNPLACED) PLACE = PLACEOFCLUSTER(CLUSTER, ROOTDIR);
+        if (PLACE == UNPLACED) {
+          // Asked once a cluster: a hostile volume's many slots of the name cost one answer.
+          if (CLUSTER != PLACEDCLUSTER) PLACEOFLAST = PLACEOFCLUSTER(CLUSTER, ROOTDIR);
+          PLACEDCLUSTER = CLUSTER;
+          PLACE = PLACEOFLAST;
+        }
         if (PLACE == INROOT) {
           TAKEROOTSLOT(ROOTDIR, PATHDIRNO, OUTPUTPATH);
           return;

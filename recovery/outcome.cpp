@@ -69,9 +69,8 @@ std::string SHOWNFOLDER(const int16_t& NUMBER) {
 static std::string TYPEDNAMEOF(const DIRTYPE& SLOT) {
   std::string BASE(reinterpret_cast<const char*>(SLOT.FILENAME), 8);
   std::string EXT(reinterpret_cast<const char*>(SLOT.EXT), 3);
-  BASE.erase(BASE.find_last_not_of(' ') + 1);
-  EXT.erase(EXT.find_last_not_of(' ') == std::string::npos ? 0 : EXT.find_last_not_of(' ') + 1);
-  if (BASE.find_first_not_of(' ') == std::string::npos) BASE.clear();
+  while (!BASE.empty() && BASE.back() == ' ') BASE.pop_back();
+  while (!EXT.empty() && EXT.back() == ' ') EXT.pop_back();
   return EXT.empty() ? BASE : BASE + "." + EXT;
 }
 
@@ -87,7 +86,7 @@ static bool SAMEIGNORINGCASE(const std::string& A, const std::string& B) {
 }
 
 static bool DOTENTRY(const DIRTYPE& SLOT) {
-  return std::memcmp(SLOT.FILENAME, ".          ", 11) == 0 || std::memcmp(SLOT.FILENAME, "..         ", 11) == 0;
+  return STOREDNAMEIS(SLOT, ".          ") || STOREDNAMEIS(SLOT, "..         ");
 }
 
 void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
@@ -128,7 +127,8 @@ std::string NEVERASHORTNAME(const std::string& ELEMENT) {
   for (const auto& S : STORED) {
     DIRTYPE SLOT;
     std::memset(&SLOT, 0, sizeof SLOT);
-    std::memset(SLOT.FILENAME, ' ', 11);
+    std::memset(SLOT.FILENAME, ' ', 8);
+    std::memset(SLOT.EXT, ' ', 3);
     std::memcpy(SLOT.FILENAME, S.first.data(), S.first.size());
     std::memcpy(SLOT.EXT, S.second.data(), S.second.size());
     SLOT.ATTRIBUTE = 0x20;

@@ -64,11 +64,21 @@ SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& 
   return NEXTSLOT;
 }
 
+// Whether SLOT is a "." entry (the directory bit set) whose first cluster is NUMBER.
+static bool NAMESITSELF(const DIRTYPE& SLOT, const uint32_t& NUMBER) {
+  const uint32_t NAMED = uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER);
+  return STOREDNAMEIS(SLOT, ".          ") && (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && NAMED == NUMBER;
+}
+
 bool DIRECTORYHEAD(const std::vector<uint8_t>& CLUSTER, const uint32_t& NUMBER) {
   if (CLUSTER.size() < 32) return false;
   DIRTYPE SLOT;
   std::memcpy(&SLOT, CLUSTER.data(), sizeof SLOT);
-  const uint32_t NAMED = uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER);
-  return std::memcmp(SLOT.FILENAME, ".          ", 11) == 0 && (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 &&
-         NAMED == NUMBER;
+  return NAMESITSELF(SLOT, NUMBER);
+}
+
+bool DIRECTORYHEAD(const uint8_t (&SECTOR)[512], const uint32_t& NUMBER) {
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, SECTOR, sizeof SLOT);
+  return NAMESITSELF(SLOT, NUMBER);
 }

@@ -40,3 +40,6 @@ SLOTVERDICT CLUSTERVERDICT(const std::vector<uint8_t>& CLUSTER, const uint32_t& 
 /// Whether CLUSTER (the bytes of directory cluster NUMBER) is the head of a directory: its slot 0
 /// is a "." entry (the directory bit set) whose first cluster is NUMBER itself.
 bool DIRECTORYHEAD(const std::vector<uint8_t>& CLUSTER, const uint32_t& NUMBER);
+
+/// The same for the first slot of one directory sector.
+bool DIRECTORYHEAD(const uint8_t (&SECTOR)[512], const uint32_t& NUMBER);

@@ -30,10 +30,13 @@ TEST(NEVERASHORTNAME, NeverRefusesANameSomeAcceptedSlotHas) {
   int ACCEPTED = 0;
   for (int ROUND = 0; ROUND < 200000; ++ROUND) {
     DIRTYPE SLOT = PLAINSLOT("", 0x20, 5, 10);
-    for (int I = 0; I < 11; ++I) {
+    uint8_t NAME11[11];
+    for (uint8_t& BYTE : NAME11) {
       STATE = STATE * 1103515245u + 12345u;
-      SLOT.FILENAME[I] = ALPHABET[(STATE >> 16) % sizeof ALPHABET];  // EXT follows FILENAME
+      BYTE = ALPHABET[(STATE >> 16) % sizeof ALPHABET];
     }
+    std::memcpy(SLOT.FILENAME, NAME11, 8);
+    std::memcpy(SLOT.EXT, NAME11 + 8, 3);
     if (DIRSCORE(SLOT) <= 2) continue;
     ++ACCEPTED;
     const std::string NAME = TYPEDFORM(SLOT);

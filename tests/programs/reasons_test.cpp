@@ -14,7 +14,10 @@ namespace {
 // The long-name slots that give SHORT the long name LONG (ASCII), in stored order.
 std::vector<DIRTYPE> LONGSLOTS(const std::string& LONG, const DIRTYPE& SHORT) {
   uint8_t SUM = 0;
-  for (int I = 0; I < 11; ++I) SUM = static_cast<uint8_t>(((SUM & 1) << 7) + (SUM >> 1) + SHORT.FILENAME[I]);
+  uint8_t NAME11[11];
+  std::memcpy(NAME11, SHORT.FILENAME, 8);
+  std::memcpy(NAME11 + 8, SHORT.EXT, 3);
+  for (const uint8_t& BYTE : NAME11) SUM = static_cast<uint8_t>(((SUM & 1) << 7) + (SUM >> 1) + BYTE);
   std::vector<uint16_t> CHARACTERS(LONG.begin(), LONG.end());
   if (CHARACTERS.size() % 13) CHARACTERS.push_back(0);
   while (CHARACTERS.size() % 13) CHARACTERS.push_back(0xFFFF);
