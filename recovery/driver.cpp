@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "disk/boot_record.h"
@@ -218,7 +219,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   bool FIRSTBYTES[256] = {};
   FIRSTBYTES[' '] = FIRSTBYTES[DELETEDMARK] = true;
   if (!ELEMENT.empty()) FIRSTBYTES[static_cast<uint8_t>(ELEMENT[0])] = true;
-  std::vector<uint32_t> NAMED;   // the folders the root's own run names
+  std::set<uint32_t> NAMED;      // the folders the root's own run names (at most 65,536)
+  bool NAMEDALL = true;          // whether NAMED holds every one
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
   RUNKIND KIND = NORUN;
   uint32_t PLACEDCLUSTER = 0;    // the last cluster placed by its folder entries, and where
@@ -243,7 +245,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
           // run names is an orphan (the old tree after a quick format): not set aside.
           const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
           const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
-                              std::find(NAMED.begin(), NAMED.end(), CLUSTER) == NAMED.end();
+                              NAMEDALL && NAMED.count(CLUSTER) == 0;
           KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
         }
       }
@@ -252,7 +254,9 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
       if (KIND == ROOTRUN) {
         for (uint32_t S = 0; S < END; ++S) {
           const DIRTYPE SLOT = SLOTAT(BYTES, S);
-          if (FOLDERENTRY(SLOT)) NAMED.push_back(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+          if (!FOLDERENTRY(SLOT)) continue;
+          if (NAMED.size() < 65536) NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+          else NAMEDALL = false;
         }
       }
       if (CLUSTER == 2)

@@ -261,11 +261,11 @@ namespace {
 
 using PROGRESS = TEMPFOLDERTEST;
 
-// A scan of 8 GiB takes seconds: a person at a terminal sees how far it has come, on stderr,
+// A scan of 6 GiB takes seconds: a person at a terminal sees how far it has come, on stderr,
 // redrawn in place and cleared at the end; standard output is what it always is.
 TEST_F(PROGRESS, ALongScanShowsAProgressLineOnlyOnATerminal) {
   VOLUMESHAPE SHAPE;
-  SHAPE.TOTALSECTORS = 16u << 20;  // 8 GiB, nearly all holes: over a second to read even when cached
+  SHAPE.TOTALSECTORS = 12u << 20;  // 6 GiB, nearly all holes: over a second to read even when cached
   SHAPE.SECTORSPERCLUSTER = 64;
   SAVEVOLUME(NEWVOLUME(SHAPE), IN("v.img"));
   const std::vector<std::string> WORDS = {"--drive", "C=v.img", "C:\\NOT\\THERE.TXT", "out"};
