@@ -71,7 +71,10 @@ static void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const 
 // the file lay outside the volume's data region.
 static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t& ZEROS,
                      const COPYGAPS& GAPS) {
-  std::string LINE = "copied " + TYPEDSPELLING(TYPEDPATH) + " to " + TYPEDSPELLING(TYPEDOUTPUTNAME) + ": " +
+  // The path up to the file copied: a path that goes on past a file copies that file.
+  const std::string COPIEDPATH = LOOKED.ELEMENT >= 1 ? SHOWNFOLDER(static_cast<int16_t>(LOOKED.ELEMENT + 1))
+                                                     : TYPEDSPELLING(TYPEDPATH);
+  std::string LINE = "copied " + COPIEDPATH + " to " + TYPEDSPELLING(TYPEDOUTPUTNAME) + ": " +
                      GROUPED(SIZE) + (SIZE == 1 ? " byte" : " bytes") + " from cluster " +
                      GROUPED(PLAN.FIRSTCLUSTER);
   if (ZEROS > 0) {
@@ -80,6 +83,9 @@ static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t&
             " could not be read: zeros stand in for them within bytes " +
             GROUPED(std::min(GAPS.FROMBYTE, TO)) + " to " + GROUPED(TO) + " of the file";
   }
+  if (LOOKED.ELEMENT >= 1 && !SHOWNELEMENT(static_cast<int16_t>(LOOKED.ELEMENT + 1)).empty())
+    LINE += "; it is a file, not a folder, so the path's next element " +
+            SHOWNELEMENT(static_cast<int16_t>(LOOKED.ELEMENT + 1)) + " was not looked for";
   HOSTMESSAGE(LINE);
   if (GAPS.BEFORE > 0)
     HOSTMESSAGE("its directory entry names cluster " + std::to_string(PLAN.FIRSTCLUSTER) +

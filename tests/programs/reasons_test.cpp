@@ -68,6 +68,8 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
   const REASONCASE CASES[] = {
       {"a copy says what was copied where, and how much", 3, NOTHING, "C:\\DOCS\\A.TXT", "", "", 0,
        {"copied C:\\DOCS\\A.TXT to out.bin: 5,000 bytes from cluster "}},
+      {"a path that goes on past a file copies the file, and says so", 3, NOTHING, "C:\\DOCS\\A.TXT\\X", "", "", 0,
+       {"copied C:\\DOCS\\A.TXT to out.bin: 5,000 bytes", "it is a file, not a folder, so the path's next element X was not looked for"}},
       {"a folder read to its end, in the user's spelling", 3, NOTHING, "c:\\docs\\nope.txt", NOTFOUND, NOTFOUND, 1,
        {"C:\\docs was read to its end and holds no entry nope.txt (it held 1 entry)"}},
       {"a deleted entry of the name", 3,
