@@ -15,7 +15,13 @@ all:
 
 # Every test, on the release build and again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; then each fuzz target for FUZZTIME seconds.
-test: test-release test-sanitize fuzz
+# The last line says whether everything passed.
+test:
+	@if $(MAKE) test-release test-sanitize fuzz; then \
+	  echo "make test: everything passed (release, sanitizers, fuzz)"; \
+	else \
+	  echo "make test: FAILED, see the first failure above"; exit 1; \
+	fi
 
 test-release: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -45,3 +45,37 @@ NAMEBYTES READNAMEBYTES(const DIRTYPE& SUBFILE);
 
 /// Whether one of COUNT bytes of the slot from offset FROM is an INVALID character.
 bool INVALIDIN(const DIRTYPE& SUBFILE, const int& FROM, const int& COUNT);
+
+/// The first rule that refused a slot whose name matched the path element, for the line that
+/// tells a person why the file was not found. The score's own rules come first, in the order the
+/// editions' DIRSCORE applies them; then the walk's. One more reason, "refused only by rules that
+/// --any-writer relaxes", belongs after the score's rules: see ANYWRITERRELAXES.
+enum REFUSAL : uint8_t {
+  NOREFUSAL,          // not refused
+  REFUSEDDELETED,     // the slot was deleted (0xE5)
+  REFUSEDCHARACTER,   // a character a short name may not hold, or a NUL
+  REFUSEDSTANDIN,     // first byte 0x05, which stands for 0xE5
+  REFUSEDFINETIME,    // fatfetch: the creation time's 10 ms count is over 200
+  REFUSEDEARLYDATE,   // a write date before 1984
+  REFUSEDCLOCK,       // a write or creation time of day that cannot be
+  REFUSEDSTAMPS,      // recover: creation or access stamps set, which DOS does not write
+  REFUSEDHIGHCLUSTER, // recover: a high cluster word, which FAT16 has not
+  REFUSEDLOWSCORE,    // scores 1 or 2: the name bytes do not look like a short name's
+  REFUSEDATTRIBUTE,   // the walk: a volume label, or neither file nor folder bits
+  REFUSEDOUTSIDE,     // the walk: a folder whose first cluster lies outside the volume
+  REFUSEDAFOLDER,     // the walk: a folder where a file was asked for
+};
+
+/// The first rule of this edition's DIRSCORE that refuses SUBFILE: REFUSEDLOWSCORE when it
+/// scores 1 or 2, NOREFUSAL when it scores above 2. Each edition defines it beside its DIRSCORE,
+/// with the same rules in the same order.
+REFUSAL FIRSTREFUSAL(const DIRTYPE& SUBFILE);
+
+/// Whether RULE is one that entries written by today's systems and by devices without a clock
+/// fail although they are live (creation and access stamps in recover, a write date of 0 or
+/// before 1984): the rules --any-writer relaxes. The line about a refused entry is the place to
+/// suggest that option once it takes effect.
+bool ANYWRITERRELAXES(const REFUSAL& RULE);
+
+/// The words for RULE in the line about a refused entry ("it was deleted").
+const char* REFUSALWORDS(const REFUSAL& RULE);

@@ -18,3 +18,7 @@ bool DELETEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME) {
   ASTYPED.FILENAME[0] = '?';
   return TYPEDNAMEIS(ASTYPED, NAME);
 }
+
+bool STOREDNAMEIS(const DIRTYPE& SLOT, const char (&NAME11)[12]) {
+  return std::memcmp(SLOT.FILENAME, NAME11, 8) == 0 && std::memcmp(SLOT.EXT, NAME11 + 8, 3) == 0;
+}

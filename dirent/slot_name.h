@@ -13,3 +13,6 @@ bool TYPEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);
 /// Whether NAME names the deleted SLOT (first byte 0xE5) with "?" for the first character the
 /// deletion took: NAME is the slot's typed name with "?" in place of its first byte.
 bool DELETEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);
+
+/// Whether the slot's 11 stored name bytes, FILENAME then EXT, are NAME11 ("..         ").
+bool STOREDNAMEIS(const DIRTYPE& SLOT, const char (&NAME11)[12]);

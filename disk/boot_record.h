@@ -22,13 +22,15 @@ void READBOOTINTO(BOOTRECORD& RECORD) {
 }
 
 /// TOTALSECTORS, or SMALLTOTALSECTORS when TOTALSECTORS is 0, but never more than the drive
-/// holds: the sectors the walk may read.
+/// holds: the sectors the walk may read. A volume that records 0 in both is bounded by the
+/// drive's own size (at most 2^32 - 1 sectors), since the walk needs no other use of the count.
 template <typename BOOTRECORD>
 uint32_t BOUNDEDSECTORS(const BOOTRECORD& RECORD) {
   const uint32_t RECORDED = LONGVALUE(RECORD.TOTALSECTORS) != 0
                                 ? LONGVALUE(RECORD.TOTALSECTORS)
                                 : WORDVALUE(RECORD.SMALLTOTALSECTORS);
-  return static_cast<uint32_t>(std::min<uint64_t>(RECORDED, READDRIVESECTORS()));
+  const uint64_t DRIVE = std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX);
+  return static_cast<uint32_t>(RECORDED == 0 ? DRIVE : std::min<uint64_t>(RECORDED, DRIVE));
 }
 
 /// Whether every byte of RECORD is zero (a failed read, or a wiped boot sector).

@@ -1,5 +1,7 @@
 #include "fat16/boot_sector.h"
 
+#include <algorithm>
+
 #include "disk/boot_record.h"
 
 DISKBOOT BOOT;
@@ -8,9 +10,10 @@ uint32_t VOLUMESECTORS = 0;
 void READBOOT() { READBOOTINTO(BOOT); }
 
 // Current formatters reserve more than the one sector DOS wrote (mkfs.fat reserves 4 on a
-// 64 MiB volume), so the reserved area is taken as recorded.
+// 64 MiB volume), so the reserved area is taken as recorded. The boot sector is one of the
+// reserved sectors: a volume that records 0 (some card images do) has its FATs from sector 1.
 uint64_t ROOTFIRSTSECTOR() {
-  return uint64_t(WORDVALUE(BOOT.RESERVEDSECTORS)) +
+  return uint64_t(std::max<uint16_t>(WORDVALUE(BOOT.RESERVEDSECTORS), 1)) +
          uint64_t(BOOT.FATS) * uint64_t(WORDVALUE(BOOT.SECTORSPERFAT));
 }
 

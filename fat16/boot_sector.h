@@ -47,7 +47,8 @@ extern uint32_t VOLUMESECTORS;
 /// Clears BOOT, then reads sector 0 of the drive named by READDRIVE into it.
 void READBOOT();
 
-/// The first sector of the root directory: RESERVEDSECTORS + FATS x SECTORSPERFAT, exactly.
+/// The first sector of the root directory: RESERVEDSECTORS (1 when it records 0) + FATS x
+/// SECTORSPERFAT, exactly.
 uint64_t ROOTFIRSTSECTOR();
 
 /// The sectors of the root directory: (32 x ROOTDIRENTRIES + 511) \ 512, rounded up as the

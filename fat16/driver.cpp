@@ -1,5 +1,7 @@
 #include "recovery/driver.h"
 
+#include <cstring>
+
 #include "disk/boot_record.h"
 #include "disk/boot_report.h"
 #include "disk/sector_reader.h"
@@ -59,11 +61,22 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (DRIVEPATHNO == -1) return;
 
   // The fixed root directory area, and nothing beyond it; a first element that is not there
-  // ends the run without a message.
+  // ends the run without a message on stdout.
   DIRTYPE ROOTDIR;
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
+  STARTLOOKING();
+  LOOKFOR(PATHDIRNO);
+  // An element no slot can match is not looked for; the root area is still read, for a long
+  // name's hint, and it is small.
+  LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
     READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
+    for (uint32_t S = 0; S < 16; ++S) {
+      DIRTYPE SLOT;
+      std::memcpy(&SLOT, DISKDIR + 32 * S, sizeof SLOT);
+      NOTESLOT(SLOT, ELEMENT);
+    }
+    if (!LOOKED.NEVERSHORT.empty()) continue;
     const int16_t SLOT = ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR);
     if (SLOT < 0) continue;
     TELLDELETED(ROOTDIR, {(uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(SLOT), FIRSTSECTOR,
@@ -77,4 +90,5 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
       COPYFILE(ROOTDIR, OUTPUTPATH);
     return;
   }
+  NOTINROOT();
 }

@@ -1,5 +1,7 @@
 #include "recovery/extraction.h"
 
+#include <algorithm>
+
 #include "fat16/boot_sector.h"
 #include "recovery/copy_run.h"
 
@@ -9,8 +11,12 @@ void COPYFILE(const DIRTYPE& SLOT, const std::string& OUTPUTPATH) {
   COPYPLAN PLAN;
   PLAN.TOTALSECTORS = FILESIZE / 512;  // 32-bit: up to 8,388,607 whole sectors
   PLAN.LEFTOVER = FILESIZE & 511;
-  PLAN.STARTSECTOR = static_cast<uint32_t>(CLUSTERSECTOR(WORDVALUE(SLOT.CLUSTER)));  // modulo 2^32
+  PLAN.STARTSECTOR = CLUSTERSECTOR(WORDVALUE(SLOT.CLUSTER));  // exact, never wrapped round
   PLAN.NUMBUFFFER = static_cast<uint16_t>(COPYCHUNKBYTES / 512);
   PLAN.BYTESPERSECTOR = 512;
+  // The data region begins right after the fixed root directory.
+  PLAN.DATAREGION = static_cast<uint32_t>(std::min<uint64_t>(ROOTFIRSTSECTOR() + ROOTSECTORS(), VOLUMESECTORS));
+  PLAN.VOLUMEEND = VOLUMESECTORS;
+  PLAN.FIRSTCLUSTER = WORDVALUE(SLOT.CLUSTER);
   COPYRUN(PLAN, OUTPUTPATH);
 }

@@ -51,3 +51,21 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
   return static_cast<uint16_t>(NAME.SCORE + 5);  // a point per zero stamp byte, or per stamp byte
                                                  // that --any-writer does not hold against it
 }
+
+REFUSAL FIRSTREFUSAL(const DIRTYPE& SUBFILE) {
+  const uint8_t* BYTES = SUBFILE.FILENAME;
+  const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);
+  if (NAME.INVALIDFOUND) return REFUSEDCHARACTER;
+  if (INVALIDIN(SUBFILE, 12, 8)) return REFUSEDSTAMPS;
+  if (BYTES[0] == DELETEDMARK) return REFUSEDDELETED;
+  if (BYTES[0] == E5STANDIN) return REFUSEDSTANDIN;
+  if (NAME.NULFOUND) return REFUSEDCHARACTER;
+  if (std::any_of(BYTES + 13, BYTES + 18, [](const uint8_t& B) { return B != 0; })) return REFUSEDSTAMPS;
+  uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
+  FINDTIME(SUBFILE, HOURS, MINUTES, SECONDS);
+  FINDDATE(SUBFILE, YEARS, MONTHS, DAYS);
+  if (YEARS < 1984) return REFUSEDEARLYDATE;
+  if (SECONDS * 2 > 59) return REFUSEDCLOCK;
+  if (WORDVALUE(SUBFILE.DIRHICLUSTER) != 0) return REFUSEDHIGHCLUSTER;
+  return NAME.SCORE + 5 > 2 ? NOREFUSAL : REFUSEDLOWSCORE;
+}

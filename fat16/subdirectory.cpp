@@ -1,5 +1,7 @@
 #include "fat16/subdirectory.h"
 
+#include <algorithm>
+#include <cstring>
 
 #include "dirent/directory_entry.h"
 #include "disk/sector_reader.h"
@@ -14,6 +16,7 @@
 void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMENTS,
                           int16_t& PATHDIRNO, const std::string& OUTPUTPATH) {
   ++PATHDIRNO;
+  LOOKFOR(PATHDIRNO);
   if (PATHDIRNO > MAXPATHELEMENTS) {
     CANTFINDTHEFILE();
     return;
@@ -27,14 +30,39 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   if (!CLUSTERBUFFER) OUTOFMEMORY();
   uint16_t THISCLUSTER = ROOTDIRCLUSTER;
   DIRTYPE SUBGUESSFILE;
+  // An element no slot can match ends the search before it reads on: the outcome is the one
+  // the whole folder would give, only sooner. The first cluster is read for a long name's hint.
+  LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   // 16-bit cluster numbers wrap from 65535 to 0, so a volume large enough for every cluster
   // to lie inside it would be read round and round; one turn is the most there is to read.
   for (uint32_t EXAMINED = 0; EXAMINED < 65536; ++EXAMINED) {
     const int64_t FIRSTSECTOR = CLUSTERSECTOR(THISCLUSTER);
-    if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) break;
-    READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
-                BOOT.SECTORSPERCLUSTER);
+    if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) {
+      // The volume ends before the directory does; or the folder itself lies outside it.
+      if (EXAMINED == 0) {
+        LOOKFOR(static_cast<int16_t>(PATHDIRNO - 1));
+        NOTEREFUSAL(REFUSEDOUTSIDE, ROOTDIRCLUSTER);
+      } else {
+        LOOKED.VOLUMEENDED = true;
+      }
+      CANTFINDTHEFILE();
+      return;
+    }
+    const uint16_t COUNT = static_cast<uint16_t>(
+        std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRSTSECTOR));
+    std::memset(CLUSTERBUFFER.get(), 0, CLUSTERBYTES);
+    READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES, COUNT);
+    // A later cluster that is a directory's head is another directory: this one has ended.
+    if (EXAMINED > 0 && DIRECTORYHEAD(CLUSTERBUFFER[0], CLUSTERBYTES, THISCLUSTER)) {
+      LOOKED.NEXTHEAD = THISCLUSTER;
+      CANTFINDTHEFILE();
+      return;
+    }
     const SLOTVERDICT VERDICT = CLUSTERVERDICT(CLUSTERBUFFER[0], CLUSTERBYTES, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
+    if (!LOOKED.NEVERSHORT.empty()) {
+      CANTFINDTHEFILE();
+      return;
+    }
     if ((VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) && SUBGUESSFILE.FILENAME[0] == DELETEDMARK) {
       const SLOTPLACE PLACE = {SLOTBYTEIN(CLUSTERBUFFER[0], CLUSTERBYTES, uint64_t(FIRSTSECTOR), SUBGUESSFILE),
                                uint64_t(CLUSTERSECTOR(ROOTDIRCLUSTER)), VOLUMESECTORS, VOLUMESECTORS,
@@ -56,5 +84,6 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     }
     THISCLUSTER = static_cast<uint16_t>(THISCLUSTER + 1);  // 65535 + 1 is cluster 0
   }
-  CANTFINDTHEFILE();  // the volume ends before the directory does
+  LOOKED.VOLUMEENDED = true;  // one turn of every cluster number, all inside the volume
+  CANTFINDTHEFILE();
 }

@@ -46,6 +46,7 @@ void RUNONE(const std::string& PATH) {
   DRIVEPATH = PATHLIST();
   DRIVEPATHNO = 0;
   RUNSTATUS = NOTFOUND;
+  TYPEDPATH = PATH;  // the reasons a run gives quote the path as typed
   std::string SOURCE = PATH;
   std::string OUTPUT = FOLDER + "/OUT.BIN";
   try {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/code_page.h"
@@ -54,9 +55,20 @@ static std::string CONTROLSESCAPED(const std::string& TEXT) {
   return OUT;
 }
 
+static int STDOUTFAILURE = 0;
+
+bool FLUSHCONSOLE() {
+  errno = 0;
+  const bool FAILED = std::fflush(stdout) != 0 || std::ferror(stdout);
+  if (FAILED && STDOUTFAILURE == 0) STDOUTFAILURE = errno;
+  return FAILED;
+}
+
+int CONSOLEFAILURE() { return STDOUTFAILURE; }
+
 void HOSTMESSAGE(const std::string& TEXT) {
   ENDPROGRESS();
-  std::fflush(stdout);
+  FLUSHCONSOLE();
   std::fprintf(stderr, "%s: %s\n", EDITION.NAME, CONTROLSESCAPED(TEXT).c_str());
 }
 

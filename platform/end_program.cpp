@@ -1,19 +1,17 @@
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/run_end.h"
 
 void ENDPROGRAM(const int& STATUS) {
   ENDPROGRESS();
   int ENDSTATUS = STATUS;
-  errno = 0;
-  const bool FAILED = std::fflush(stdout) != 0 || std::ferror(stdout);
-  if (FAILED) {
+  if (FLUSHCONSOLE()) {
     // The run's own work is done and stays; only its lines on stdout are lost, which a run that
     // ends with 0 must not hide.
-    const int REASON = errno;
+    const int REASON = CONSOLEFAILURE();
     HOSTMESSAGE(std::string("standard output could not be written") +
                 (REASON != 0 ? std::string(": ") + std::strerror(REASON) : std::string()) +
                 "; its lines are lost");

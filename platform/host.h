@@ -1,7 +1,9 @@
 #pragma once
-// The host layer: stands in for the DOS services the programs were written against (absolute
-// disk reads, the command tail, the console, the file services for the output file, the runtime's
-// error stop). It is the only code that touches the operating system.
+// The host layer: everything the programs ask of the operating system, behind a dozen
+// procedures. It maps drive letters to images and devices and reads their sectors read-only,
+// turns the command line into the command tail, prints on the console, opens and writes the one
+// output file, and ends the run with its status. It is the only code that touches the operating
+// system.
 
 #include <cstdint>
 #include <string>
@@ -60,6 +62,15 @@ const HOSTSETTINGS& SETTINGS();
 /// page of --codepage (437 by default; UTF-8 text whose every character exists in that code page
 /// is converted; any other text passes unchanged). Empty until READHOSTOPTIONS has run.
 const std::string& COMMANDTAIL();
+
+/// The DOS words one by one, as the shell passed them after the host options, each in code page
+/// 437 as COMMANDTAIL converts it: the command tail is these joined by single blanks. Lets the
+/// command line see a blank the user put inside one word. Empty until READHOSTOPTIONS has run.
+const std::vector<std::string>& DOSWORDS();
+
+/// TEXT (code page 437, from the command tail) spelled as the user typed it, for a host message:
+/// in UTF-8 when the tail came in UTF-8, with control bytes shown as \xNN.
+std::string TYPEDSPELLING(const std::string& TEXT);
 
 /// Tells the file services how the user typed the output file's name (code page 437) and what
 /// it became upper-cased: a DOS name equal to UPPERCASED is opened under the user's own spelling
@@ -166,8 +177,8 @@ void ENDPROGRESS();
 /// A usage error found after start-up: one host message on stderr, exit status 64.
 [[noreturn]] void USAGESTOP(const std::string& TEXT);
 
-/// DIVIDEND \ DIVISOR, truncating; a zero DIVISOR is error stop 11, as the DOS runtime's
-/// division trap.
+/// DIVIDEND \ DIVISOR, truncating. A zero DIVISOR (a boot sector field of 0) ends the run as
+/// error stop 11, with its line, instead of crashing the program.
 uint64_t DIVIDE(const uint64_t& DIVIDEND, const uint64_t& DIVISOR);
 
 // ---- Output file services ----------------------------------------------------------------------
@@ -204,5 +215,5 @@ uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& 
 void FILECLOSE(const uint16_t& HANDLE);
 
 /// One line on why the last file service failed (the name and the host's reason), for the
-/// error stop that follows.
+/// error stop that follows; in code page 437, so that the console shows the name as typed.
 const std::string& FILEPROBLEM();

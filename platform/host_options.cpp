@@ -6,6 +6,7 @@
 #include "platform/run_end.h"
 
 static std::string TAIL;
+static std::vector<std::string> WORDS;
 static HOSTSETTINGS CHOSEN;
 static bool TAILINUTF8 = false;
 static bool HAVETYPEDOUTPUT = false;
@@ -15,6 +16,20 @@ static std::string UPPERCASEDOUTPUT;
 const std::string& COMMANDTAIL() { return TAIL; }
 
 const HOSTSETTINGS& SETTINGS() { return CHOSEN; }
+
+const std::vector<std::string>& DOSWORDS() { return WORDS; }
+
+std::string TYPEDSPELLING(const std::string& TEXT) {
+  const std::string SPELLED = TAILINUTF8 ? CP437TOUTF8(TEXT, false) : TEXT;
+  std::string SHOWN;
+  for (const char& C : SPELLED) {
+    const uint8_t CODE = static_cast<uint8_t>(C);
+    if (CODE >= 32 && CODE != 127) { SHOWN += C; continue; }
+    static const char HEX[] = "0123456789ABCDEF";
+    SHOWN += std::string("\\x") + HEX[CODE >> 4] + HEX[CODE & 15];
+  }
+  return SHOWN;
+}
 
 void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED) {
   HAVETYPEDOUTPUT = true;
@@ -53,7 +68,8 @@ static void PRINTUSAGE() {
       "Exit status:\n"
       "  0  the file was copied (or help shown)   1  the file was not found\n"
       "  64 usage error                           65 no usable volume on the drive\n"
-      "  74 copied, but some sectors could not be read and were written as zeros\n"
+      "  66 the path was ambiguous: the first of several candidates was copied\n"
+      "  74 copied, some sectors as zeros; or not found, and some sectors unreadable\n"
       "  2, 3, 4, 5, 29, 61  error stop: the output file could not be opened or written\n"
       "  11 error stop: division by zero (a guard)  71 out of memory\n"
       "  72 stdout could not be written            75 the output is in use by another run\n"
@@ -113,10 +129,24 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
   }
   if (CHOSEN.LIST && CHOSEN.COPYALL) USAGESTOP("--list and --copy-all cannot be asked for together");
   if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
+  // Once the DOS words have begun, a word like a host option is one put in the wrong place: read
+  // as a DOS word it would name another drive or output than the user meant.
+  const bool ENDED = AT > 0 && ARGUMENTS[AT - 1] == "--";
+  for (size_t I = AT; I < ARGUMENTS.size() && !ENDED; ++I)
+    if (ARGUMENTS[I].compare(0, 2, "--") == 0)
+      USAGESTOP("host options come first: " + ARGUMENTS[I] +
+                " stands after the DOS words; put it before the path");
   std::string JOINED;
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
     if (I > AT) JOINED += ' ';
     JOINED += ARGUMENTS[I];
   }
   TAILINUTF8 = UTF8TOCODEPAGE(JOINED, CHOSEN.CODEPAGE, TAIL);
+  WORDS.clear();
+  for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
+    std::string WORD;
+    if (TAILINUTF8) UTF8TOCODEPAGE(ARGUMENTS[I], CHOSEN.CODEPAGE, WORD);
+    else WORD = ARGUMENTS[I];
+    WORDS.push_back(WORD);
+  }
 }

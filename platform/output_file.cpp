@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/code_page.h"
 #include "platform/drive_table.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
@@ -245,7 +246,13 @@ void CHOOSECONSOLE(const std::string& OUTPUTNAME) {
 
 void ABANDONOUTPUT() { ENDOUTPUT("", true); }
 
-const std::string& FILEPROBLEM() { return PROBLEM; }
+// The line goes out through the console, which shows the run's code page: a name the host spells
+// in UTF-8 is given back in that code page, so that it shows as typed, not converted twice.
+const std::string& FILEPROBLEM() {
+  static std::string SHOWN;
+  UTF8TOCODEPAGE(PROBLEM, SETTINGS().CODEPAGE, SHOWN);
+  return SHOWN;
+}
 
 uint16_t FILEOPEN(const std::string& NAME, uint16_t& HANDLE) {
   return OPENFILE(NAME, false, HANDLE);

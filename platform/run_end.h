@@ -24,3 +24,10 @@ void CHOOSECONSOLE(const std::string& OUTPUTNAME);
 /// (a file this run created is removed, an older one stays as it was). Then it is closed.
 /// Nothing when no output is open.
 void ABANDONOUTPUT();
+
+/// Flushes the console's standard output; when that fails, the first reason is kept for the end
+/// of the program, which says it. Returns whether standard output has failed in this run.
+bool FLUSHCONSOLE();
+
+/// The reason (an errno value) standard output first failed with, 0 when none is known.
+int CONSOLEFAILURE();

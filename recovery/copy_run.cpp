@@ -1,6 +1,7 @@
 #include "recovery/copy_run.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "disk/sector_reader.h"
 #include "platform/host.h"
@@ -16,12 +17,98 @@ static void WRITEOUT(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t
   if (WRITTEN < COUNT) ERRORSTOP(61, FILEPROBLEM());
 }
 
+// What the copy met outside what it could read: sectors in front of the data region and from
+// the volume's end on, and the file's bytes where zeros stand in for sectors.
+struct COPYGAPS {
+  uint64_t BEFORE = 0;           // sectors in front of the data region
+  uint64_t PAST = 0;             // sectors from the volume's end on
+  uint64_t PASTBYTE = 0;         // the file's byte where the volume ended, when PAST is not 0
+  uint64_t FROMBYTE = UINT64_MAX;  // the zero-filled stretch, from this byte of the file
+  uint64_t TOBYTE = 0;           // up to this one, not included
+};
+
+// Reads COUNT of the plan's sectors from its sector OFFSET into AREA, which holds CAPACITY bytes.
+// Sectors outside the data region are not read, only zero-filled and counted in GAPS; a request
+// never wraps round to a sector of another place.
+static void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
+                            uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS) {
+  if (COUNT == 0) return;
+  const int64_t FIRST = PLAN.STARTSECTOR + OFFSET;
+  const int64_t END = FIRST + COUNT;
+  const int64_t FROM = std::max<int64_t>(FIRST, PLAN.DATAREGION);
+  const int64_t TO = std::min<int64_t>(END, PLAN.VOLUMEEND);
+  const uint64_t FAILEDBEFORE = FAILEDSECTORS();
+  if (FROM < TO) {
+    READSECTORS(static_cast<uint32_t>(FROM), (&AREA)[static_cast<size_t>(FROM - FIRST) * 512],
+                static_cast<uint32_t>(CAPACITY - static_cast<size_t>(FROM - FIRST) * 512),
+                static_cast<uint16_t>(TO - FROM));
+  }
+  const int64_t INSIDEFROM = std::min(FROM, END), INSIDETO = std::max(TO, INSIDEFROM);
+  std::memset(&AREA, 0, static_cast<size_t>(INSIDEFROM - FIRST) * 512);
+  std::memset(&AREA + (INSIDETO - FIRST) * 512, 0, static_cast<size_t>(int64_t(COUNT) - (INSIDETO - FIRST)) * 512);
+  GAPS.BEFORE += static_cast<uint64_t>(INSIDEFROM - FIRST);
+  const uint64_t PAST = static_cast<uint64_t>(END - INSIDETO);
+  if (PAST > 0 && GAPS.PAST == 0) GAPS.PASTBYTE = uint64_t(INSIDETO - PLAN.STARTSECTOR) * 512;
+  GAPS.PAST += PAST;
+  // The zeros lie in this request: exactly where the volume gave nothing, within it where the
+  // host could not read.
+  const uint64_t REQUESTBYTE = uint64_t(OFFSET) * 512;
+  if (FAILEDSECTORS() != FAILEDBEFORE || INSIDEFROM == INSIDETO) {
+    GAPS.FROMBYTE = std::min(GAPS.FROMBYTE, REQUESTBYTE);
+    GAPS.TOBYTE = std::max(GAPS.TOBYTE, REQUESTBYTE + uint64_t(COUNT) * 512);
+  } else {
+    if (INSIDEFROM > FIRST) {
+      GAPS.FROMBYTE = std::min(GAPS.FROMBYTE, REQUESTBYTE);
+      GAPS.TOBYTE = std::max(GAPS.TOBYTE, REQUESTBYTE + uint64_t(INSIDEFROM - FIRST) * 512);
+    }
+    if (PAST > 0) {
+      GAPS.FROMBYTE = std::min(GAPS.FROMBYTE, REQUESTBYTE + uint64_t(INSIDETO - FIRST) * 512);
+      GAPS.TOBYTE = std::max(GAPS.TOBYTE, REQUESTBYTE + uint64_t(COUNT) * 512);
+    }
+  }
+}
+
+// The host messages after a copy of SIZE bytes: what was copied where; where the zeros lie; why
+// the file lay outside the volume's data region.
+static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t& ZEROS,
+                     const COPYGAPS& GAPS) {
+  // The path up to the file copied: a path that goes on past a file copies that file.
+  const std::string COPIEDPATH = LOOKED.ELEMENT >= 1 ? SHOWNFOLDER(static_cast<int16_t>(LOOKED.ELEMENT + 1))
+                                                     : TYPEDSPELLING(TYPEDPATH);
+  std::string LINE = "copied " + COPIEDPATH + " to " + TYPEDSPELLING(TYPEDOUTPUTNAME) + ": " +
+                     GROUPED(SIZE) + (SIZE == 1 ? " byte" : " bytes") + " from cluster " +
+                     GROUPED(PLAN.FIRSTCLUSTER);
+  if (ZEROS > 0) {
+    const uint64_t TO = std::min(GAPS.TOBYTE, SIZE);
+    LINE += "; " + GROUPED(ZEROS) + (ZEROS == 1 ? " sector" : " sectors") +
+            " could not be read: zeros stand in for them within bytes " +
+            GROUPED(std::min(GAPS.FROMBYTE, TO)) + " to " + GROUPED(TO) + " of the file";
+  }
+  if (LOOKED.ELEMENT >= 1 && !SHOWNELEMENT(static_cast<int16_t>(LOOKED.ELEMENT + 1)).empty())
+    LINE += "; it is a file, not a folder, so the path's next element " +
+            SHOWNELEMENT(static_cast<int16_t>(LOOKED.ELEMENT + 1)) + " was not looked for";
+  HOSTMESSAGE(LINE);
+  if (GAPS.BEFORE > 0)
+    HOSTMESSAGE("its directory entry names cluster " + std::to_string(PLAN.FIRSTCLUSTER) +
+                ", which lies in front of the data region: the first " +
+                GROUPED(std::min<uint64_t>(GAPS.BEFORE * 512, SIZE)) +
+                " bytes would come from the FATs or the root directory, not from the file, and "
+                "are zeros");
+  if (GAPS.PAST > 0)
+    HOSTMESSAGE("the file runs past the volume's end (sector " + GROUPED(PLAN.VOLUMEEND) +
+                ") at byte " + GROUPED(std::min(GAPS.PASTBYTE, SIZE)) +
+                "; the bytes from there on are zeros. The likely causes: a fragmented file "
+                "(its clusters do not follow each other), or an image cut short");
+}
+
 void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   const uint32_t CHUNKBYTES = uint32_t(PLAN.NUMBUFFFER) * PLAN.BYTESPERSECTOR;
   // One chunk, or less for a file smaller than a chunk: never more than the file needs. Taken
-  // before the output is opened, so that too little memory leaves no file behind.
+  // before the output is opened, so that too little memory leaves no file behind, and on a page
+  // boundary, where the kernel's copies into it and out of it run at full speed.
   const uint64_t NEEDED = (uint64_t(PLAN.TOTALSECTORS) + 1) * PLAN.BYTESPERSECTOR;
-  const uint32_t CAPACITY = static_cast<uint32_t>(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)));
+  const uint32_t CAPACITY =
+      static_cast<uint32_t>(std::max<uint64_t>(512, std::min<uint64_t>(CHUNKBYTES, NEEDED)));
   const PAGEBUFFER AREA = NEWPAGEBUFFER(CAPACITY);
   if (!AREA) OUTOFMEMORY();
   uint8_t* const SECTORAREA = AREA.get();
@@ -36,8 +123,9 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   uint32_t OFFSET = 0;
   uint32_t SECTORS = PLAN.TOTALSECTORS;
   STARTPROGRESS("copying", uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER, true);
+  COPYGAPS GAPS;
   while (SECTORS > PLAN.NUMBUFFFER) {
-    READSECTORS(PLAN.STARTSECTOR + OFFSET, SECTORAREA[0], CAPACITY, PLAN.NUMBUFFFER);
+    READPLANSECTORS(PLAN, OFFSET, PLAN.NUMBUFFFER, SECTORAREA[0], CAPACITY, GAPS);
     WRITEOUT(HANDLE, SECTORAREA[0], CHUNKBYTES);
     OFFSET += PLAN.NUMBUFFFER;
     SECTORS -= PLAN.NUMBUFFFER;
@@ -45,10 +133,10 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   }
   // The rest of the whole sectors; with none left this is a zero-byte write, which cuts the
   // file at its start before the tail is written.
-  READSECTORS(PLAN.STARTSECTOR + OFFSET, SECTORAREA[0], CAPACITY, static_cast<uint16_t>(SECTORS));
+  READPLANSECTORS(PLAN, OFFSET, SECTORS, SECTORAREA[0], CAPACITY, GAPS);
   WRITEOUT(HANDLE, SECTORAREA[0], SECTORS * PLAN.BYTESPERSECTOR);
   if (PLAN.LEFTOVER != 0) {
-    READSECTOR(PLAN.STARTSECTOR + OFFSET + SECTORS, SECTORAREA[0], CAPACITY);
+    READPLANSECTORS(PLAN, OFFSET + SECTORS, 1, SECTORAREA[0], CAPACITY, GAPS);
     WRITEOUT(HANDLE, SECTORAREA[0], PLAN.LEFTOVER);
   }
   // Cut at the file's size, so no tail of an older, longer file stays behind.
@@ -56,12 +144,15 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   FILECLOSE(HANDLE);
   ENDPROGRESS();
 
-  const uint64_t GAPS = FAILEDSECTORS() - FAILEDBEFORE;
-  if (GAPS == 0) {
+  const uint64_t ZEROS = FAILEDSECTORS() - FAILEDBEFORE + GAPS.BEFORE + GAPS.PAST;
+  const uint64_t SIZE = uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER;
+  if (ZEROS == 0) {
     RUNSTATUS = COPIED;
+    TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
     return;
   }
-  PRINTLINE(GAPS == 1 ? std::string("1 sector could not be read and was written as zeros")
-                      : std::to_string(GAPS) + " sectors could not be read and were written as zeros");
+  PRINTLINE(ZEROS == 1 ? std::string("1 sector could not be read and was written as zeros")
+                       : std::to_string(ZEROS) + " sectors could not be read and were written as zeros");
   RUNSTATUS = COPIEDWITHGAPS;
+  TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
 }

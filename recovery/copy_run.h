@@ -11,18 +11,25 @@ constexpr uint32_t COPYCHUNKBYTES = 1048576;
 /// The numbers a copy needs, worked out by the edition's COPYFILE from the slot and the boot
 /// sector.
 struct COPYPLAN {
-  uint32_t STARTSECTOR;     // where the file's data begins
+  int64_t STARTSECTOR;      // where the file's data begins, exactly: never wrapped round, so it
+                            // may lie in front of the data region or past the volume's end
   uint32_t TOTALSECTORS;    // whole sectors of the file
   uint32_t LEFTOVER;        // bytes of the final partial sector, 0 when there is none
   uint16_t NUMBUFFFER;      // sectors per chunk
   uint16_t BYTESPERSECTOR;
+  uint32_t DATAREGION;      // the data region's first sector: what lies before it is no file's
+  uint32_t VOLUMEEND;       // the volume's sector count: what lies from it on is not the volume's
+  uint32_t FIRSTCLUSTER;    // the slot's first cluster, for the line that tells the copy
 };
 
 /// Takes the copy's buffer (too little memory ends the run before the output is touched), then
 /// opens OUTPUTPATH (creating it when it is missing, never emptying it first) and writes into it,
 /// from its first byte, the plan's whole sectors in chunks, then the remaining whole sectors,
 /// then the first LEFTOVER bytes of the next sector; then cuts the file there, so it is exactly
-/// the file's size, and closes it. Sectors that cannot be read are written as zeros; when there
-/// were any, one line says how many and the run ends COPIEDWITHGAPS, otherwise COPIED. A file
-/// that cannot be opened or written is an error stop.
+/// the file's size, and closes it. Sectors that cannot be read, and sectors outside the volume's
+/// data region (in front of it, or from VOLUMEEND on), are written as zeros and counted, and
+/// those outside are never read; when there were any, one line says how many and the run ends
+/// COPIEDWITHGAPS, otherwise COPIED. A host message then tells what was copied where (and
+/// where the zeros lie, and why when the file lay outside the data region). A file that cannot
+/// be opened or written is an error stop.
 void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH);

@@ -1,11 +1,16 @@
 #include "recovery/driver.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
 
 #include "disk/boot_record.h"
 #include "disk/boot_report.h"
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
+#include "dirent/score.h"
+#include "dirent/slot_name.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
@@ -39,8 +44,13 @@ static bool VOLUMEUNUSABLE(std::string& LINE) {
   }
   const uint32_t SECTORS = BOUNDEDSECTORS(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
-  // Then FAT32's own: no FAT16 fields, sectors to walk, and a data region before the last one.
-  if (WHY.empty() && (WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0)) {
+  // Then FAT32's own: a FAT32 layout, sectors to walk, and a data region before the last one.
+  // The walk uses neither FAT16 field, so one left nonzero beside a FAT32 layout of its own (a
+  // FAT size and version 0 in the FAT32 block) does not refuse the volume; a FAT16 or FAT12 boot
+  // sector holds its label block where that FAT32 block would be.
+  const bool FAT16FIELDS = WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0;
+  const bool FAT32LAYOUT = LONGVALUE(BOOT.FATSIZE32) != 0 && WORDVALUE(BOOT.FAT32VER) == 0;
+  if (WHY.empty() && FAT16FIELDS && !FAT32LAYOUT) {
     WHY = "it is a FAT16 or FAT12 volume";
     TELLPARTITIONHOLDING(FAT32VOLUME);
   }
@@ -53,11 +63,149 @@ static bool VOLUMEUNUSABLE(std::string& LINE) {
   return true;
 }
 
+// ---- Which directory a matching slot of the root scan lies in ----------------------------------
+// The scan reads the data region straight on, so a slot of the name may lie in the root or in
+// any folder. It follows the runs of directory clusters it can see: the root's, from cluster 2,
+// and each folder's, from a cluster whose slot 0 is a "." naming that very cluster; a run goes
+// on through the clusters that follow while their slots are plausible, to its end slot.
+
+// What the scan knows of the place a slot lies in.
+enum ROOTPLACE : uint8_t {
+  INROOT,     // the root's own: taken at once
+  INFOLDER,   // a folder's: set aside
+  UNPLACED,   // nothing tells: set aside, and told apart from other such at the volume's end
+};
+
+// The run the scan is in.
+enum RUNKIND : uint8_t { NORUN, ROOTRUN, FOLDERRUN, ORPHANRUN };
+
+// A slot of the name set aside, and the cluster it lies in.
+struct ASIDESLOT {
+  DIRTYPE SLOT;
+  uint32_t CLUSTER;
+  ROOTPLACE PLACE;
+  uint64_t BYTE;  // where the slot lies on the volume
+};
+
+// Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
+static bool NAMESROOT(const uint32_t& CLUSTER) { return CLUSTER == 0 || CLUSTER == 2; }
+
+// The slot of the directory bytes BYTES at slot S.
+static DIRTYPE SLOTAT(const uint8_t* BYTES, const uint32_t& S) {
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
+  return SLOT;
+}
+
+static bool FOLDERENTRY(const DIRTYPE& SLOT) {
+  return (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && SLOT.ATTRIBUTE != LONGNAMEMARK &&
+         SLOT.FILENAME[0] != '.' && SLOT.FILENAME[0] != DELETEDMARK && DIRSCORE(SLOT) > 2;
+}
+
+// The slot of BYTES (SLOTS slots) that ends a directory: the first that is neither deleted nor
+// a long-name part and scores 2 or less, as the subdirectory search ends. SLOTS when none does.
+static uint32_t ENDSLOT(const uint8_t* BYTES, const uint32_t& SLOTS) {
+  for (uint32_t S = 0; S < SLOTS; ++S) {
+    const DIRTYPE SLOT = SLOTAT(BYTES, S);
+    if (SLOT.FILENAME[0] == DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) continue;
+    if (SLOT.FILENAME[0] == 0 || DIRSCORE(SLOT) <= 2) return S;
+  }
+  return SLOTS;
+}
+
+// The parent a folder names in its ".." slot: true, with PARENT, when the first sector of
+// CLUSTER is a directory's head ("." naming CLUSTER, then "..").
+static bool PARENTOF(const uint32_t& CLUSTER, uint32_t& PARENT) {
+  const int64_t SECTOR = CLUSTERSECTOR(CLUSTER);
+  if (CLUSTER < 2 || SECTOR < int64_t(DIRAREA) || SECTOR >= int64_t(VOLUMESECTORS)) return false;
+  uint8_t HEAD[512] = {};
+  READSECTOR(static_cast<uint32_t>(SECTOR), HEAD[0], 512);
+  if (!DIRECTORYHEAD(HEAD, CLUSTER)) return false;
+  const DIRTYPE DOTDOT = SLOTAT(HEAD, 1);
+  if (!STOREDNAMEIS(DOTDOT, "..         ") || !(DOTDOT.ATTRIBUTE & DIRECTORYBIT)) return false;
+  PARENT = FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER);
+  return true;
+}
+
+// Where cluster CLUSTER, outside every run the scan knows, belongs, by what its folder entries
+// say: a folder lies in the directory its ".." names, so a folder entry of CLUSTER whose target
+// names the root places CLUSTER in the root, and one whose target names another folder places
+// it there. MATCH, the slot of the name found there, is asked first.
+static ROOTPLACE PLACEOFCLUSTER(const uint32_t& CLUSTER, const DIRTYPE& MATCH) {
+  bool ROOTSAYS = false, FOLDERSAYS = false;
+  uint32_t PARENT = 0;
+  if (FOLDERENTRY(MATCH) && PARENTOF(FIRSTCLUSTER(MATCH.DIRHICLUSTER, MATCH.CLUSTER), PARENT))
+    (NAMESROOT(PARENT) ? ROOTSAYS : FOLDERSAYS) = true;
+  if (!ROOTSAYS && !FOLDERSAYS) {
+    const uint32_t SLOTS = uint32_t(BOOT.SECTORSPERCLUSTER) * 16;
+    const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(SLOTS) * 32);
+    if (!BYTES) OUTOFMEMORY();
+    const int64_t FIRST = CLUSTERSECTOR(CLUSTER);
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRST));
+    READSECTORS(static_cast<uint32_t>(FIRST), BYTES[0], SLOTS * 32, COUNT);
+    int ASKED = 0;
+    for (uint32_t S = 0; S < SLOTS && ASKED < 16; ++S) {
+      const DIRTYPE SLOT = SLOTAT(BYTES.get(), S);
+      if (!FOLDERENTRY(SLOT)) continue;
+      ++ASKED;
+      if (PARENTOF(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), PARENT))
+        (NAMESROOT(PARENT) ? ROOTSAYS : FOLDERSAYS) = true;
+    }
+  }
+  if (ROOTSAYS == FOLDERSAYS) return UNPLACED;
+  return ROOTSAYS ? INROOT : INFOLDER;
+}
+
+// The clusters of SLOTS, for a host message: "5, 9 and 12".
+static std::string CLUSTERLIST(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& PLACE) {
+  std::vector<uint32_t> CLUSTERS;
+  for (const ASIDESLOT& A : SLOTS)
+    if (A.PLACE == PLACE && (CLUSTERS.empty() || CLUSTERS.back() != A.CLUSTER)) CLUSTERS.push_back(A.CLUSTER);
+  std::string LIST;
+  for (size_t I = 0; I < CLUSTERS.size() && I < 12; ++I)
+    LIST += (I == 0 ? "" : I + 1 == CLUSTERS.size() ? " and " : ", ") + GROUPED(CLUSTERS[I]);
+  if (CLUSTERS.size() > 12) LIST += " and " + GROUPED(CLUSTERS.size() - 12) + " more";
+  return LIST;
+}
+
+static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& PLACE) {
+  size_t COUNT = 0;
+  uint32_t LAST = 0;
+  for (const ASIDESLOT& A : SLOTS)
+    if (A.PLACE == PLACE && (COUNT == 0 || A.CLUSTER != LAST)) { ++COUNT; LAST = A.CLUSTER; }
+  return COUNT;
+}
+
+// Whether a slot of SECTOR may be one of the name (its first byte a blank or the name's first)
+// or a deleted one, by FIRSTBYTES (true for those first bytes): most sectors of a data region
+// hold none, and are passed over at the cost of sixteen lookups.
+static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const bool (&FIRSTBYTES)[256]) {
+  bool ANY = false;
+#pragma GCC unroll 16
+  for (int S = 0; S < 16; ++S) ANY |= FIRSTBYTES[SECTOR[32 * S]];
+  return ANY;
+}
+
+// Hands the accepted root slot, which lies at byte BYTE of the volume, on: a directory to the
+// subdirectory search, a file to the copy.
+static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& PATHDIRNO,
+                         const std::string& OUTPUTPATH) {
+  ENDPROGRESS();
+  TELLDELETED(ROOTDIR, {BYTE, DIRAREA, VOLUMESECTORS, VOLUMESECTORS,
+                        CLUSTERSECTOR(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER)), true, false},
+              DRIVEPATH, PATHDIRNO);
+  if (ROOTDIR.ATTRIBUTE & DIRECTORYBIT)
+    GETGUESSSUBDIRECTORY(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO,
+                         OUTPUTPATH);
+  else
+    COPYFILE(ROOTDIR, OUTPUTPATH);
+}
+
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
   FILESPECS();
-  DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32
+  DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32; checked below
   VOLUMESECTORS = BOUNDEDSECTORS(BOOT);
   std::string LINE;
   if (VOLUMEUNUSABLE(LINE)) {
@@ -68,33 +216,114 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   int16_t PATHDIRNO = 1;
   PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
   if (DRIVEPATHNO == -1) return;
+  STARTLOOKING();
+  LOOKFOR(PATHDIRNO);
 
   // The root directory is read from cluster 2 straight on through the data region, to the
   // volume's last sector: its clusters need not follow one another, and the FAT is not read.
   DIRTYPE ROOTDIR;
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
+  const uint32_t SPC = BOOT.SECTORSPERCLUSTER;
+  // An element no slot can match ends the run as the whole scan would, only without reading
+  // the data region: the root's first cluster is read for a long name's hint.
+  LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
+  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty() ? VOLUMESECTORS
+                                                         : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  bool FIRSTBYTES[256] = {};
+  FIRSTBYTES[' '] = FIRSTBYTES[DELETEDMARK] = true;
+  if (!ELEMENT.empty()) FIRSTBYTES[static_cast<uint8_t>(ELEMENT[0])] = true;
+  std::set<uint32_t> NAMED;      // the folders the root's own run names (at most 65,536)
+  bool NAMEDALL = true;          // whether NAMED holds every one
+  std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
+  RUNKIND KIND = NORUN;
+  uint32_t PLACEDCLUSTER = 0;    // the last cluster placed by its folder entries, and where
+  ROOTPLACE PLACEOFLAST = UNPLACED;
+  uint32_t CLUSTER = 1;          // the cluster of the sector examined
+  uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
   uint32_t RUNSECTORS = FIRSTRUN;
-  for (uint64_t RUN = DIRAREA; RUN < VOLUMESECTORS; RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
+  for (uint64_t RUN = DIRAREA; RUN < LASTSCANNED; RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
     SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
-    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, VOLUMESECTORS - RUN));
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
-    uint16_t SECTOR = 0;
-    int16_t SLOT = -1;
-    while (SECTOR < COUNT && (SLOT = ACCEPTEDROOTSLOT(DISKDIR[SECTOR], ELEMENT, ROOTDIR)) < 0) ++SECTOR;
-    if (SECTOR == COUNT) continue;  // no slot of this run accepted: on to the next
+    for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR) {
+      const uint8_t(&BYTES)[512] = DISKDIR[SECTOR];
+      if (++INCLUSTER == SPC) {
+        INCLUSTER = 0;
+        ++CLUSTER;
+        if (CLUSTER == 2) {
+          KIND = ROOTRUN;
+        } else if (BYTES[0] == '.' && DIRECTORYHEAD(BYTES, CLUSTER)) {
+          // A folder's head. One whose ".." names the root but which no entry of the root's
+          // run names is an orphan (the old tree after a quick format): not set aside.
+          const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
+          const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
+                              NAMEDALL && NAMED.count(CLUSTER) == 0;
+          KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
+        }
+      }
+      // Slots from END on lie past the run's end slot.
+      const uint32_t END = KIND == NORUN ? 0 : ENDSLOT(BYTES, 16);
+      if (KIND == ROOTRUN) {
+        for (uint32_t S = 0; S < END; ++S) {
+          const DIRTYPE SLOT = SLOTAT(BYTES, S);
+          if (!FOLDERENTRY(SLOT)) continue;
+          if (NAMED.size() < 65536) NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+          else NAMEDALL = false;
+        }
+      }
+      if (CLUSTER == 2)
+        for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
+      if (!MAYMATCH(BYTES, FIRSTBYTES)) {
+        if (END < 16) KIND = NORUN;
+        continue;
+      }
+      for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
+           AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1)) : -1) {
+        // Every slot of cluster 2 is the root's, past a damaged slot too; elsewhere only those
+        // in front of the run's end slot belong to the run.
+        const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : uint32_t(AT) < END ? KIND : NORUN;
+        ROOTPLACE PLACE = WHERE == ROOTRUN ? INROOT : WHERE == FOLDERRUN ? INFOLDER : UNPLACED;
+        if (PLACE == UNPLACED) {
+          // Asked once a cluster: a hostile volume's many slots of the name cost one answer.
+          if (CLUSTER != PLACEDCLUSTER) PLACEOFLAST = PLACEOFCLUSTER(CLUSTER, ROOTDIR);
+          PLACEDCLUSTER = CLUSTER;
+          PLACE = PLACEOFLAST;
+        }
+        const uint64_t BYTE = (RUN + SECTOR) * 512 + 32u * uint16_t(AT);
+        if (PLACE == INROOT) {
+          TAKEROOTSLOT(ROOTDIR, BYTE, PATHDIRNO, OUTPUTPATH);
+          return;
+        }
+        if (ASIDE.size() < 256) ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE});
+      }
+      if (END < 16) KIND = NORUN;
+    }
+  }
+  LOOKED.SCANNEDSECTORS = VOLUMESECTORS - DIRAREA;
+  // Only slots set aside: one outside every folder the scan knows is the root's, if one is. Two
+  // or more such, in different clusters, cannot be told apart: the first is copied, and the run
+  // says so and ends AMBIGUOUS. With none, the first of a folder's is taken, as a volume after a
+  // quick format has them.
+  const size_t UNPLACEDCLUSTERS = CLUSTERSOF(ASIDE, UNPLACED);
+  const ROOTPLACE TAKEN = UNPLACEDCLUSTERS > 0 ? UNPLACED : INFOLDER;
+  const auto FIRST = std::find_if(ASIDE.begin(), ASIDE.end(), [&](const ASIDESLOT& A) { return A.PLACE == TAKEN; });
+  if (FIRST == ASIDE.end()) {
     ENDPROGRESS();
-    const uint32_t FIRST = FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER);
-    TELLDELETED(ROOTDIR, {(RUN + SECTOR) * 512 + 32u * uint16_t(SLOT), DIRAREA, VOLUMESECTORS,
-                          VOLUMESECTORS, CLUSTERSECTOR(FIRST), true, false},
-                DRIVEPATH, PATHDIRNO);
-    const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
-    if (DIRBYTE & DIRECTORYBIT)
-      GETGUESSSUBDIRECTORY(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER), DRIVEPATH,
-                           PATHDIRNO, OUTPUTPATH);
-    else
-      COPYFILE(ROOTDIR, OUTPUTPATH);
+    CANTFINDTHEFILE();
     return;
   }
-  CANTFINDTHEFILE();
+  const size_t CANDIDATES = CLUSTERSOF(ASIDE, TAKEN);
+  const std::string SHOWN = READDRIVE.substr(0, 1) + ":\\" + SHOWNELEMENT(1);
+  TAKEROOTSLOT(FIRST->SLOT, FIRST->BYTE, PATHDIRNO, OUTPUTPATH);
+  if (CANDIDATES > 1) {
+    HOSTMESSAGE("the path was ambiguous: entries " + SHOWN + " lie in clusters " + CLUSTERLIST(ASIDE, TAKEN) +
+                (TAKEN == UNPLACED ? ", and nothing on the volume tells which of them is the root's own"
+                                   : ", all in folders, none in the root") +
+                "; the walk took the first, in cluster " + GROUPED(FIRST->CLUSTER));
+    if (RUNSTATUS == COPIED || RUNSTATUS == COPIEDWITHGAPS) RUNSTATUS = AMBIGUOUS;
+  } else if (TAKEN == INFOLDER) {
+    HOSTMESSAGE("the only entry " + SHOWN + " lies in cluster " + GROUPED(FIRST->CLUSTER) +
+                ", which is a folder's, not the root's own; the walk took it");
+  }
 }

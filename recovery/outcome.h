@@ -1,14 +1,82 @@
 #pragma once
-// How a run ends, as its exit status tells.
+// How a run ends, as its exit status tells, and what it tells a person on stderr about it.
+
+#include <cstdint>
+#include <string>
+
+#include "dirent/directory_entry.h"
+#include "dirent/long_name.h"
+#include "dirent/score.h"
 
 constexpr int COPIED = 0;           // the file was copied, or help was shown
 constexpr int NOTFOUND = 1;         // "Can't Find the File", or a silent end
 constexpr int NOUSABLEVOLUME = 65;  // the drive holds no volume this edition can read
+constexpr int AMBIGUOUS = 66;       // the path named several candidates: the first was copied
 constexpr int COPIEDWITHGAPS = 74;  // copied, but some sectors could not be read
+constexpr int MISSEDSECTORS = 74;   // not found, but sectors the search needed could not be read
 
 /// The exit status of the run; NOTFOUND until the procedure that ends the run says otherwise.
 /// The main program ends with it.
 extern int RUNSTATUS;
 
-/// Prints "Can't Find the File" on a line of its own; the run ends NOTFOUND.
+/// The source path and the output name as the user typed them (code page 437, before
+/// upper-casing). Written by the main program before GETFILE; read by the host messages.
+extern std::string TYPEDPATH;
+extern std::string TYPEDOUTPUTNAME;
+
+/// What the search for the element that stopped the walk saw, for the line that says why the
+/// file was not found. Reset by STARTLOOKING and LOOKFOR; written by the root scan and the
+/// subdirectory search; read by CANTFINDTHEFILE and NOTINROOT.
+struct LOOKOUT {
+  int16_t ELEMENT = 0;          // the path element looked for
+  std::string SPELLED;          // that element as the user typed it, shown (SHOWNELEMENT)
+  uint32_t ENTRIES = 0;         // live entries of its folder examined, "." and ".." not counted
+  uint64_t SCANNEDSECTORS = 0;  // fatfetch: sectors of the data region the root scan read
+  REFUSAL RULE = NOREFUSAL;     // the first rule that refused a slot of that name
+  uint32_t RULECLUSTER = 0;     // the first cluster that slot names
+  std::string SHORTNAME;        // the short name (as typed) a verified long name of the element has
+  std::string LONGNAME;         // that long name, UTF-8
+  LONGNAMERUN RUN;              // the long-name slots right before the slot examined
+  uint32_t NEXTHEAD = 0;        // the search ended at this cluster, another folder's head; 0: not
+  bool VOLUMEENDED = false;     // the folder ran on to the volume's last sector
+  std::string NEVERSHORT;       // why the element can never be a short name; empty when it can be
+  uint64_t FAILEDAT = 0;        // FAILEDSECTORS() when the search for the element began
+};
+extern LOOKOUT LOOKED;
+
+/// The walk begins: LOOKED is cleared and notes how many sectors had failed so far.
+void STARTLOOKING();
+
+/// The walk looks for element NUMBER now: LOOKED is cleared, and notes how many sectors had
+/// failed so far.
+void LOOKFOR(const int16_t& NUMBER);
+
+/// Notes in LOOKED what SLOT, the next slot of the folder searched, tells about ELEMENT: a live
+/// entry to count, a slot of that name that a rule refused (a deleted one too, by its other ten
+/// name bytes), a verified long name that spells the element as typed, ignoring case.
+void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT);
+
+/// Notes that a slot of the element's name was refused by RULE; only the first is kept.
+void NOTEREFUSAL(const REFUSAL& RULE, const uint32_t& CLUSTER);
+
+/// Why ELEMENT, upper-cased, can never be the typed name of a slot this edition's DIRSCORE
+/// accepts: in words, or the empty text when some slot could be. Exact: every pair of stored
+/// name and extension that types as ELEMENT is scored with plain DOS stamps.
+std::string NEVERASHORTNAME(const std::string& ELEMENT);
+
+/// Prints "Can't Find the File" on a line of its own, then on stderr why, from LOOKED; the run
+/// ends NOTFOUND, or MISSEDSECTORS when sectors could not be read while the element was looked
+/// for (the file may lie in them), which a second host message says.
 void CANTFINDTHEFILE();
+
+/// recover's end when the first element is not in the root directory: nothing on stdout, the
+/// reason on stderr as CANTFINDTHEFILE gives it; NOTFOUND or MISSEDSECTORS.
+void NOTINROOT();
+
+/// Element NUMBER of the path as the user typed it, shown for a host message (UTF-8, control
+/// bytes escaped); and the folder that holds it ("the root directory", or C:\DOCS).
+std::string SHOWNELEMENT(const int16_t& NUMBER);
+std::string SHOWNFOLDER(const int16_t& NUMBER);
+
+/// NUMBER with a comma between each group of three digits, as a person reads a size.
+std::string GROUPED(const uint64_t& NUMBER);

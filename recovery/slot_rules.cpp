@@ -4,6 +4,7 @@
 
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
+#include "recovery/outcome.h"
 
 // Whether ELEMENT names SLOT: its typed name, or, with --deleted, a deleted slot's name with "?"
 // for its lost first character.
@@ -17,18 +18,29 @@ static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
                              const std::string& ELEMENT, DIRTYPE& SLOT) {
   std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
   // The name comes first: a slot of another name is not scored at all.
-  return NAMEMATCHES(SLOT, ELEMENT) && DIRSCORE(SLOT) > 2;
+  if (!NAMEMATCHES(SLOT, ELEMENT)) return false;
+  if (DIRSCORE(SLOT) > 2) return true;
+  NOTEREFUSAL(FIRSTREFUSAL(SLOT), 0);
+  return false;
 }
 
-int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT) {
+// Notes a deleted slot S of SECTOR whose other ten name bytes are ELEMENT's.
+static void NOTEDELETEDROOTSLOT(const uint8_t (&SECTOR)[512], const int16_t& S, const std::string& ELEMENT) {
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
+  SLOT.FILENAME[0] = static_cast<uint8_t>(ELEMENT[0]);
+  if (TYPEDNAMEIS(SLOT, ELEMENT)) NOTEREFUSAL(REFUSEDDELETED, 0);
+}
+
+int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT,
+                         const int16_t& FROM) {
   // A typed name begins with the slot's first byte unless that byte is a blank; most slots of a
   // data region fail on that, before their name is built.
   const int WANTEDFIRST = ELEMENT.empty() ? -1 : static_cast<uint8_t>(ELEMENT[0]);
-  // With --deleted, "?" names the first byte that a deletion overwrote with 0xE5. A loop of its
-  // own, so that every other scan tests no more than it did: a third test here cost the scan of
-  // a 2 GiB volume a fifth more user time.
+  // With --deleted, "?" names the first byte that a deletion overwrote with 0xE5: a loop of its
+  // own, so that every other scan tests no more than it did.
   if (SCORING.DELETED && WANTEDFIRST == '?') {
-    for (int16_t S = 0; S < 16; ++S) {
+    for (int16_t S = FROM; S < 16; ++S) {
       const uint8_t FIRST = SECTOR[32 * S];
       if ((FIRST == ' ' || FIRST == '?' || FIRST == DELETEDMARK) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
         return S;
@@ -36,9 +48,10 @@ int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMEN
     return -1;
   }
 #pragma GCC unroll 16
-  for (int16_t S = 0; S < 16; ++S) {
+  for (int16_t S = FROM; S < 16; ++S) {
     const uint8_t FIRST = SECTOR[32 * S];
     if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT)) return S;
+    if (FIRST == DELETEDMARK && WANTEDFIRST >= 0) NOTEDELETEDROOTSLOT(SECTOR, S, ELEMENT);
   }
   return -1;
 }
@@ -70,8 +83,28 @@ SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const 
                            const std::string& ELEMENT, DIRTYPE& SLOT) {
   for (uint32_t S = 0; S < SLOTS && 32ull * S + 32 <= BYTES; ++S) {
     std::memcpy(&SLOT, &CLUSTER + 32 * S, sizeof SLOT);
+    NOTESLOT(SLOT, ELEMENT);
     const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
     if (VERDICT != NEXTSLOT) return VERDICT;
+    if (SLOT.FILENAME[0] != DELETEDMARK && SLOT.ATTRIBUTE != LONGNAMEMARK && TYPEDNAMEIS(SLOT, ELEMENT))
+      NOTEREFUSAL(REFUSEDATTRIBUTE, 0);
   }
   return NEXTSLOT;
+}
+
+// Whether SLOT is a "." entry (the directory bit set) whose first cluster is NUMBER.
+static bool NAMESITSELF(const DIRTYPE& SLOT, const uint32_t& NUMBER) {
+  const uint32_t NAMED = uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER);
+  return STOREDNAMEIS(SLOT, ".          ") && (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && NAMED == NUMBER;
+}
+
+bool DIRECTORYHEAD(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t& NUMBER) {
+  if (BYTES < 32) return false;
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, &CLUSTER, sizeof SLOT);
+  return NAMESITSELF(SLOT, NUMBER);
+}
+
+bool DIRECTORYHEAD(const uint8_t (&SECTOR)[512], const uint32_t& NUMBER) {
+  return DIRECTORYHEAD(SECTOR[0], 512, NUMBER);
 }

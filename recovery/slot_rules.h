@@ -8,9 +8,11 @@
 #include "dirent/directory_entry.h"
 
 /// The slot of SECTOR (16 slots of 32 bytes) that the root scan accepts for ELEMENT: the first
-/// whose typed name equals ELEMENT byte for byte (with --deleted, or a deleted slot's with "?"
-/// for its first byte) and whose score is above 2. -1 when none is.
-int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT);
+/// from slot FROM on whose typed name equals ELEMENT byte for byte (with --deleted, or a deleted
+/// slot's with "?" for its first byte) and whose score is above 2. -1 when none is. A slot of
+/// that name refused by the score (a deleted one by its other ten name bytes) is noted in LOOKED.
+int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT,
+                         const int16_t& FROM = 0);
 
 /// What the subdirectory search does with one slot.
 enum SLOTVERDICT : uint8_t {
@@ -30,6 +32,14 @@ SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT)
 
 /// The verdict on the first slot of CLUSTER (SLOTS slots of 32 bytes, never more than its BYTES
 /// bytes hold) that decides the search for ELEMENT, copied into SLOT; NEXTSLOT when none does and
-/// the search goes on with the next cluster.
+/// the search goes on with the next cluster. Every slot examined is noted in LOOKED (NOTESLOT),
+/// and a slot of that name passed over for its attributes as refused.
 SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t& SLOTS,
                            const std::string& ELEMENT, DIRTYPE& SLOT);
+
+/// Whether CLUSTER (the BYTES bytes of directory cluster NUMBER) is the head of a directory: its
+/// slot 0 is a "." entry (the directory bit set) whose first cluster is NUMBER itself.
+bool DIRECTORYHEAD(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t& NUMBER);
+
+/// The same for the first slot of one directory sector.
+bool DIRECTORYHEAD(const uint8_t (&SECTOR)[512], const uint32_t& NUMBER);

@@ -1,5 +1,7 @@
 #include "recovery/subdirectory.h"
 
+#include <algorithm>
+#include <cstring>
 
 #include "dirent/directory_entry.h"
 #include "disk/boot_sector.h"
@@ -14,6 +16,7 @@
 void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMENTS,
                           int16_t& PATHDIRNO, const std::string& OUTPUTPATH) {
   ++PATHDIRNO;
+  LOOKFOR(PATHDIRNO);
   if (PATHDIRNO > MAXPATHELEMENTS) {
     CANTFINDTHEFILE();
     return;
@@ -27,15 +30,38 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   if (!CLUSTERBUFFER) OUTOFMEMORY();
   uint32_t THISCLUSTER = ROOTDIRCLUSTER;
   DIRTYPE SUBGUESSFILE;
-  for (;;) {
+  // An element no slot can match ends the search before it reads on: the outcome is the one
+  // the whole folder would give, only sooner. The first cluster is read for a long name's hint.
+  LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
+  for (uint32_t READ = 0;; ++READ) {
     const int64_t FIRSTSECTOR = CLUSTERSECTOR(THISCLUSTER);
     if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) {
-      CANTFINDTHEFILE();  // the volume ends before the directory does
+      // The volume ends before the directory does; or the folder itself lies outside it.
+      if (READ == 0) {
+        LOOKFOR(PATHDIRNO - 1);
+        NOTEREFUSAL(REFUSEDOUTSIDE, THISCLUSTER);
+      } else {
+        LOOKED.VOLUMEENDED = true;
+      }
+      CANTFINDTHEFILE();
       return;
     }
-    READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES,
-                BOOT.SECTORSPERCLUSTER);
+    // Never past the volume's last sector: a cluster cut short by it is read as far as it goes.
+    const uint16_t COUNT = static_cast<uint16_t>(
+        std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRSTSECTOR));
+    std::memset(CLUSTERBUFFER.get(), 0, CLUSTERBYTES);
+    READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES, COUNT);
+    // A later cluster that is a directory's head is another directory: this one has ended.
+    if (READ > 0 && DIRECTORYHEAD(CLUSTERBUFFER[0], CLUSTERBYTES, THISCLUSTER)) {
+      LOOKED.NEXTHEAD = THISCLUSTER;
+      CANTFINDTHEFILE();
+      return;
+    }
     const SLOTVERDICT VERDICT = CLUSTERVERDICT(CLUSTERBUFFER[0], CLUSTERBYTES, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
+    if (!LOOKED.NEVERSHORT.empty()) {
+      CANTFINDTHEFILE();
+      return;
+    }
     if ((VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) && SUBGUESSFILE.FILENAME[0] == DELETEDMARK) {
       const uint32_t FIRST = FIRSTCLUSTER(SUBGUESSFILE.DIRHICLUSTER, SUBGUESSFILE.CLUSTER);
       const SLOTPLACE PLACE = {SLOTBYTEIN(CLUSTERBUFFER[0], CLUSTERBYTES, uint64_t(FIRSTSECTOR), SUBGUESSFILE),

@@ -6,6 +6,12 @@
 
 void NAMEVOLUME(std::string& SOURCEPATH) {
   const size_t COLON = SOURCEPATH.find(':');
+  const char FIRST = SOURCEPATH.empty() ? ' ' : SOURCEPATH[0];
+  const bool LETTER = (FIRST >= 'A' && FIRST <= 'Z') || (FIRST >= 'a' && FIRST <= 'z');
+  if (!SOURCEPATH.empty() && (COLON == std::string::npos || !LETTER))
+    HOSTMESSAGE("the path '" + TYPEDSPELLING(SOURCEPATH) +
+                "' does not begin with its drive letter and a colon; write it as in C:" +
+                (FIRST == '\\' ? "" : "\\") + TYPEDSPELLING(SOURCEPATH));
   std::string HEAD = SOURCEPATH.substr(0, COLON);
   UPPERCASE(HEAD);
   if (HEAD.empty()) {

@@ -10,6 +10,8 @@
 /// empty head names drive C and leaves the path as it is. Otherwise the head names the drive;
 /// a path with a colon loses the head, the colon and one backslash right after it, if there is
 /// one (D:FILE.TXT looks for FILE.TXT); a path without a colon loses its first three characters.
+/// A path without a colon, or that does not begin with a letter, gets one host message saying
+/// how a path begins.
 void NAMEVOLUME(std::string& SOURCEPATH);
 
 /// The line that says the drive named by READDRIVE has no volume behind it, and how to map one.

@@ -9,15 +9,13 @@
 #include "recovery/path_parser.h"
 #include "shell/command_line.h"
 
-// The file services open the output under the user's own spelling of its name: the second word
-// of the command tail as typed, which GETIO upper-cases.
+// The file services open the output under the user's own spelling of its name: the output word
+// as typed, which GETIO upper-cases.
 static void TELLTYPEDOUTPUT() {
-  std::vector<std::string> WORDS;
-  SPLITAT(WITHOUTLEADINGBLANKS(COMMANDTAIL()), ' ', WORDS);
-  if (WORDS.size() < 2) return;
-  std::string UPPERCASED = WORDS[1];
+  const std::string TYPED = TYPEDOUTPUT();
+  std::string UPPERCASED = TYPED;
   UPPERCASE(UPPERCASED);
-  SETTYPEDOUTPUT(WORDS[1], UPPERCASED);
+  SETTYPEDOUTPUT(TYPED, UPPERCASED);
 }
 
 int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
@@ -32,6 +30,8 @@ int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   PRINTLINE("2026");
   PRINTLINE("");
   GETIO(DRIVEFILE, OUTPATH);
+  TYPEDPATH = TYPEDSOURCE();
+  TYPEDOUTPUTNAME = TYPEDOUTPUT();
   RUNSTATUS = NOTFOUND;
   GETFILE(DRIVEFILE, OUTPATH);
   return RUNSTATUS;

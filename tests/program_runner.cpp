@@ -77,6 +77,13 @@ std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
     if (ARGUMENTS[AT] == "--") { ++AT; break; }
     AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" ? 2 : 1;
   }
+  // The shell word after the path, when it holds a blank, is the output's name whole.
+  for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
+    if (ARGUMENTS[I].find_first_not_of(' ') == std::string::npos) continue;
+    if (I + 1 < ARGUMENTS.size() && ARGUMENTS[I + 1].find(' ') != std::string::npos)
+      return ARGUMENTS[I + 1].substr(0, ARGUMENTS[I + 1].find('/'));
+    break;
+  }
   std::string TAIL;
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) TAIL += (I > AT ? " " : "") + ARGUMENTS[I];
   TAIL.erase(0, TAIL.find_first_not_of(' ') == std::string::npos ? TAIL.size() : TAIL.find_first_not_of(' '));
@@ -124,8 +131,8 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
                      const std::vector<std::string>& BEFORE, const std::string& WORKDIR) {
   const std::string WHAT = ::testing::PrintToString(ARGUMENTS);
   EXPECT_EQ(R.SIGNAL, 0) << "the run ended by signal " << R.SIGNAL << ": " << WHAT;
-  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11, 29, 61, 64, 65,
-                                            71, 72, 74, 75, 129, 130, 131, 143};
+  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11, 29,  61,  64,  65,
+                                            66, 71, 72, 74, 75, 129, 130, 131, 143};
   EXPECT_NE(std::find(STATUSES.begin(), STATUSES.end(), R.STATUS), STATUSES.end())
       << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n" << R.ERR;
   for (size_t I = 0; I < FILES.size(); ++I)

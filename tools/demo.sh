@@ -6,12 +6,25 @@ ORIGINALS="$BUILD/demo"
 rm -rf "$ORIGINALS"
 "$BUILD/make-demo-image" . "$ORIGINALS"
 
-show() { printf '$ %s\n' "$*"; "$@"; }
+# Shows a command as a person would type it, each word quoted where the shell needs it, so it
+# can be pasted; then runs it (a leading NAME=VALUE sets the environment, as the shell does).
+quoted() {
+  case $1 in
+    *[!A-Za-z0-9_./=:@%+,-]* | '') printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+show() {
+  printf '$'
+  for WORD in "$@"; do printf ' %s' "$(quoted "$WORD")"; done
+  printf '\n'
+  env "$@"
+}
 
 printf '== demo.img: a FAT32 volume whose two FATs are all zeros\n'
 if command -v mcopy >/dev/null 2>&1; then
   printf 'A tool that follows the FAT finds nothing:\n'
-  MTOOLS_SKIP_CHECK=1 show mcopy -n -i demo.img '::/DCIM/100PHOTO/IMG_0001.JPG' "$ORIGINALS/mcopy.jpg" || true
+  show MTOOLS_SKIP_CHECK=1 mcopy -n -i demo.img '::/DCIM/100PHOTO/IMG_0001.JPG' "$ORIGINALS/mcopy.jpg" || true
   printf '\n'
 fi
 show "$BUILD/fatfetch" --drive C=demo.img 'C:\DCIM\100PHOTO\IMG_0001.JPG' "$ORIGINALS/photo.jpg"

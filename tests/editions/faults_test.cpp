@@ -89,13 +89,14 @@ TEST_F(FAULTS, AnUnreadableSectorNobodyNeedsChangesNothing) {
   EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA));
 }
 
-// A directory sector that cannot be read reads as zeros, which ends the search there.
+// A directory sector that cannot be read reads as zeros, which ends the search there; the file
+// may lie in it, so the run does not end as if the volume were sound (74, not 1).
 TEST_F(FAULTS, AnUnreadableDirectorySectorEndsTheSearchThere) {
   FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {DOCSSECTOR});
-  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(R.STATUS, 74);
   EXPECT_EQ(LASTLINE(R.OUT), "Can't Find the File");
   R = FETCH("C:\\DOCS\\LATE.TXT", {DOCSSECTOR + 2});  // the directory's second cluster
-  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(R.STATUS, 74);
   EXPECT_EQ(LASTLINE(R.OUT), "Can't Find the File");
   R = FETCH("C:\\DOCS\\LATE.TXT", {});
   EXPECT_EQ(R.STATUS, 0);
@@ -103,9 +104,37 @@ TEST_F(FAULTS, AnUnreadableDirectorySectorEndsTheSearchThere) {
 
 TEST_F(FAULTS, AnUnreadableRootSectorHidesItsEntries) {
   const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {ROOTSECTOR});
-  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(R.STATUS, 74);
   // fatfetch reads on to the volume's end and says so; recover ends at its root area's end.
   EXPECT_EQ(LASTLINE(R.OUT), TESTEDKIND == FAT32 ? "Can't Find the File" : std::string(59, '-'));
+}
+
+// An element no short name can be ends the search at once, with the outcome the whole search
+// would reach: a sector the whole search would read, made unreadable, shows it is not read.
+TEST_F(FAULTS, AnElementThatCanNeverMatchIsNotLookedForBeyondTheFirstCluster) {
+  const struct {
+    const char* WHAT;
+    const char* NEVER;     // ends at once
+    const char* LOOKED;    // the same folder, searched to its end
+    bool ROOT;
+  } CASES[] = {
+      {"in a folder: its second cluster is not read", "C:\\DOCS\\TOOLONGNAME.TXT", "C:\\DOCS\\NOTHERE.TXT", false},
+      {"an extension over 3 after a name of 7", "C:\\DOCS\\ABCDEFG.TEXT", "C:\\DOCS\\ABCDEFG.TXU", false},
+      {"a character no short name holds", "C:\\DOCS\\A+B.TXT", "C:\\DOCS\\AB.TXT", false},
+      {"in the root: the data region is not scanned", "C:\\TOOLONGNAME.TXT", "C:\\NOTHERE.TXT", true},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    const uint64_t FAULT = C.ROOT ? FILESECTOR : DOCSSECTOR + 2;
+    const FAULTRUN NEVER = FETCH(C.NEVER, {FAULT});
+    EXPECT_EQ(NEVER.STATUS, 1);
+    const bool SILENT = C.ROOT && TESTEDKIND != FAT32;  // recover ends at its root silently
+    EXPECT_EQ(LASTLINE(NEVER.OUT), SILENT ? std::string(59, '-') : "Can't Find the File");
+    // recover's root area is all it reads; the rest would read the faulty sector.
+    const FAULTRUN LOOKED = FETCH(C.LOOKED, {FAULT});
+    EXPECT_EQ(LOOKED.STATUS, SILENT ? 1 : 74);
+    EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+  }
 }
 
 TEST_F(FAULTS, AnUnreadableBootSectorIsAnAllZeroOne) {

@@ -26,7 +26,7 @@ TEST_P(BOTHPROGRAMS, NoWordsOrAHelpSwitchPrintTheBannerAndTheDOSHelp) {
     const RUNRESULT R = RUNIT(WORDS);
     EXPECT_EQ(R.STATUS, 0);
     EXPECT_EQ(R.OUT, BANNER + DOSHELP);
-    EXPECT_EQ(R.ERR, "");
+    EXPECT_EQ(R.ERR, NAME() + ": this is the DOS help; --help shows the host options, such as --drive C=IMAGE\n");
   }
   EXPECT_TRUE(FOLDERNAMES(FOLDER).empty());
 }
@@ -35,7 +35,8 @@ TEST_P(BOTHPROGRAMS, HostHelpAndVersionComeWithoutTheBanner) {
   const RUNRESULT HELP = RUNIT({"--help"});
   EXPECT_EQ(HELP.STATUS, 0);
   EXPECT_EQ(HELP.OUT.rfind("Usage: " + NAME() + " [--drive X=IMAGE[@N]]", 0), 0u) << HELP.OUT;
-  EXPECT_LT(std::count(HELP.OUT.begin(), HELP.OUT.end(), '\n'), 30);
+  // The host options and statuses on about one screen of a terminal.
+  EXPECT_LT(std::count(HELP.OUT.begin(), HELP.OUT.end(), '\n'), 45);
   for (const char* MENTIONED : {"--drive X=PATH@N", "partition N of the MBR or GPT disk", "--version",
                                 "64 usage error", "74 copied", "Example:", "--deleted", "C:\\DOCS\\?EPORT.TXT",
                                 "may hold its clusters", "--any-writer", "--codepage 850"})

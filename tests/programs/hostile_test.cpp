@@ -18,6 +18,8 @@ struct FIELDCASE {
   int FATFETCH;  // exit status of fatfetch on its FAT32 volume
   int RECOVER;   // exit status of recover on its FAT16 volume; -1 where the field is FAT32's own
 };
+// (74 where the root area lies past the image's end: its sectors could not be read, and the run
+// does not pass that off as a sound volume without the file.)
 
 // The fixture: README.TXT in the root and A.TXT in \DOCS, FATs wiped; the walk looks for
 // C:\DOCS\A.TXT.
@@ -26,16 +28,16 @@ TEST_F(HOSTILE, EveryBootSectorFieldAtZeroAndAtItsLargest) {
   const FIELDCASE CASES[] = {
       {"BYTESPERSECTOR", 11, 2, 0, 65, 65},      {"BYTESPERSECTOR", 11, 2, ALL, 65, 65},
       {"SECTORSPERCLUSTER", 13, 1, 0, 65, 65},   {"SECTORSPERCLUSTER", 13, 1, ALL, 1, 1},
-      {"RESERVEDSECTORS", 14, 2, 0, 1, 1},       {"RESERVEDSECTORS", 14, 2, ALL, 65, 1},
-      {"FATS", 16, 1, 0, 65, 65},                {"FATS", 16, 1, ALL, 65, 1},
-      {"ROOTDIRENTRIES", 17, 2, 0, 0, 65},       {"ROOTDIRENTRIES", 17, 2, ALL, 65, 1},
-      {"SMALLTOTALSECTORS", 19, 2, 0, 0, 65},    {"SMALLTOTALSECTORS", 19, 2, ALL, 0, 0},
+      {"RESERVEDSECTORS", 14, 2, 0, 1, 0},       {"RESERVEDSECTORS", 14, 2, ALL, 65, 74},
+      {"FATS", 16, 1, 0, 65, 65},                {"FATS", 16, 1, ALL, 65, 74},
+      {"ROOTDIRENTRIES", 17, 2, 0, 0, 65},       {"ROOTDIRENTRIES", 17, 2, ALL, 0, 1},
+      {"SMALLTOTALSECTORS", 19, 2, 0, 0, 0},    {"SMALLTOTALSECTORS", 19, 2, ALL, 0, 0},
       {"MEDIA", 21, 1, 0, 0, 0},                 {"MEDIA", 21, 1, ALL, 0, 0},
-      {"SECTORSPERFAT", 22, 2, 0, 0, 65},        {"SECTORSPERFAT", 22, 2, ALL, 65, 1},
+      {"SECTORSPERFAT", 22, 2, 0, 0, 65},        {"SECTORSPERFAT", 22, 2, ALL, 0, 74},
       {"SECTORSPERTRACK", 24, 2, 0, 0, 0},       {"SECTORSPERTRACK", 24, 2, ALL, 0, 0},
       {"HEADS", 26, 2, 0, 0, 0},                 {"HEADS", 26, 2, ALL, 0, 0},
       {"HIDDENSECTORS", 28, 4, 0, 0, 0},         {"HIDDENSECTORS", 28, 4, ALL, 0, 0},
-      {"TOTALSECTORS", 32, 4, 0, 65, 0},         {"TOTALSECTORS", 32, 4, ALL, 0, 0},
+      {"TOTALSECTORS", 32, 4, 0, 0, 0},         {"TOTALSECTORS", 32, 4, ALL, 0, 0},
       {"TOTALSECTORS below the data region", 32, 4, 100, 65, -1},
       {"FATSIZE32", 36, 4, 0, 1, -1},            {"FATSIZE32", 36, 4, ALL, 65, -1},
       {"ROOTCLUSTER", 44, 4, 0, 0, -1},          {"ROOTCLUSTER", 44, 4, ALL, 0, -1},
@@ -155,8 +157,8 @@ TEST_F(HOSTILE, ImagesOfOneSectorOrNone) {
     const RUNRESULT ONE = RUN(PROGRAM, {"--drive", "C=one.img", "C:\\A.TXT", "out"}, FOLDER);
     const RUNRESULT NONE = RUN(PROGRAM, {"--drive", "C=none.img", "C:\\A.TXT", "out"}, FOLDER);
     // fatfetch finds its FATs at the one sector's end; recover's root lies past it and reads as
-    // zeros, so the name is not there.
-    EXPECT_EQ(ONE.STATUS, KIND == FAT32 ? 65 : 1);
+    // zeros, so the name is not there, and it may have been in the sectors not read.
+    EXPECT_EQ(ONE.STATUS, KIND == FAT32 ? 65 : 74);
     EXPECT_EQ(NONE.STATUS, 65);
     EXPECT_NE(NONE.OUT.find("all zero bytes"), std::string::npos);
     EXPECT_FALSE(FILEEXISTS(IN("out")));

@@ -127,6 +127,7 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
   const std::string IMAGE = IMAGEOF(IN("v.img"));
   const std::string OLD(400000, 'X');  // longer than the file: its tail must not stay
   const std::string RUNFILE = std::string("\"$0\" --drive C=v.img 'C:\\F.BIN' ");
+  const std::string COPIEDLINE = NAME() + ": copied C:\\\\F\\.BIN to [^\n]*: 300,000 bytes from cluster [0-9,]+\n";
   const struct {
     const char* WHAT;
     std::vector<std::string> COMMAND;  // run in the folder; the program is $0 of sh
@@ -143,19 +144,19 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
        false, 61, "-", "Error 61: disk full \\(writing the output file: No space left on device\\)\r\n$",
        "^" + NAME() + ": nothing was written to /dev/full\n$"},
       {"output -", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "-"}, false, 0, "-", "FILE",
-       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*Boot Sector for Drive C\r\n[\\s\\S]*-{59}\r\n$"},
+       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*Boot Sector for Drive C\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
       {"output /dev/stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/stdout"}, false, 0, "-", "FILE",
-       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
+       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
       {"output the same file as stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/proc/self/fd/1"}, false, 0, "-",
-       "FILE", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
+       "FILE", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
       {"output the file stdout appends to, by its name", {"sh", "-c", "exec " + RUNFILE + "out.bin >>out.bin", PROGRAM()},
-       true, 0, WHOLE, "^$", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n$"},
+       true, 0, WHOLE, "^$", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
       {"output - while stdout is the image", {"sh", "-c", "exec " + RUNFILE + "- >>v.img", PROGRAM()}, false, 5, "-", "^$",
        "Error 5: access denied \\(- is the volume of drive C:, which is only read\\)\r\n$"},
       {"stdout a full disk", {"sh", "-c", "exec " + RUNFILE + "out.bin >/dev/full", PROGRAM()}, true, 72, WHOLE, "^$",
-       "^" + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
+       "^" + COPIEDLINE + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
       {"stdout a full disk, file not found", {"sh", "-c", "exec \"$0\" --drive C=v.img 'C:\\NONE.BIN' out.bin >/dev/full", PROGRAM()},
-       true, 1, OLD, "^$", "^" + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
+       true, 1, OLD, "^$", "^" + NAME() + ": [^\n]*NONE.BIN[^\n]*\n" + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
   };
   for (const auto& ROW : ROWS) {
     SCOPED_TRACE(ROW.WHAT);
@@ -269,7 +270,7 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     READER.join();
     EXPECT_EQ(STATUS, 0);
     EXPECT_TRUE(GOT == WHOLE) << GOT.size() << " bytes";
-    EXPECT_EQ(READFILE(ERRPATH), "");
+    EXPECT_EQ(READFILE(ERRPATH).rfind(NAME() + ": copied C:\\F.BIN to pipe: 300,000 bytes from cluster ", 0), 0u);
   }
   {
     SCOPED_TRACE("interrupted while the pipe waits for its reader");
@@ -288,7 +289,10 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     D(ENDS[1]);
     const std::vector<std::string> NOTFOUND = {"--drive", "C=v.img", "C:\\NONE.BIN", "out.bin"};
     EXPECT_EQ(FINISH(START(PROGRAM(), NOTFOUND, FOLDER, ENDS[1], ERRPATH)), 1);
-    EXPECT_EQ(READFILE(ERRPATH), NAME() + ": standard output could not be written: Broken pipe; its lines are lost\n");
+    const std::string SAID = READFILE(ERRPATH);
+    const std::string LAST = NAME() + ": standard output could not be written: Broken pipe; its lines are lost\n";
+    EXPECT_NE(SAID.find("NONE.BIN"), std::string::npos) << SAID;  // why it was not found, first
+    EXPECT_EQ(SAID.substr(SAID.size() - std::min(SAID.size(), LAST.size())), LAST);
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
   }
   {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 
 #include "tests/image_writer.h"
@@ -44,9 +46,9 @@ TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
                     {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 0); }},
                     {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
                     {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
-                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 17, 512); }},
-                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 22, 9); }},
-                    {"it has no sectors", [](VOLUME& V) { PUTLONG(V, 32, 0); }},
+                    // FAT16 fields with no FAT32 layout of its own beside them
+                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 17, 512); PUTLONG(V, 36, 0); }},
+                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 22, 9); PUTWORD(V, 42, 1); }},
                     {"its FATs reach its last sector 8191", [](VOLUME& V) { PUTLONG(V, 36, 4080); }},
                     {"its FATs reach its last sector 8191",
                      [](VOLUME& V) { V.BYTES[16] = 255; PUTLONG(V, 36, 0xFFFFFFFF); }},
@@ -65,9 +67,55 @@ TEST_F(VOLUMETEST, RecoverRefusesABootSectorItCannotWalk) {
                     {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
                     {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 22, 0); }},
                     {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 17, 0); }},
-                    {"it has no sectors", [](VOLUME& V) { PUTWORD(V, 19, 0); }},
                 },
                 "Drive C: holds no usable FAT16 or FAT12 volume: ", ".");
+}
+
+// Fields the walk does not use never refuse a volume: a size of 0 in both size fields is the
+// drive's own size, a stale FAT16 field beside a sound FAT32 layout is passed over, a reserved
+// area of 0 sectors still holds the boot sector.
+TEST_F(VOLUMETEST, FieldsTheWalkDoesNotUseNeverRefuseAVolume) {
+  const struct {
+    const char* WHAT;
+    FATKIND KIND;
+    std::function<void(VOLUME&)> CHANGE;
+    uint64_t IMAGESECTORS;  // 0: the volume's own size
+    int STATUS;
+  } CASES[] = {
+      {"fatfetch: both size fields 0", FAT32, [](VOLUME& V) { PUTLONG(V, 32, 0); PUTWORD(V, 19, 0); }, 0, 0},
+      {"fatfetch: both size fields 0, the image cut in the file", FAT32,
+       [](VOLUME& V) { PUTLONG(V, 32, 0); }, 0, 74},
+      {"fatfetch: a stale root entry count", FAT32, [](VOLUME& V) { PUTWORD(V, 17, 512); }, 0, 0},
+      {"fatfetch: a stale FAT16 FAT size", FAT32, [](VOLUME& V) { PUTWORD(V, 22, 9); }, 0, 0},
+      {"fatfetch: both stale", FAT32, [](VOLUME& V) { PUTWORD(V, 17, 512); PUTWORD(V, 22, 9); }, 0, 0},
+      {"recover: both size fields 0", FAT16, [](VOLUME& V) { PUTWORD(V, 19, 0); PUTLONG(V, 32, 0); }, 0, 0},
+      {"recover: 0 reserved sectors", FAT16, [](VOLUME& V) { PUTWORD(V, 14, 0); }, 0, 0},
+      {"recover: 0 reserved sectors on a floppy", FAT12, [](VOLUME& V) { PUTWORD(V, 14, 0); }, 0, 0},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    VOLUMESHAPE SHAPE;
+    SHAPE.KIND = C.KIND;
+    VOLUME V = NEWVOLUME(SHAPE);
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY D = ADDDIRECTORY(V, ROOT, "DOCS");
+    const std::vector<uint8_t> DATA = PATTERN(5000, 7);
+    const DIRTYPE SLOT = ADDFILE(V, D, "F.TXT", DATA);
+    C.CHANGE(V);
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+    const uint64_t FILESTART = CLUSTEROFFSET(V, uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER));
+    if (C.STATUS == 74) {
+      ASSERT_EQ(truncate(IN("v.img").c_str(), static_cast<off_t>(FILESTART + 1024)), 0);
+    }
+    unlink(IN("out").c_str());
+    const RUNRESULT R = RUN(C.KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM,
+                            {"--drive", "C=v.img", "C:\\DOCS\\F.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, C.STATUS) << R.OUT << R.ERR;
+    std::string EXPECTED = BYTESTEXT(DATA);
+    if (C.STATUS == 74) std::fill(EXPECTED.begin() + 1024, EXPECTED.end(), '\0');
+    EXPECT_TRUE(READFILE(IN("out")) == EXPECTED);
+  }
 }
 
 TEST_F(VOLUMETEST, EachEditionSendsTheOtherKindToTheOtherProgram) {

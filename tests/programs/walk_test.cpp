@@ -261,8 +261,8 @@ namespace {
 
 using PROGRESS = TEMPFOLDERTEST;
 
-// A scan of 8 GiB takes seconds even of holes: a person at a terminal sees how far it has come, on stderr,
-// redrawn in place and cleared at the end; standard output is what it always is.
+// A scan of 8 GiB takes seconds even of holes: a person at a terminal sees how far it has come,
+// on stderr, redrawn in place and cleared at the end; standard output is what it always is.
 TEST_F(PROGRESS, ALongScanShowsAProgressLineOnlyOnATerminal) {
   VOLUMESHAPE SHAPE;
   SHAPE.TOTALSECTORS = 16u << 20;  // 8 GiB, nearly all holes: seconds to read even from the cache
@@ -274,9 +274,11 @@ TEST_F(PROGRESS, ALongScanShowsAProgressLineOnlyOnATerminal) {
   EXPECT_EQ(SHOWN.ERR.rfind("\rfatfetch: scanning the data region: ", 0), 0u) << SHOWN.ERR;
   EXPECT_NE(SHOWN.ERR.find(" sectors ("), std::string::npos);
   EXPECT_NE(SHOWN.ERR.find(" MiB/s\033[K"), std::string::npos);
-  EXPECT_EQ(SHOWN.ERR.substr(SHOWN.ERR.size() - 4), "\r\033[K");  // cleared before the message
+  const std::string WHY = "fatfetch: no entry NOT in the root directory: the whole data region";
+  EXPECT_NE(SHOWN.ERR.find("\r\033[K" + WHY), std::string::npos);  // cleared before the message
   const RUNRESULT PLAIN = RUN(FATFETCHPROGRAM, WORDS, FOLDER);
-  EXPECT_EQ(PLAIN.ERR, "");
+  EXPECT_EQ(PLAIN.ERR.rfind(WHY, 0), 0u) << PLAIN.ERR;  // no progress line, only the reason
+  EXPECT_EQ(std::count(PLAIN.ERR.begin(), PLAIN.ERR.end(), '\n'), 1);
   EXPECT_EQ(SHOWN.OUT, PLAIN.OUT);
   EXPECT_EQ(PLAIN.OUT.substr(PLAIN.OUT.size() - 21), "Can't Find the File\r\n");
 }

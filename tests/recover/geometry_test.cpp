@@ -45,10 +45,13 @@ TEST(GEOMETRY16, APartlyFilledLastRootSectorCounts) {
   EXPECT_EQ(ROOTSECTORS(), 4096u);
 }
 
+// The boot sector is one of the reserved sectors: a volume that records 0 has its FATs from
+// sector 1, not every area one sector early.
 TEST(GEOMETRY16, AnAllZeroBootSectorHasNoRootDirectory) {
   SHAPE(0, 0, 0, 0, 0);
   EXPECT_EQ(ROOTSECTORS(), 0u);
-  EXPECT_EQ(CLUSTERSECTOR(5), 0);
+  EXPECT_EQ(ROOTFIRSTSECTOR(), 1u);
+  EXPECT_EQ(CLUSTERSECTOR(5), 1);
 }
 
 }  // namespace
