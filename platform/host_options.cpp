@@ -5,6 +5,7 @@
 #include "platform/host_names.h"
 
 static std::string TAIL;
+static std::vector<std::string> WORDS;
 static HOSTSETTINGS CHOSEN;
 static bool TAILINUTF8 = false;
 static bool HAVETYPEDOUTPUT = false;
@@ -12,6 +13,8 @@ static std::string TYPEDOUTPUT;
 static std::string UPPERCASEDOUTPUT;
 
 const std::string& COMMANDTAIL() { return TAIL; }
+
+const std::vector<std::string>& DOSWORDS() { return WORDS; }
 
 const HOSTSETTINGS& SETTINGS() { return CHOSEN; }
 
@@ -103,6 +106,7 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS) {
   if (CHOSEN.LIST && CHOSEN.COPYALL) USAGESTOP("--list and --copy-all cannot be asked for together");
   if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
   std::string JOINED;
+  WORDS.assign(ARGUMENTS.begin() + static_cast<long>(AT), ARGUMENTS.end());
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
     if (I > AT) JOINED += ' ';
     JOINED += ARGUMENTS[I];

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "inventory/modes.h"
 #include "platform/host.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
@@ -21,6 +22,7 @@ static void TELLTYPEDOUTPUT() {
 int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   READHOSTOPTIONS(ARGUMENTS);
   BUILDINVALID();
+  if (SETTINGS().LIST || SETTINGS().COPYALL) return RUNINVENTORYMODE();
   PRINTLINE("");
   PRINTLINE("Recover Fat 16 Files");
   PRINTLINE("Written by the fatfetch and recover developers");
