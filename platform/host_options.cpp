@@ -34,12 +34,19 @@ static void PRINTUSAGE() {
   const std::string NAME = EDITION.NAME;
   std::printf(
       "Usage: %s [--drive X=IMAGE[@N]]... [--] X:\\DIR\\FILE.EXT OUTFILE\n"
+      "       %s [--drive X=IMAGE[@N]]... --list [--json] [--deleted] X:\\PATH\n"
+      "       %s [--drive X=IMAGE[@N]]... --copy-all [--deleted] X:\\PATH OUTDIR\n"
       "%s\n"
       "\n"
       "Host options, before the DOS words:\n"
       "  --drive X=PATH    DOS drive X: is the image file or block device PATH, read-only;\n"
       "                    on an MBR or GPT disk, its first FAT partition\n"
       "  --drive X=PATH@N  DOS drive X: is partition N of the MBR or GPT disk PATH\n"
+      "  --list            list every entry under PATH (X:\\ the whole volume, with orphans)\n"
+      "  --json            with --list: one JSON object a line\n"
+      "  --copy-all        copy every file under PATH into the folder OUTDIR (orphans into\n"
+      "                    OUTDIR/FOUND.000); never overwrites, never follows a link there\n"
+      "  --deleted         deleted entries too (a deleted file's clusters may hold another's data)\n"
       "  --help            this text          --version  the program's version\n"
       "  --                ends the host options\n"
       "\n"
@@ -50,12 +57,18 @@ static void PRINTUSAGE() {
       "  0  the file was copied (or help shown)   1  the file was not found\n"
       "  64 usage error                           65 no usable volume on the drive\n"
       "  74 copied, but some sectors could not be read and were written as zeros\n"
+      "  --list: 0 something listed, 1 nothing under PATH, 74 sectors could not be read\n"
+      "  --copy-all: 0 all copied whole, 1 nothing under PATH, 74 some with unreadable sectors,\n"
+      "     past the volume's end or running into another entry, 73 some not written\n"
       "  2, 3, 4, 5, 29, 61  error stop: the output file could not be opened or written\n"
       "  11 error stop: division by zero\n"
       "\n"
       "Example:\n"
-      "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n",
-      NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS, NAME.c_str());
+      "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n"
+      "  %s --drive C=card.img --list 'C:\\'\n"
+      "  %s --drive C=card.img --copy-all 'C:\\' rescued\n",
+      NAME.c_str(), NAME.c_str(), NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS,
+      NAME.c_str(), NAME.c_str(), NAME.c_str());
 }
 
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS) {

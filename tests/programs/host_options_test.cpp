@@ -36,9 +36,10 @@ TEST_P(BOTHPROGRAMS, HostHelpAndVersionComeWithoutTheBanner) {
   const RUNRESULT HELP = RUNIT({"--help"});
   EXPECT_EQ(HELP.STATUS, 0);
   EXPECT_EQ(HELP.OUT.rfind("Usage: " + NAME() + " [--drive X=IMAGE[@N]]", 0), 0u) << HELP.OUT;
-  EXPECT_LT(std::count(HELP.OUT.begin(), HELP.OUT.end(), '\n'), 25);
+  EXPECT_LT(std::count(HELP.OUT.begin(), HELP.OUT.end(), '\n'), 40);
   for (const char* MENTIONED : {"--drive X=PATH@N", "partition N of the MBR or GPT disk", "--version",
-                                "64 usage error", "74 copied", "Example:"})
+                                "64 usage error", "74 copied", "Example:", "--list", "--copy-all", "--deleted",
+                                "73 some not written"})
     EXPECT_NE(HELP.OUT.find(MENTIONED), std::string::npos) << MENTIONED;
   const RUNRESULT VERSION = RUNIT({"--version"});
   EXPECT_EQ(VERSION.STATUS, 0);
