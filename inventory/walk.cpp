@@ -81,6 +81,7 @@ struct WALKSTATE {
   // What the pass over the data region found.
   std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
   std::vector<uint64_t> HITS;            // root-scan positions whose typed name may have come before
+  std::vector<LONGNAMERUN> DANGLING;     // long-name runs a run ended in the middle of
   bool PASSED = false;
 };
 WALKSTATE W;
@@ -150,12 +151,41 @@ bool READCLUSTER(const uint32_t& CLUSTER, int64_t& SECTOR) {
   return true;
 }
 
+// A folder's clusters need not follow one another, and a long name may begin in one of them and
+// end in the next: a run that ends in the middle of a long name leaves its first parts here, and
+// a run that begins with the parts that finish it (the same checksum, the part number the first
+// parts wait for) takes them up.
+void LEAVEDANGLING(const LONGNAMERUN& RUN) {
+  if (RUN.PARTS > 0 && !RUN.BROKEN && !RUN.DELETED) W.DANGLING.push_back(RUN);
+}
+
+LONGNAMERUN TAKEDANGLING(const uint8_t* BYTES) {
+  LONGNAMESLOT PART;
+  std::memcpy(&PART, BYTES, sizeof PART);
+  DIRTYPE SHORT;
+  std::memcpy(&SHORT, BYTES, sizeof SHORT);
+  const bool ENDSPART = PART.ATTRIBUTE == LONGNAMEMARK && PART.ORDER != DELETEDMARK && !(PART.ORDER & LASTLONGPART);
+  const bool SHORTSLOT = PART.ATTRIBUTE != LONGNAMEMARK && PART.ORDER != DELETEDMARK;
+  for (const LONGNAMERUN& RUN : W.DANGLING) {
+    if (ENDSPART && RUN.CHECKSUM == PART.CHECKSUM && RUN.NEXTORDER == (PART.ORDER & 0x1F)) return RUN;
+    if (SHORTSLOT && RUN.NEXTORDER == 0 && RUN.CHECKSUM == SHORTNAMECHECKSUM(SHORT)) return RUN;
+  }
+  return LONGNAMERUN();
+}
+
+void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE, LONGNAMERUN& RUN);
+
 // Walks the run that begins at FIRST: its entries become records under PARENT, in stored order.
 void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE) {
+  LONGNAMERUN RUN;
+  WALKRUNFROM(FIRST, PARENT, STATE, RUN);
+  LEAVEDANGLING(RUN);
+}
+
+void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE, LONGNAMERUN& RUN) {
   if (W.REACHED.count(FIRST)) return;
   const bool HOLDS = STATE != DELETEDENTRY;  // a deleted folder's clusters may be anyone's now
   if (HOLDS) W.RUNSTARTS.push_back(FIRST);
-  LONGNAMERUN RUN;
   std::unordered_set<std::string> REACHEDNAMES;  // names the folder's search has reached
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
   uint32_t CLUSTER = FIRST;
@@ -170,6 +200,7 @@ void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STA
     if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) return;
     W.REACHED.insert(CLUSTER);
     if (HOLDS) W.HELD.insert(CLUSTER);
+    if (N == 0) RUN = TAKEDANGLING(W.CLUSTER.data());
     for (uint32_t S = 0; S < SLOTS; ++S) {
       DIRTYPE SLOT;
       std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
