@@ -110,6 +110,8 @@ struct INTEROPCASE {
                      // fixed root, so its orphans have none
 };
 
+std::ostream& operator<<(std::ostream& OUT, const INTEROPCASE& C) { return OUT << C.WHAT; }
+
 class INVENTORYINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<INTEROPCASE> {};
 
 TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFetchesIt) {
