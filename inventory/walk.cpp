@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,6 +58,8 @@ SLOTKIND KINDOF(const DIRTYPE& SLOT) {
 // Whether CLUSTER (whose bytes are BYTES) is a directory's first cluster: slot 0 a plausible "."
 // entry that names this very cluster.
 bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
+  static const uint8_t DOT[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (std::memcmp(BYTES, DOT, 11) != 0) return false;
   DIRTYPE SLOT;
   std::memcpy(&SLOT, BYTES, sizeof SLOT);
   return (SLOT.ATTRIBUTE & DIRECTORYBIT) && TYPEDNAME(SLOT) == "." && SLOTFIRSTCLUSTER(SLOT) == CLUSTER &&
@@ -311,40 +316,125 @@ bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS) {
 // filter may already hold is written down (HITS): a slot of the same typed name may have come
 // before it, so the root scan may not reach it first. The filter never misses a name it holds,
 // so a slot not written down is the first of its name for certain.
-constexpr uint64_t FILTERBITS = uint64_t(1) << 26;  // 8 MiB
+constexpr uint64_t FILTERWORDS = uint64_t(1) << 20;  // 8 MiB of 64-bit words
 std::vector<uint64_t> FILTER;
-bool NAMEBYTEOK[256];
+uint8_t NAMEBYTEOK[256];
+
+// The same test for 16 bytes at once: a byte is refused when LOWCLASSES[its low nibble] and
+// HIGHCLASSES[its high nibble] share a bit. Each bit stands for a group of high nibbles that
+// refuse the same low nibbles; with more than 8 such groups the bytes are tested one by one.
+alignas(16) uint8_t LOWCLASSES[16], HIGHCLASSES[16];
+bool BYNIBBLES = false;
 
 void PREPAREFILTER() {
-  FILTER.assign(FILTERBITS / 64, 0);
+  FILTER.assign(FILTERWORDS, 0);
   for (int B = 0; B < 256; ++B) {
     std::string ONE(1, static_cast<char>(B));
     UPPERCASE(ONE);
     NAMEBYTEOK[B] = B != 0 && !INVALIDCODE[B] && ONE[0] == static_cast<char>(B);
   }
+  std::memset(LOWCLASSES, 0, sizeof LOWCLASSES);
+  std::memset(HIGHCLASSES, 0, sizeof HIGHCLASSES);
+  std::vector<uint16_t> GROUPS;  // the refused low nibbles of each group
+  BYNIBBLES = true;
+  for (int HIGH = 0; HIGH < 16; ++HIGH) {
+    uint16_t REFUSED = 0;
+    for (int LOW = 0; LOW < 16; ++LOW) REFUSED = uint16_t(REFUSED | (!NAMEBYTEOK[HIGH * 16 + LOW]) << LOW);
+    if (REFUSED == 0) continue;
+    size_t GROUP = std::find(GROUPS.begin(), GROUPS.end(), REFUSED) - GROUPS.begin();
+    if (GROUP == GROUPS.size()) GROUPS.push_back(REFUSED);
+    if (GROUP >= 8) { BYNIBBLES = false; return; }
+    HIGHCLASSES[HIGH] = uint8_t(HIGHCLASSES[HIGH] | 1 << GROUP);
+    for (int LOW = 0; LOW < 16; ++LOW)
+      if (REFUSED >> LOW & 1) LOWCLASSES[LOW] = uint8_t(LOWCLASSES[LOW] | 1 << GROUP);
+  }
+#if defined(__x86_64__)
+  BYNIBBLES = BYNIBBLES && __builtin_cpu_supports("ssse3");
+#else
+  BYNIBBLES = false;
+#endif
 }
 
-void FILTERSLOT(const uint8_t* BYTES, const uint64_t& POSITION) {
-  for (int I = 0; I < 11; ++I)
-    if (!NAMEBYTEOK[BYTES[I]]) return;  // a name that cannot be typed is never looked for
+
+// A slot met by the pass whose name goes into the filter: where it is, and its name's hash.
+struct CANDIDATE {
+  uint64_t POSITION;
+  uint64_t HASH;
+};
+std::vector<CANDIDATE> CANDIDATES;
+
+// Puts the candidates of one run into the filter, in their order. The filter's words are far
+// apart in memory: each is fetched ahead of its turn, so that the misses overlap.
+void FILTERCANDIDATES() {
+  const size_t AHEAD = 16;
+  for (size_t I = 0; I < CANDIDATES.size(); ++I) {
+    if (I + AHEAD < CANDIDATES.size()) __builtin_prefetch(&FILTER[CANDIDATES[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
+    const uint64_t HASH = CANDIDATES[I].HASH;
+    // Three bits in one word: one cache line a slot.
+    uint64_t& WORD = FILTER[HASH & (FILTERWORDS - 1)];
+    const uint64_t MASK = uint64_t(1) << (HASH >> 20 & 63) | uint64_t(1) << (HASH >> 26 & 63) |
+                          uint64_t(1) << (HASH >> 32 & 63);
+    if ((WORD & MASK) == MASK) W.HITS.push_back(CANDIDATES[I].POSITION);
+    WORD |= MASK;
+  }
+  CANDIDATES.clear();
+}
+
+// The rest of the test of a slot whose 11 name bytes could all be typed, and its name's hash.
+void FILTERTYPEABLE(const uint8_t* BYTES, const uint64_t& POSITION) {
   DIRTYPE SLOT;
   std::memcpy(&SLOT, BYTES, sizeof SLOT);
   if (DIRSCORE(SLOT) <= 2) return;
-  const std::string NAME = TYPEDNAME(SLOT);
+  // The typed name's hash, from the bytes: the base and the extension without their trailing
+  // blanks, a dot between when the extension is not empty.
+  int BASE = 8, EXT = 3;
+  while (BASE > 0 && BYTES[BASE - 1] == ' ') --BASE;
+  while (EXT > 0 && BYTES[8 + EXT - 1] == ' ') --EXT;
   uint64_t HASH = 0xCBF29CE484222325ull;
-  for (const char C : NAME) HASH = (HASH ^ static_cast<uint8_t>(C)) * 0x100000001B3ull;
+  for (int I = 0; I < BASE; ++I) HASH = (HASH ^ BYTES[I]) * 0x100000001B3ull;
+  if (EXT > 0) HASH = (HASH ^ uint8_t('.')) * 0x100000001B3ull;
+  for (int I = 0; I < EXT; ++I) HASH = (HASH ^ BYTES[8 + I]) * 0x100000001B3ull;
   HASH ^= HASH >> 31;
   HASH *= 0x7FB5D329728EA185ull;
   HASH ^= HASH >> 27;
-  bool ALLSET = true;
-  for (int K = 0; K < 3; ++K) {
-    const uint64_t BIT = (HASH >> (21 * K)) & (FILTERBITS - 1);
-    uint64_t& WORD = FILTER[BIT / 64];
-    const uint64_t MASK = uint64_t(1) << (BIT % 64);
-    ALLSET = ALLSET && (WORD & MASK);
-    WORD |= MASK;
+  CANDIDATES.push_back({POSITION, HASH});
+}
+
+// Tests COUNT consecutive slots from BYTES, the first at root-scan position FIRST. A name that
+// cannot be typed is never looked for: all eleven bytes are tested without a branch between
+// them, since on file data each test alone goes either way, and a mispredicted branch a byte cost
+// more than the whole pass's reading.
+void FILTERSCALAR(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& FIRST) {
+  for (uint64_t S = 0; S < COUNT; ++S) {
+    const uint8_t* SLOT = BYTES + 32 * S;
+    uint8_t TYPEABLEBYTES = 1;
+    for (int I = 0; I < 11; ++I) TYPEABLEBYTES &= NAMEBYTEOK[SLOT[I]];
+    if (__builtin_expect(TYPEABLEBYTES != 0, 0)) FILTERTYPEABLE(SLOT, FIRST + S);
   }
-  if (ALLSET) W.HITS.push_back(POSITION);
+}
+
+#if defined(__x86_64__)
+// The same, 16 bytes at once by the nibble classes.
+__attribute__((target("ssse3"))) void FILTERBYNIBBLES(const uint8_t* BYTES, const uint64_t& COUNT,
+                                                     const uint64_t& FIRST) {
+  const __m128i NIBBLE = _mm_set1_epi8(0x0F);
+  const __m128i LOWS = _mm_load_si128(reinterpret_cast<const __m128i*>(LOWCLASSES));
+  const __m128i HIGHS = _mm_load_si128(reinterpret_cast<const __m128i*>(HIGHCLASSES));
+  for (uint64_t S = 0; S < COUNT; ++S) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BYTES + 32 * S));
+    const __m128i LOW = _mm_shuffle_epi8(LOWS, _mm_and_si128(V, NIBBLE));
+    const __m128i HIGH = _mm_shuffle_epi8(HIGHS, _mm_and_si128(_mm_srli_epi16(V, 4), NIBBLE));
+    const int FINE = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(LOW, HIGH), _mm_setzero_si128()));
+    if (__builtin_expect((FINE & 0x7FF) == 0x7FF, 0)) FILTERTYPEABLE(BYTES + 32 * S, FIRST + S);
+  }
+}
+#endif
+
+void FILTERSLOTS(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& FIRST) {
+#if defined(__x86_64__)
+  if (BYNIBBLES) return FILTERBYNIBBLES(BYTES, COUNT, FIRST);
+#endif
+  FILTERSCALAR(BYTES, COUNT, FIRST);
 }
 
 // One forward pass over the data region, in runs of whole clusters of up to 1 MiB each.
@@ -352,6 +442,8 @@ void PASSOVERDATA() {
   const bool FILTERING = !W.LAYOUT.FIXEDROOT;
   if (FILTERING) PREPAREFILTER();
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
+  // Runs of 1 MiB go straight from the kernel into the buffer (smaller ones would be copied once
+  // more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
   PAGEBUFFER BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
   if (!BUFFER) OUTOFMEMORY();
@@ -381,13 +473,14 @@ void PASSOVERDATA() {
       }
       if (!FILTERING) continue;
       const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
-      for (uint64_t S = 0; S < SECTORS * 16; ++S)
-        FILTERSLOT(BYTES + 32 * S, (uint64_t(START) + I * SPC) * 16 + S);
+      FILTERSLOTS(BYTES, SECTORS * 16, (uint64_t(START) + I * SPC) * 16);
     }
+    FILTERCANDIDATES();
   }
   ENDPROGRESS();
   FILTER.clear();
   FILTER.shrink_to_fit();
+  CANDIDATES.shrink_to_fit();
   W.PASSED = true;
 }
 
