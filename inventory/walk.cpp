@@ -437,6 +437,18 @@ void FILTERSLOTS(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& FI
   FILTERSCALAR(BYTES, COUNT, FIRST);
 }
 
+// Whether the BYTES bytes from FROM (a multiple of 512) are all zero, eight at a time.
+bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
+  uint64_t ANY = 0;
+  for (uint64_t I = 0; I < BYTES; I += 64) {
+    uint64_t WORDS[8];
+    std::memcpy(WORDS, FROM + I, sizeof WORDS);
+    ANY |= WORDS[0] | WORDS[1] | WORDS[2] | WORDS[3] | WORDS[4] | WORDS[5] | WORDS[6] | WORDS[7];
+    if (ANY) return false;
+  }
+  return true;
+}
+
 // One forward pass over the data region, in runs of whole clusters of up to 1 MiB each.
 void PASSOVERDATA() {
   const bool FILTERING = !W.LAYOUT.FIXEDROOT;
@@ -461,6 +473,8 @@ void PASSOVERDATA() {
       const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
       const uint8_t* BYTES = BUFFER.get() + I * SPC * 512;
       const bool WHOLE = (I + 1) * SPC <= COUNT;
+      const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
+      if (ZEROS(BYTES, SECTORS * 512)) continue;  // never written, or cleared: nothing to find
       if (WHOLE && !W.REACHED.count(HERE)) {
         if (HEADOF(BYTES, HERE)) {
           DIRTYPE DOTDOT;
@@ -472,7 +486,6 @@ void PASSOVERDATA() {
         }
       }
       if (!FILTERING) continue;
-      const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
       FILTERSLOTS(BYTES, SECTORS * 16, (uint64_t(START) + I * SPC) * 16);
     }
     FILTERCANDIDATES();
