@@ -115,12 +115,15 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   for (const ENTRYRECORD& E : ALL.ENTRIES) TOTAL += E.ISDIR ? 0 : E.SIZE;
   STARTPROGRESS("copying", TOTAL, true);
 
-  std::vector<OUTFOLDER> OPEN;  // OUTDIR, then FOUND.000 when made, then the folders above the entry
+  std::vector<OUTFOLDER> OPEN;  // OUTDIR, then the folders above the entry
   OPEN.push_back(OUTFOLDER());
   OPEN.back().HANDLE = BASE;
   bool FOUNDMADE = false;
   OUTFOLDER FOUND;
   FOUND.ENTRY = -2;
+  // The orphans' folder keeps its name: a live entry of that name gets " (2)".
+  for (const ENTRYRECORD& E : ALL.ENTRIES)
+    if (E.FOUNDFOLDER) OPEN[0].TAKEN.insert("FOUND.000");
   for (const int32_t INDEX : ALL.ORDER) {
     const ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
     // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
@@ -136,7 +139,6 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
           FOUND.HANDLE = -1;
           NOTEPROBLEM(T, FOLDERPROBLEM());
         }
-        OPEN[0].TAKEN.insert("FOUND.000");
         FOUNDMADE = true;
       }
       INTO = &FOUND;
@@ -144,9 +146,8 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     if (INDEX == ALL.TOP && E.ISDIR) {  // the folder the path named is OUTDIR itself
       OUTFOLDER SAME;
       SAME.ENTRY = INDEX;
-      SAME.HANDLE = BASE;
+      SAME.HANDLE = -3;  // OUTDIR's own handle, closed once at the end
       OPEN.push_back(SAME);
-      OPEN.back().HANDLE = -3;  // marks OUTDIR's own handle, closed once at the end
       continue;
     }
     const int32_t PARENTHANDLE = INTO->HANDLE == -3 ? BASE : INTO->HANDLE;
