@@ -111,9 +111,12 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     HOSTMESSAGE("out of memory for the copy buffer");
     return 71;
   }
-  uint64_t TOTAL = 0, DONE = 0;
-  for (const ENTRYRECORD& E : ALL.ENTRIES) TOTAL += E.ISDIR ? 0 : E.SIZE;
-  STARTPROGRESS("copying", TOTAL, true);
+  uint64_t TOTAL = 0, DONE = 0, FILES = 0;
+  for (const ENTRYRECORD& E : ALL.ENTRIES) {
+    TOTAL += E.ISDIR ? 0 : E.SIZE;
+    FILES += E.ISDIR ? 0 : 1;
+  }
+  STARTPROGRESS("copying " + COUNTED(FILES, "file", "files"), TOTAL, true);
 
   std::vector<OUTFOLDER> OPEN;  // OUTDIR, then the folders above the entry
   OPEN.push_back(OUTFOLDER());
