@@ -107,6 +107,49 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
 
 BOTHEDITIONS(LISTING);
 
+// fatfetch: the root grew into a cluster after DIR1, whose README.TXT the root scan meets first.
+// The root's own README.TXT, an orphan now, must get no fetch path (C:\README.TXT gives DIR1's);
+// OTHER.TXT beside it gets C:\OTHER.TXT, and each fetch path gives that very entry's bytes.
+TEST_F(TEMPFOLDERTEST, AShadowedNamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnBytes) {
+  VOLUMESHAPE SHAPE;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY DIR1 = ADDDIRECTORY(V, ROOT, "DIR1");
+  ADDFILE(V, DIR1, "README.TXT", PATTERN(900, 1));
+  DIRECTORY LATER;  // the root's later cluster: no "." slot, far from cluster 2
+  LATER.CLUSTER = ALLOCATE(V, 1);
+  ADDFILE(V, LATER, "README.TXT", PATTERN(800, 2));
+  ADDFILE(V, LATER, "OTHER.TXT", PATTERN(700, 3));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT LIST = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  ASSERT_EQ(LIST.STATUS, 0) << LIST.ERR;
+  const std::string FOUND = "C:\\\\FOUND.000\\\\DIR" + std::to_string(LATER.CLUSTER) + "\\\\";
+  struct SEEN {
+    const char* WHAT;
+    std::string PATH, FETCH;  // as JSON writes them
+    int SEED, SIZE;           // the bytes the fetch path gives: PATTERN(SIZE, SEED)
+  };
+  const SEEN CASES[] = {
+      {"DIR1's file by its folder", "C:\\\\DIR1\\\\README.TXT", "\"C:\\\\DIR1\\\\README.TXT\"", 1, 900},
+      {"the shadowed namesake: no path", FOUND + "README.TXT", "null", 0, 0},
+      {"its neighbour by the root scan", FOUND + "OTHER.TXT", "\"C:\\\\OTHER.TXT\"", 3, 700},
+  };
+  for (const SEEN& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    EXPECT_NE(LIST.OUT.find("{\"path\": \"" + C.PATH + "\", \"fetch\": " + C.FETCH + ","), std::string::npos) << LIST.OUT;
+    if (C.SIZE == 0) continue;
+    std::string TYPED = C.FETCH.substr(1, C.FETCH.size() - 2);
+    for (size_t AT = 0; (AT = TYPED.find("\\\\", AT)) != std::string::npos; ++AT) TYPED.erase(AT, 1);
+    const RUNRESULT ONE = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", TYPED, "one.bin"}, FOLDER);
+    EXPECT_EQ(ONE.STATUS, 0);
+    EXPECT_TRUE(READFILE(IN("one.bin")) == BYTESTEXT(PATTERN(size_t(C.SIZE), uint32_t(C.SEED))));
+  }
+  // And the one-file command for C:\README.TXT indeed gives DIR1's bytes, not the root's own.
+  const RUNRESULT ROOTS = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "root.bin"}, FOLDER);
+  EXPECT_TRUE(READFILE(IN("root.bin")) == BYTESTEXT(PATTERN(900, 1)));
+}
+
 // mdel leaves a deleted file's slot, long name and clusters: with --deleted it is listed by its
 // '?' path, its lost first letter restored from the long name, and copied back byte-exact.
 TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
