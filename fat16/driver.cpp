@@ -26,7 +26,7 @@ const EDITIONFACTS EDITION = {
 alignas(PAGEBYTES) static uint8_t DISKDIR[512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
-static bool VOLUMEUNUSABLE(std::string& LINE) {
+bool VOLUMEUNUSABLE(std::string& LINE) {
   if (!READDRIVEMAPPED()) {
     LINE = UNMAPPEDDRIVELINE();
     return true;

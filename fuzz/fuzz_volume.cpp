@@ -1,6 +1,7 @@
-// The libFuzzer target of each edition: GETFILE end to end, for a few fixed paths, on a volume
-// whose first bytes are the fuzz input and whose other sectors read as zeros. The output goes to
-// a temporary folder under a file size limit, so that no input can make a run write for long.
+// The libFuzzer target of each edition: GETFILE end to end, for a few fixed paths, and the
+// inventory of the whole volume, on a volume whose first bytes are the fuzz input and whose other
+// sectors read as zeros. The output goes to a temporary folder under a file size limit, so that no
+// input can make a run write for long.
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -14,6 +15,8 @@
 #include "disk/partition_table.h"
 #include "fuzz/end_of_run.h"
 #include "tests/fuzz_paths.h"
+#include "inventory/listing.h"
+#include "inventory/walk.h"
 #include "platform/host.h"
 #include "platform/seams.h"
 #include "recovery/driver.h"
@@ -57,6 +60,25 @@ void RUNONE(const std::string& PATH) {
   unlink(OUTPUT.c_str());
 }
 
+// The inventory of the whole volume, deleted entries too, and every entry's two listing lines.
+void LISTALL() {
+  FORGETDRIVES();
+  CLEARSECTORFAULTS();
+  std::string PROBLEM;
+  if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM)) return;
+  BUILDINVALID();
+  std::string SOURCE = "C:\\";
+  INVENTORY ALL;
+  VOLUMELAYOUT LAYOUT;
+  try {
+    if (TAKEINVENTORY(SOURCE, true, ALL, LAYOUT, PROBLEM) != WALKED) return;
+    size_t BYTES = 0;
+    VISITENTRIES(ALL, [&](const ENTRYRECORD& E) { BYTES += JSONLINE(ALL, E).size() + HUMANLINE(ALL, E).size(); });
+    if (BYTES == 0) std::abort();  // every entry has a line
+  } catch (const ENDOFRUN&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -78,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DATA, size_t SIZE) {
   SCORING = SCORERULES{true, true};
   for (const char* PATH : DELETEDPATHS) RUNONE(PATH);
   SCORING = SCORERULES();
+  LISTALL();
   return 0;
 }

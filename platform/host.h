@@ -72,6 +72,10 @@ const std::vector<std::string>& DOSWORDS();
 /// in UTF-8 when the tail came in UTF-8, with control bytes shown as \xNN.
 std::string TYPEDSPELLING(const std::string& TEXT);
 
+/// The DOS words as the user typed them (after the host options), one per argument, unchanged:
+/// for the modes that take a host folder's name among them. Empty until READHOSTOPTIONS has run.
+const std::vector<std::string>& TYPEDWORDS();
+
 /// Tells the file services how the user typed the output file's name (code page 437) and what
 /// it became upper-cased: a DOS name equal to UPPERCASED is opened under the user's own spelling
 /// TYPED, since DOS names are case-insensitive and the host's are not. When the name means
@@ -217,3 +221,32 @@ void FILECLOSE(const uint16_t& HANDLE);
 /// One line on why the last file service failed (the name and the host's reason), for the
 /// error stop that follows; in code page 437, so that the console shows the name as typed.
 const std::string& FILEPROBLEM();
+
+// ---- Folder services for the bulk copy ---------------------------------------------------------
+// Every name here is one host file name (UTF-8), never a path: the caller has made it safe. A
+// folder is a handle to an open folder; everything below it is opened relative to it, and a
+// symbolic link found there is never followed. Calls return 0 or a DOS error number, as above.
+
+/// Opens the host folder PATH (a path as the user typed it), creating it first when it is missing
+/// (its parent must exist). Returns 3 when it cannot be made or opened as a folder.
+uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER);
+
+/// Opens the folder NAME inside FOLDER, creating it when it is missing. A name that is a
+/// symbolic link or anything but a folder is refused (5); CREATED says whether this call made it.
+uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD, bool& CREATED);
+
+/// Creates the new file NAME inside FOLDER for writing. Never opens what is already there: an
+/// existing name (a file, a folder or a symbolic link) returns 80, the DOS number for a file that
+/// exists, and nothing is touched.
+uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HANDLE);
+
+/// Sets the modification time of the open file HANDLE to the local time given (and its access
+/// time with it); a time the host cannot represent leaves the file as it is.
+void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
+                 const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS);
+
+/// Closes a folder opened by FOLDEROPEN or SUBFOLDEROPEN.
+void FOLDERCLOSE(const int32_t& FOLDER);
+
+/// One line on why the last folder service failed (the name and the host's reason).
+const std::string& FOLDERPROBLEM();

@@ -6,7 +6,8 @@
 #include "platform/run_end.h"
 
 static std::string TAIL;
-static std::vector<std::string> WORDS;
+static std::vector<std::string> WORDS;  // the DOS words, each in the code page
+static std::vector<std::string> TYPEDARGUMENTS;  // the DOS words as typed
 static HOSTSETTINGS CHOSEN;
 static bool TAILINUTF8 = false;
 static bool HAVETYPEDOUTPUT = false;
@@ -18,6 +19,8 @@ const std::string& COMMANDTAIL() { return TAIL; }
 const HOSTSETTINGS& SETTINGS() { return CHOSEN; }
 
 const std::vector<std::string>& DOSWORDS() { return WORDS; }
+
+const std::vector<std::string>& TYPEDWORDS() { return TYPEDARGUMENTS; }
 
 std::string TYPEDSPELLING(const std::string& TEXT) {
   const std::string SPELLED = TAILINUTF8 ? CP437TOUTF8(TEXT, false) : TEXT;
@@ -48,12 +51,18 @@ static void PRINTUSAGE() {
   const std::string NAME = EDITION.NAME;
   std::printf(
       "Usage: %s [--drive X=IMAGE[@N]]... [--] X:\\DIR\\FILE.EXT OUTFILE\n"
+      "       %s [--drive X=IMAGE[@N]]... --list [--json] [--deleted] X:\\PATH\n"
+      "       %s [--drive X=IMAGE[@N]]... --copy-all [--deleted] X:\\PATH OUTDIR\n"
       "%s\n"
       "\n"
       "Host options, before the DOS words:\n"
       "  --drive X=PATH    DOS drive X: is the image file or block device PATH, read-only;\n"
       "                    on an MBR or GPT disk, its first FAT partition\n"
       "  --drive X=PATH@N  DOS drive X: is partition N of the MBR or GPT disk PATH\n"
+      "  --list            list every entry under PATH (X:\\ the whole volume, with orphans)\n"
+      "  --json            with --list: one JSON object a line\n"
+      "  --copy-all        copy every file under PATH into the folder OUTDIR (orphans into\n"
+      "                    OUTDIR/FOUND.000); never overwrites, never follows a link there\n"
       "  --deleted         deleted entries too: ? stands for a deleted name's lost first\n"
       "                    character (C:\\DOCS\\?EPORT.TXT); another file may hold its clusters now\n"
       "  --any-writer      take entries as today's systems and clockless devices write them\n"
@@ -70,14 +79,20 @@ static void PRINTUSAGE() {
       "  64 usage error                           65 no usable volume on the drive\n"
       "  66 the path was ambiguous: the first of several candidates was copied\n"
       "  74 copied, some sectors as zeros; or not found, and some sectors unreadable\n"
+      "  --list: 0 something listed, 1 nothing under PATH, 74 sectors could not be read\n"
+      "  --copy-all: 0 all copied whole, 1 nothing under PATH, 74 some with unreadable sectors,\n"
+      "     past the volume's end or running into another entry, 73 some not written\n"
       "  2, 3, 4, 5, 29, 61  error stop: the output file could not be opened or written\n"
       "  11 error stop: division by zero (a guard)  71 out of memory\n"
       "  72 stdout could not be written            75 the output is in use by another run\n"
       "  128+N  interrupted by signal N; the output is cut at the last byte written\n"
       "\n"
       "Example:\n"
-      "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n",
-      NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS, NAME.c_str());
+      "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n"
+      "  %s --drive C=card.img --list 'C:\\'\n"
+      "  %s --drive C=card.img --copy-all 'C:\\' rescued\n",
+      NAME.c_str(), NAME.c_str(), NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS,
+      NAME.c_str(), NAME.c_str(), NAME.c_str());
 }
 
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FINDVOLUME) {
@@ -137,6 +152,7 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       USAGESTOP("host options come first: " + ARGUMENTS[I] +
                 " stands after the DOS words; put it before the path");
   std::string JOINED;
+  TYPEDARGUMENTS.assign(ARGUMENTS.begin() + static_cast<long>(AT), ARGUMENTS.end());
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
     if (I > AT) JOINED += ' ';
     JOINED += ARGUMENTS[I];

@@ -37,7 +37,7 @@ static const uint32_t SCANRUN = 2048;   // sectors: 1 MiB
 alignas(PAGEBYTES) static uint8_t DISKDIR[SCANRUN][512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
-static bool VOLUMEUNUSABLE(std::string& LINE) {
+bool VOLUMEUNUSABLE(std::string& LINE) {
   if (!READDRIVEMAPPED()) {
     LINE = UNMAPPEDDRIVELINE();
     return true;

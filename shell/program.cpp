@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "disk/partition_table.h"
+#include "inventory/modes.h"
 #include "platform/host.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
@@ -23,6 +24,7 @@ int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   BUILDINVALID();
   SCORING.DELETED = SETTINGS().DELETED;
   SCORING.ANYWRITER = SETTINGS().ANYWRITER;
+  if (SETTINGS().LIST || SETTINGS().COPYALL) return RUNINVENTORYMODE();
   TELLTYPEDOUTPUT();  // first: when the output is standard output, the console moves to stderr
   PRINTLINE("");
   PRINTLINE("Recover Fat 16 Files");

@@ -126,13 +126,48 @@ bool DOCUMENTEDLINE(const std::string& LINE) {
   return std::regex_match(LINE, DOCUMENTED);
 }
 
+// Whether the host option OPTION comes before the DOS words.
+bool HOSTOPTION(const std::vector<std::string>& ARGUMENTS, const std::string& OPTION) {
+  for (size_t I = 0; I < ARGUMENTS.size() && ARGUMENTS[I].compare(0, 2, "--") == 0; I += ARGUMENTS[I] == "--drive" ? 2 : 1) {
+    if (ARGUMENTS[I] == "--") return false;
+    if (ARGUMENTS[I] == OPTION) return true;
+  }
+  return false;
+}
+
+// The modes --list and --copy-all: stdout is the listing alone (nothing for a copy), UTF-8 lines
+// ended by LF, no control byte in them; with --json each line one object of the listing's keys.
+void CHECKLISTING(const std::string& OUT, const bool& JSON, const std::string& WHAT) {
+  static const std::regex OBJECT(
+      "\\{\"path\": \"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\", \"fetch\": .*, \"short\": .*, \"long\": .*, "
+      "\"kind\": \"(file|dir)\", \"state\": \"(live|orphan|deleted)\", \"size\": [0-9]+, "
+      "\"cluster\": [0-9]+, \"attributes\": [0-9]+, \"modified\": (null|\"[0-9T:-]{19}\"), "
+      "\"inside\": (true|false), \"overlaps\": (null|[0-9]+)(, \"overwritten\": (true|false))?\\}");
+  if (!OUT.empty()) {
+    EXPECT_EQ(OUT.back(), '\n') << "the listing's last line has no LF: " << WHAT;
+  }
+  size_t AT = 0;
+  while (AT < OUT.size()) {
+    size_t END = OUT.find('\n', AT);
+    if (END == std::string::npos) END = OUT.size();
+    const std::string LINE = OUT.substr(AT, END - AT);
+    for (const char C : LINE) {
+      EXPECT_FALSE(static_cast<uint8_t>(C) < 0x20 || C == 0x7F) << "a control byte in the listing line '" << LINE << "': " << WHAT;
+    }
+    if (JSON) {
+      EXPECT_TRUE(std::regex_match(LINE, OBJECT)) << "not a listing object: '" << LINE << "': " << WHAT;
+    }
+    AT = END + 1;
+  }
+}
+
 void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT& R,
                      const std::vector<std::string>& FILES, const std::vector<std::string>& PRINTS,
                      const std::vector<std::string>& BEFORE, const std::string& WORKDIR) {
   const std::string WHAT = ::testing::PrintToString(ARGUMENTS);
   EXPECT_EQ(R.SIGNAL, 0) << "the run ended by signal " << R.SIGNAL << ": " << WHAT;
-  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11, 29,  61,  64,  65,
-                                            66, 71, 72, 74, 75, 129, 130, 131, 143};
+  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11,  29,  61,  64, 65,
+                                            66, 71, 72, 73, 74, 75, 129, 130, 131, 143};
   EXPECT_NE(std::find(STATUSES.begin(), STATUSES.end(), R.STATUS), STATUSES.end())
       << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n" << R.ERR;
   for (size_t I = 0; I < FILES.size(); ++I)
@@ -148,6 +183,10 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
                           return A == "--help" || A == "--version";
                         }) != ARGUMENTS.end();
   if (HOSTTEXT || R.STATUS == 64 || TOSTDOUT) return;
+  if (HOSTOPTION(ARGUMENTS, "--list") || HOSTOPTION(ARGUMENTS, "--copy-all")) {
+    CHECKLISTING(R.OUT, HOSTOPTION(ARGUMENTS, "--json"), WHAT);
+    return;
+  }
   size_t AT = 0;
   while (AT < R.OUT.size()) {
     const size_t END = R.OUT.find("\r\n", AT);

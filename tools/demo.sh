@@ -36,4 +36,9 @@ show "$BUILD/recover" --drive C=demo16.img 'C:\DOCS\README.TXT' "$ORIGINALS/read
 cmp "$ORIGINALS/readme.txt" "$ORIGINALS/README.TXT"
 printf 'recovered %s bytes, equal to the original byte for byte:\n' "$(wc -c < "$ORIGINALS/readme.txt")"
 cat "$ORIGINALS/readme.txt"
+printf '\n== everything on demo.img: listed, then copied into %s/rescued\n' "$ORIGINALS"
+show "$BUILD/fatfetch" --drive C=demo.img --list 'C:\'
+show "$BUILD/fatfetch" --drive C=demo.img --copy-all 'C:\' "$ORIGINALS/rescued"
+cmp "$ORIGINALS/rescued/DCIM/100PHOTO/IMG_0001.JPG" "$ORIGINALS/IMG_0001.JPG"
+printf 'every file back, IMG_0001.JPG equal to the original byte for byte\n'
 printf '\nTry it yourself: %s/fatfetch --drive C=demo.img '"'"'C:\\DOCS\\README.TXT'"'"' out.txt\n' "$BUILD"

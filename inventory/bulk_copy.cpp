@@ -1,0 +1,216 @@
+#include "inventory/bulk_copy.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "disk/sector_reader.h"
+#include "inventory/text_forms.h"
+#include "platform/host.h"
+#include "platform/page_buffer.h"
+
+namespace {
+
+struct TALLY {
+  uint64_t FILES = 0, BYTES = 0, FOLDERS = 0;
+  uint64_t WITHGAPS = 0, PASTEND = 0, RUNINTO = 0;
+  uint64_t EXISTING = 0, UNWRITTEN = 0, OVERWRITTEN = 0, DELETEDCOPIED = 0;
+  std::string FIRSTPROBLEM;
+};
+
+// An open output folder, and the names this run has given out in it.
+struct OUTFOLDER {
+  int32_t ENTRY = -1;  // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
+  int32_t HANDLE = -1; // -1: the folder could not be made; nothing goes in it
+  std::unordered_set<std::string> TAKEN;
+};
+
+// The host name ENTRY is written under: the verified long name when it is a safe host name as
+// it stands, else the short name in UTF-8 with '_' for a lost first character. Made safe in
+// any case: this is the one place a name from the volume becomes a host file name.
+std::string HOSTNAMEFOR(const ENTRYRECORD& E) {
+  bool SAFE = false;
+  if (!E.LONGNAME.empty()) {
+    const std::string NAME = HOSTNAMEOF(E.LONGNAME, SAFE);
+    if (SAFE) return NAME;
+  }
+  std::string SHORT = E.SHOWN.empty() ? E.NAME : E.SHOWN;
+  if (E.STATE == DELETEDENTRY && !SHORT.empty() && SHORT[0] == '?') SHORT[0] = '_';
+  return HOSTNAMEOF(SHORTNAMETEXT(SHORT), SAFE);
+}
+
+// NAME, or NAME with " (2)", " (3)" before its extension, whichever this run has not given out
+// in FOLDER yet.
+std::string UNIQUENAME(OUTFOLDER& FOLDER, const std::string& NAME) {
+  if (FOLDER.TAKEN.insert(NAME).second) return NAME;
+  const size_t DOT = NAME.rfind('.');
+  const bool SPLIT = DOT != std::string::npos && DOT > 0;
+  const std::string BASE = SPLIT ? NAME.substr(0, DOT) : NAME;
+  const std::string EXT = SPLIT ? NAME.substr(DOT) : "";
+  for (uint64_t N = 2;; ++N) {
+    const std::string TRY = BASE + " (" + std::to_string(N) + ")" + EXT;
+    if (FOLDER.TAKEN.insert(TRY).second) return TRY;
+  }
+}
+
+void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
+  if (T.FIRSTPROBLEM.empty()) T.FIRSTPROBLEM = TEXT;
+}
+
+// Copies the bytes of E into the new file HANDLE as the one-file copy reads them; sectors past
+// the volume's end are written as zeros.
+void COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t& HANDLE, uint8_t& BUFFER,
+               const uint32_t& CAPACITY, TALLY& T, uint64_t& DONE) {
+  const uint64_t FAILEDBEFORE = FAILEDSECTORS();
+  uint64_t LEFT = E.SIZE;
+  uint64_t SECTOR = E.STARTSECTOR;
+  bool GAPS = false;
+  while (LEFT > 0) {
+    const uint64_t BYTES = std::min<uint64_t>(LEFT, CAPACITY);
+    const uint64_t SECTORS = (BYTES + 511) / 512;
+    const uint64_t INSIDE = SECTOR >= LAYOUT.VOLUMESECTORS ? 0 : std::min(SECTORS, LAYOUT.VOLUMESECTORS - SECTOR);
+    if (INSIDE > 0) READSECTORS(static_cast<uint32_t>(SECTOR), BUFFER, CAPACITY, static_cast<uint16_t>(INSIDE));
+    if (INSIDE < SECTORS) {
+      std::fill(&BUFFER + INSIDE * 512, &BUFFER + SECTORS * 512, uint8_t(0));
+      GAPS = true;
+    }
+    uint32_t WRITTEN = 0;
+    const uint16_t ERROR = FILEWRITE(HANDLE, BUFFER, static_cast<uint32_t>(BYTES), WRITTEN);
+    if (ERROR != 0 || WRITTEN < BYTES) {
+      ++T.UNWRITTEN;
+      NOTEPROBLEM(T, FILEPROBLEM());
+      return;
+    }
+    LEFT -= BYTES;
+    SECTOR += SECTORS;
+    DONE += BYTES;
+    SHOWPROGRESS(DONE);
+  }
+  ++T.FILES;
+  T.BYTES += E.SIZE;
+  if (FAILEDSECTORS() != FAILEDBEFORE) ++T.WITHGAPS;
+  if (GAPS || !E.INSIDE) ++T.PASTEND;
+  if (E.OVERLAPS != 0) ++T.RUNINTO;
+  if (E.STATE == DELETEDENTRY) ++T.DELETEDCOPIED;
+}
+
+std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
+  return std::to_string(N) + " " + (N == 1 ? ONE : MANY);
+}
+
+}  // namespace
+
+int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR) {
+  TALLY T;
+  int32_t BASE = -1;
+  if (FOLDEROPEN(OUTDIR, BASE) != 0) {
+    HOSTMESSAGE(FOLDERPROBLEM());
+    return 73;
+  }
+  PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
+  if (!BUFFER) {
+    HOSTMESSAGE("out of memory for the copy buffer");
+    return 71;
+  }
+  uint64_t TOTAL = 0, DONE = 0, FILES = 0;
+  for (const ENTRYRECORD& E : ALL.ENTRIES) {
+    TOTAL += E.ISDIR ? 0 : E.SIZE;
+    FILES += E.ISDIR ? 0 : 1;
+  }
+  STARTPROGRESS("copying " + COUNTED(FILES, "file", "files"), TOTAL, true);
+
+  std::vector<OUTFOLDER> OPEN;  // OUTDIR, then the folders above the entry
+  OPEN.push_back(OUTFOLDER());
+  OPEN.back().HANDLE = BASE;
+  bool FOUNDMADE = false;
+  OUTFOLDER FOUND;
+  FOUND.ENTRY = -2;
+  // The orphans' folder keeps its name: a live entry of that name gets " (2)".
+  for (const ENTRYRECORD& E : ALL.ENTRIES)
+    if (E.FOUNDFOLDER) OPEN[0].TAKEN.insert("FOUND.000");
+  for (const int32_t INDEX : ALL.ORDER) {
+    const ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
+    // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
+    while (OPEN.size() > 1 && OPEN.back().ENTRY != E.PARENT) {
+      if (OPEN.back().HANDLE >= 0) FOLDERCLOSE(OPEN.back().HANDLE);
+      OPEN.pop_back();
+    }
+    OUTFOLDER* INTO = &OPEN.back();
+    if (E.PARENT < 0 && E.FOUNDFOLDER) {
+      if (!FOUNDMADE) {
+        bool CREATED = false;
+        if (SUBFOLDEROPEN(BASE, "FOUND.000", FOUND.HANDLE, CREATED) != 0) {
+          FOUND.HANDLE = -1;
+          NOTEPROBLEM(T, FOLDERPROBLEM());
+        }
+        FOUNDMADE = true;
+      }
+      INTO = &FOUND;
+    }
+    if (INDEX == ALL.TOP && E.ISDIR) {  // the folder the path named is OUTDIR itself
+      OUTFOLDER SAME;
+      SAME.ENTRY = INDEX;
+      SAME.HANDLE = -3;  // OUTDIR's own handle, closed once at the end
+      OPEN.push_back(SAME);
+      continue;
+    }
+    const int32_t PARENTHANDLE = INTO->HANDLE == -3 ? BASE : INTO->HANDLE;
+    if (E.ISDIR) {
+      OUTFOLDER CHILD;
+      CHILD.ENTRY = INDEX;
+      bool CREATED = false;
+      if (PARENTHANDLE < 0 ||
+          SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(*INTO, HOSTNAMEFOR(E)), CHILD.HANDLE, CREATED) != 0) {
+        CHILD.HANDLE = -1;
+        if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
+      } else {
+        ++T.FOLDERS;
+      }
+      OPEN.push_back(CHILD);
+      continue;
+    }
+    if (E.STATE == DELETEDENTRY && E.OVERWRITTEN && INDEX != ALL.TOP) {
+      ++T.OVERWRITTEN;  // its clusters hold another entry's bytes now: only by its own path
+      continue;
+    }
+    const std::string NAME = UNIQUENAME(*INTO, HOSTNAMEFOR(E));
+    uint16_t HANDLE = 0;
+    const uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
+    if (ERROR == 80) {
+      ++T.EXISTING;
+      continue;
+    }
+    if (ERROR != 0) {
+      ++T.UNWRITTEN;
+      if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
+      continue;
+    }
+    COPYBYTES(E, LAYOUT, HANDLE, BUFFER[0], 2048 * 512, T, DONE);
+    uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
+    if (STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS))
+      SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
+    FILECLOSE(HANDLE);
+  }
+  for (size_t I = 1; I < OPEN.size(); ++I)
+    if (OPEN[I].HANDLE >= 0) FOLDERCLOSE(OPEN[I].HANDLE);
+  if (FOUND.HANDLE >= 0) FOLDERCLOSE(FOUND.HANDLE);
+  FOLDERCLOSE(BASE);
+  ENDPROGRESS();
+
+  std::string LINE = "copied " + COUNTED(T.FILES, "file", "files") + " (" + COUNTED(T.BYTES, "byte", "bytes") +
+                     ") into " + OUTDIR;
+  if (T.DELETEDCOPIED) LINE += ", " + std::to_string(T.DELETEDCOPIED) + " of them deleted";
+  if (T.WITHGAPS) LINE += "; " + COUNTED(T.WITHGAPS, "file has", "files have") + " unreadable sectors, written as zeros";
+  if (T.PASTEND) LINE += "; " + COUNTED(T.PASTEND, "file lies", "files lie") + " past the volume's end, written as zeros there";
+  if (T.RUNINTO)
+    LINE += "; " + COUNTED(T.RUNINTO, "file runs", "files run") +
+            " into another entry's clusters (likely fragmented: its bytes after that point are not its own)";
+  if (T.EXISTING) LINE += "; " + COUNTED(T.EXISTING, "file", "files") + " skipped: a file of that name was there";
+  if (T.OVERWRITTEN)
+    LINE += "; " + COUNTED(T.OVERWRITTEN, "deleted file", "deleted files") +
+            " skipped: its first cluster is another entry's now (name it by its path to copy it anyway)";
+  if (T.UNWRITTEN) LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" + T.FIRSTPROBLEM + ")";
+  HOSTMESSAGE(TERMINALTEXT(LINE));
+  if (T.UNWRITTEN || T.EXISTING) return 73;  // not everything asked for was written
+  if (T.WITHGAPS || T.PASTEND || T.RUNINTO) return 74;
+  return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The bulk-copy visitor: every file of an inventory into a folder of the host.
+
+#include <string>
+
+#include "inventory/record.h"
+#include "recovery/volume_layout.h"
+
+/// Copies every file of ALL into the host folder OUTDIR (created when missing), folders as
+/// folders; orphans go under OUTDIR/FOUND.000/. A file is named by its verified long name when
+/// that makes a safe host name, else by its short name (a lost first character as '_'); two
+/// entries that would land on one name get " (2)", " (3)". Everything is opened relative to its
+/// folder, a symbolic link inside OUTDIR is never followed, and an existing file is never
+/// overwritten (it is skipped and counted). Each file gets its write stamp as its modification
+/// time. A deleted file whose first cluster is another's now is copied only when it is the entry
+/// the path named. One summary line on stderr; returns the exit status: 73 when files could not
+/// be written, else 74 when any had unreadable sectors, lay past the volume's end or ran into
+/// another entry's clusters, else 0.
+int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR);

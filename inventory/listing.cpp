@@ -1,0 +1,73 @@
+#include "inventory/listing.h"
+
+#include <cstdio>
+
+#include "inventory/text_forms.h"
+
+static const char* STATENAME(const ENTRYSTATE& STATE) {
+  return STATE == LIVEENTRY ? "live" : STATE == ORPHANENTRY ? "orphan" : "deleted";
+}
+
+static std::string STAMPTEXT(const ENTRYRECORD& E, const char& BETWEEN, bool& VALID) {
+  uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
+  VALID = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
+  char TEXT[32];
+  std::snprintf(TEXT, sizeof TEXT, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(YEAR), unsigned(MONTH),
+                unsigned(DAY), BETWEEN, unsigned(HOURS), unsigned(MINUTES), unsigned(SECONDS));
+  return TEXT;
+}
+
+std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
+  bool VALID = false;
+  std::string LINE = STAMPTEXT(E, ' ', VALID);
+  if (!VALID) LINE = "\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?";
+  static const struct { uint8_t BIT; char LETTER; } BITS[] = {
+      {0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x10, 'D'}, {0x20, 'A'}};
+  LINE += "  ";
+  for (const auto& B : BITS) LINE += (E.ATTRIBUTE & B.BIT) ? B.LETTER : '-';
+  char SIZE[24];
+  if (E.ISDIR) std::snprintf(SIZE, sizeof SIZE, "%10s", "<DIR>");
+  else std::snprintf(SIZE, sizeof SIZE, "%10lu", static_cast<unsigned long>(E.SIZE));
+  const std::string PATH = ENTRYPATH(ALL, E);
+  LINE += std::string("  ") + SIZE + "  " + TERMINALTEXT(SHORTNAMETEXT(PATH));
+  if (!E.LONGNAME.empty()) LINE += "  \"" + TERMINALTEXT(E.LONGNAME) + "\"";
+  std::string NOTES;
+  const auto NOTE = [&NOTES](const std::string& TEXT) { NOTES += (NOTES.empty() ? "" : "; ") + TEXT; };
+  if (E.STATE == ORPHANENTRY) NOTE("orphan");
+  if (E.STATE == DELETEDENTRY) NOTE(E.OVERWRITTEN ? "deleted, its first cluster is another's now" : "deleted");
+  if (E.STATE == DELETEDENTRY && E.SHOWN != E.NAME) NOTE("restored " + TERMINALTEXT(SHORTNAMETEXT(E.SHOWN)));
+  std::string FETCH;
+  if (!ENTRYFETCH(ALL, E, FETCH)) NOTE("no path fetches it");
+  else if (FETCH != PATH) NOTE("fetch " + TERMINALTEXT(SHORTNAMETEXT(FETCH)));
+  if (!E.INSIDE) NOTE("past the volume's end");
+  if (E.OVERLAPS != 0) NOTE("runs into cluster " + std::to_string(E.OVERLAPS));
+  if (!NOTES.empty()) LINE += "  [" + NOTES + "]";
+  return LINE;
+}
+
+std::string JSONLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
+  std::string FETCH;
+  const bool FETCHES = ENTRYFETCH(ALL, E, FETCH);
+  bool VALID = false;
+  const std::string STAMP = STAMPTEXT(E, 'T', VALID);
+  const bool NAMED = E.HASSLOT || !E.SHOWN.empty();
+  std::string LINE = "{\"path\": " + JSONSTRING(SHORTNAMETEXT(ENTRYPATH(ALL, E)));
+  LINE += ", \"fetch\": " + (FETCHES ? JSONSTRING(SHORTNAMETEXT(FETCH)) : std::string("null"));
+  LINE += ", \"short\": " + (NAMED ? JSONSTRING(SHORTNAMETEXT(E.SHOWN)) : std::string("null"));
+  LINE += ", \"long\": " + (E.LONGNAME.empty() ? std::string("null") : JSONSTRING(E.LONGNAME));
+  LINE += std::string(", \"kind\": ") + (E.ISDIR ? "\"dir\"" : "\"file\"");
+  LINE += std::string(", \"state\": \"") + STATENAME(E.STATE) + "\"";
+  LINE += ", \"size\": " + std::to_string(E.SIZE);
+  LINE += ", \"cluster\": " + std::to_string(E.CLUSTER);
+  LINE += ", \"attributes\": " + std::to_string(E.ATTRIBUTE);
+  LINE += ", \"modified\": " + (VALID ? "\"" + STAMP + "\"" : std::string("null"));
+  LINE += std::string(", \"inside\": ") + (E.INSIDE ? "true" : "false");
+  LINE += ", \"overlaps\": " + (E.OVERLAPS ? std::to_string(E.OVERLAPS) : std::string("null"));
+  if (E.STATE == DELETEDENTRY) LINE += std::string(", \"overwritten\": ") + (E.OVERWRITTEN ? "true" : "false");
+  return LINE + "}";
+}
+
+void LISTENTRY(const INVENTORY& ALL, const ENTRYRECORD& ENTRY, const bool& JSON) {
+  const std::string LINE = (JSON ? JSONLINE(ALL, ENTRY) : HUMANLINE(ALL, ENTRY)) + "\n";
+  std::fwrite(LINE.data(), 1, LINE.size(), stdout);
+}

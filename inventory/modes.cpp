@@ -1,0 +1,46 @@
+#include "inventory/modes.h"
+
+#include <cstdio>
+
+#include "inventory/bulk_copy.h"
+#include "inventory/listing.h"
+#include "inventory/walk.h"
+#include "platform/code_page.h"
+#include "platform/host.h"
+
+int RUNINVENTORYMODE() {
+  const HOSTSETTINGS& CHOSEN = SETTINGS();
+  const std::vector<std::string>& WORDS = TYPEDWORDS();
+  if (CHOSEN.COPYALL && WORDS.size() != 2)
+    USAGESTOP("--copy-all wants the path on the volume and an output folder: --copy-all 'C:\\' OUTDIR");
+  if (CHOSEN.LIST && WORDS.size() != 1)
+    USAGESTOP("--list wants one path on the volume: --list 'C:\\' or --list 'C:\\FOLDER'");
+  std::string SOURCE;
+  UTF8TOCP437(WORDS[0], SOURCE);  // text that is not all code page 437 stays as typed
+  INVENTORY ALL;
+  VOLUMELAYOUT LAYOUT;
+  std::string PROBLEM;
+  const INVENTORYOUTCOME OUTCOME = TAKEINVENTORY(SOURCE, CHOSEN.DELETED, ALL, LAYOUT, PROBLEM);
+  if (OUTCOME == NOVOLUME) {
+    HOSTMESSAGE(PROBLEM);
+    return 65;
+  }
+  const uint64_t UNREAD = FAILEDSECTORS();
+  const std::string UNREADLINE = std::to_string(UNREAD) + (UNREAD == 1 ? " sector" : " sectors") +
+                                 " could not be read while looking; entries may lie in them";
+  if (OUTCOME == NOTHINGTHERE) {
+    HOSTMESSAGE("nothing found at " + WORDS[0]);
+    if (UNREAD == 0) return 1;
+    HOSTMESSAGE(UNREADLINE);
+    return 74;
+  }
+  if (CHOSEN.COPYALL) {
+    const int STATUS = COPYINVENTORY(ALL, LAYOUT, WORDS[1]);
+    return STATUS == 0 && UNREAD != 0 ? 74 : STATUS;
+  }
+  VISITENTRIES(ALL, [&](const ENTRYRECORD& ENTRY) { LISTENTRY(ALL, ENTRY, CHOSEN.JSON); });
+  std::fflush(stdout);
+  if (UNREAD == 0) return 0;
+  HOSTMESSAGE(UNREADLINE);
+  return 74;
+}

@@ -1,0 +1,131 @@
+#include "inventory/text_forms.h"
+
+#include <cstdio>
+
+#include "dirent/directory_entry.h"
+#include "platform/code_page.h"
+
+std::string SHORTNAMETEXT(const std::string& STORED) { return CP437TOUTF8(STORED, false); }
+
+// Decodes one UTF-8 character at AT into CODE and moves AT past it; false (AT unmoved) when the
+// bytes there are no well-formed character.
+static bool NEXTCHARACTER(const std::string& TEXT, size_t& AT, uint32_t& CODE) {
+  const uint8_t FIRST = static_cast<uint8_t>(TEXT[AT]);
+  size_t LENGTH = 0;
+  uint32_t LEAST = 0;
+  if (FIRST < 0x80) { CODE = FIRST; ++AT; return true; }
+  if ((FIRST & 0xE0) == 0xC0) { LENGTH = 2; CODE = FIRST & 0x1Fu; LEAST = 0x80; }
+  else if ((FIRST & 0xF0) == 0xE0) { LENGTH = 3; CODE = FIRST & 0x0Fu; LEAST = 0x800; }
+  else if ((FIRST & 0xF8) == 0xF0) { LENGTH = 4; CODE = FIRST & 0x07u; LEAST = 0x10000; }
+  else return false;
+  if (AT + LENGTH > TEXT.size()) return false;
+  for (size_t I = 1; I < LENGTH; ++I) {
+    const uint8_t NEXT = static_cast<uint8_t>(TEXT[AT + I]);
+    if ((NEXT & 0xC0) != 0x80) return false;
+    CODE = CODE << 6 | (NEXT & 0x3Fu);
+  }
+  if (CODE < LEAST || CODE > 0x10FFFF || (CODE >= 0xD800 && CODE <= 0xDFFF)) return false;
+  AT += LENGTH;
+  return true;
+}
+
+static bool CONTROLCODE(const uint32_t& CODE) { return CODE < 0x20 || (CODE >= 0x7F && CODE <= 0x9F); }
+
+// The characters that turn the direction of the text after them on a terminal.
+static bool DIRECTIONCODE(const uint32_t& CODE) {
+  return (CODE >= 0x202A && CODE <= 0x202E) || (CODE >= 0x2066 && CODE <= 0x2069) ||
+         CODE == 0x200E || CODE == 0x200F || CODE == 0x061C;
+}
+
+static std::string HEX(const char* FORM, const uint32_t& VALUE) {
+  char TEXT[16];
+  std::snprintf(TEXT, sizeof TEXT, FORM, VALUE);
+  return TEXT;
+}
+
+std::string TERMINALTEXT(const std::string& TEXT) {
+  std::string OUT;
+  size_t AT = 0;
+  while (AT < TEXT.size()) {
+    const size_t FROM = AT;
+    uint32_t CODE = 0;
+    if (!NEXTCHARACTER(TEXT, AT, CODE)) {
+      OUT += HEX("\\x%02X", static_cast<uint8_t>(TEXT[AT]));
+      ++AT;
+      continue;
+    }
+    if (CODE < 0x100 && CONTROLCODE(CODE)) {
+      OUT += HEX("\\x%02X", CODE);
+    } else if (DIRECTIONCODE(CODE)) {
+      OUT += HEX("\\u{%04X}", CODE);
+    } else if (CODE == '\\' && AT < TEXT.size() && (TEXT[AT] == 'x' || TEXT[AT] == 'u')) {
+      OUT += "\\\\";
+    } else {
+      OUT.append(TEXT, FROM, AT - FROM);
+    }
+  }
+  return OUT;
+}
+
+std::string JSONSTRING(const std::string& TEXT) {
+  std::string OUT = "\"";
+  size_t AT = 0;
+  while (AT < TEXT.size()) {
+    const size_t FROM = AT;
+    uint32_t CODE = 0;
+    if (!NEXTCHARACTER(TEXT, AT, CODE)) {
+      OUT += "\xEF\xBF\xBD";  // U+FFFD: JSON text is UTF-8
+      ++AT;
+      continue;
+    }
+    if (CODE == '"') OUT += "\\\"";
+    else if (CODE == '\\') OUT += "\\\\";
+    else if (CONTROLCODE(CODE) || DIRECTIONCODE(CODE)) OUT += HEX("\\u%04X", CODE);
+    else OUT.append(TEXT, FROM, AT - FROM);
+  }
+  return OUT + "\"";
+}
+
+std::string HOSTNAMEOF(const std::string& TEXT, bool& SAFE) {
+  std::string OUT;
+  SAFE = true;
+  size_t AT = 0;
+  while (AT < TEXT.size()) {
+    const size_t FROM = AT;
+    uint32_t CODE = 0;
+    if (!NEXTCHARACTER(TEXT, AT, CODE)) {
+      OUT += '_';
+      SAFE = false;
+      ++AT;
+      continue;
+    }
+    if (CONTROLCODE(CODE) || DIRECTIONCODE(CODE) || CODE == '/') {
+      OUT += '_';
+      SAFE = false;
+      continue;
+    }
+    if (OUT.size() + (AT - FROM) > 255) {  // a Linux name holds at most 255 bytes
+      SAFE = false;
+      break;
+    }
+    OUT.append(TEXT, FROM, AT - FROM);
+  }
+  if (OUT.empty() || OUT == "." || OUT == "..") {
+    OUT = "_" + OUT;
+    SAFE = false;
+  }
+  return OUT;
+}
+
+bool STAMPPARTS(const uint16_t& DATE, const uint16_t& TIME, uint16_t& YEAR, uint16_t& MONTH,
+                uint16_t& DAY, uint16_t& HOURS, uint16_t& MINUTES, uint16_t& SECONDS) {
+  uint16_t TWOSECONDS = 0;
+  FINDDATE(DATE, YEAR, MONTH, DAY);
+  FINDTIME(TIME, HOURS, MINUTES, TWOSECONDS);
+  SECONDS = static_cast<uint16_t>(2 * TWOSECONDS);
+  static const uint8_t DAYS[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (MONTH < 1 || MONTH > 12 || DAY < 1 || DAY > DAYS[MONTH]) return false;
+  const bool LEAP = (YEAR % 4 == 0 && YEAR % 100 != 0) || YEAR % 400 == 0;
+  if (MONTH == 2 && DAY == 29 && !LEAP) return false;
+  return HOURS <= 23 && MINUTES <= 59 && SECONDS <= 59;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Names we did not write, on their way out: one escape per form (the terminal, JSON, a host file
+// name), and the one conversion of a short name's code page into UTF-8.
+
+#include <cstdint>
+#include <string>
+
+/// A short name's bytes (code page 437) as UTF-8. Every short name the inventory shows or writes
+/// goes through here, and nowhere else.
+std::string SHORTNAMETEXT(const std::string& STORED);
+
+/// UTF-8 TEXT made safe for a terminal: control characters (C0, DEL, C1), the bidirectional
+/// overrides and isolates, and bytes that are not UTF-8 become \xNN or \u{NNNN}; a backslash
+/// followed by x or u is written \\ so that the escapes cannot be forged. Everything else stays.
+std::string TERMINALTEXT(const std::string& TEXT);
+
+/// UTF-8 TEXT as a JSON string, quotes included: " and \ escaped, control characters (below
+/// 0x20, DEL and C1) as \u00XX, bytes that are not UTF-8 as U+FFFD. The result is UTF-8.
+std::string JSONSTRING(const std::string& TEXT);
+
+/// A safe host file name from UTF-8 TEXT: a control character, '/' or NUL becomes '_', a name
+/// of "." or ".." or an empty one gets a '_' in front, a name over 255 bytes is cut at a
+/// character's end. Whether TEXT was safe as it stands is SAFE.
+std::string HOSTNAMEOF(const std::string& TEXT, bool& SAFE);
+
+/// The write stamp DATE, TIME split into its parts; false when it is no valid date and time
+/// (month 1 to 12, a day the month has, hours to 23, minutes and seconds to 59).
+bool STAMPPARTS(const uint16_t& DATE, const uint16_t& TIME, uint16_t& YEAR, uint16_t& MONTH,
+                uint16_t& DAY, uint16_t& HOURS, uint16_t& MINUTES, uint16_t& SECONDS);

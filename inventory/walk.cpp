@@ -1,0 +1,809 @@
+#include "inventory/walk.h"
+
+#include <algorithm>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <unordered_map>
+#include <unordered_set>
+
+#include "dirent/long_name.h"
+#include "dirent/name_rules.h"
+#include "dirent/score.h"
+#include "dirent/slot_name.h"
+#include "disk/sector_reader.h"
+#include "platform/host.h"
+#include "platform/page_buffer.h"
+#include "recovery/path_parser.h"
+
+namespace {
+
+// ---- Slots -------------------------------------------------------------------------------------
+
+// A slot's name as it would be typed: FILENAME without its trailing blanks, then "." and EXT
+// without its trailing blanks when that is not empty (the rule TYPEDNAMEIS compares by).
+std::string TYPEDNAME(const DIRTYPE& SLOT) {
+  size_t BASE = 8;
+  while (BASE > 0 && SLOT.FILENAME[BASE - 1] == ' ') --BASE;
+  size_t EXT = 3;
+  while (EXT > 0 && SLOT.EXT[EXT - 1] == ' ') --EXT;
+  std::string NAME(reinterpret_cast<const char*>(SLOT.FILENAME), BASE);
+  if (EXT > 0) NAME += "." + std::string(reinterpret_cast<const char*>(SLOT.EXT), EXT);
+  return NAME;
+}
+
+bool DOTENTRY(const DIRTYPE& SLOT) {
+  const std::string NAME = TYPEDNAME(SLOT);
+  return NAME == "." || NAME == "..";
+}
+
+// A deleted slot is scored as if its first byte were a letter.
+uint16_t DELETEDSCORE(const DIRTYPE& SLOT) {
+  DIRTYPE ASLIVE = SLOT;
+  ASLIVE.FILENAME[0] = 'A';
+  return DIRSCORE(ASLIVE);
+}
+
+enum SLOTKIND : uint8_t { NOKIND, FILEKIND, FOLDERKIND };
+
+// What the folder search makes of a plausible slot whose name matches: the directory bit enters
+// it, a file bit (0x01 0x02 0x04 0x20) or no attribute copies it, anything else is passed over.
+SLOTKIND KINDOF(const DIRTYPE& SLOT) {
+  if (SLOT.ATTRIBUTE & DIRECTORYBIT) return FOLDERKIND;
+  if ((SLOT.ATTRIBUTE & 0x27) != 0 || SLOT.ATTRIBUTE == 0) return FILEKIND;
+  return NOKIND;
+}
+
+// Whether CLUSTER (whose bytes are BYTES) is a directory's first cluster: slot 0 a plausible "."
+// entry that names this very cluster.
+bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
+  static const uint8_t DOT[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (std::memcmp(BYTES, DOT, 11) != 0) return false;
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, BYTES, sizeof SLOT);
+  return (SLOT.ATTRIBUTE & DIRECTORYBIT) && TYPEDNAME(SLOT) == "." && SLOTFIRSTCLUSTER(SLOT) == CLUSTER &&
+         DIRSCORE(SLOT) > 2;
+}
+
+[[noreturn]] void OUTOFMEMORY() {
+  HOSTMESSAGE("out of memory for the read buffer");
+  ENDPROGRAM(71);
+}
+
+// ---- The walk's state ----------------------------------------------------------------------------
+
+struct WALKSTATE {
+  VOLUMELAYOUT LAYOUT;
+  bool DELETED = false;
+  INVENTORY* ALL = nullptr;
+  std::unordered_set<uint32_t> REACHED;  // clusters some walked run has read
+  std::vector<uint32_t> RUNSTARTS;       // the first cluster of every run walked that is not deleted
+  std::unordered_set<uint32_t> HELD;     // clusters of those runs
+  std::vector<int32_t> PENDING;          // folder entries whose runs are still to be walked
+  size_t NEXTPENDING = 0;
+  std::vector<uint8_t> CLUSTER;          // one directory cluster
+  // What the pass over the data region found.
+  std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
+  std::vector<uint64_t> HITS;            // root-scan positions whose typed name may have come before
+  std::unordered_set<uint64_t> DUPLICATES;  // the typed-name hashes of those: names that may stand twice
+  std::vector<LONGNAMERUN> DANGLING;     // long-name runs a run ended in the middle of
+  bool PASSED = false;
+};
+WALKSTATE W;
+
+int32_t ADDENTRY(const DIRTYPE& SLOT, const int32_t& PARENT, const ENTRYSTATE& STATE,
+                 const uint64_t& POSITION, const LONGNAMERUN& RUN) {
+  ENTRYRECORD E;
+  E.PARENT = PARENT;
+  E.STATE = STATE;
+  E.NAME = TYPEDNAME(SLOT);
+  E.SHOWN = E.NAME;
+  uint8_t FIRST = 0;
+  const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;
+  if (LONGNAMEOF(RUN, SLOT, E.LONGNAME, FIRST) && DELETEDSLOT) {
+    // The lost byte is taken only when it could begin a short name at all.
+    std::string ONE(1, static_cast<char>(FIRST));
+    UPPERCASE(ONE);
+    const bool LIKELY = FIRST > 0x20 && FIRST != 0x7F && FIRST != DELETEDMARK && FIRST != '.' &&
+                        !INVALIDCODE[FIRST] && ONE[0] == static_cast<char>(FIRST);
+    if (LIKELY) E.SHOWN[0] = static_cast<char>(FIRST);
+  }
+  if (DELETEDSLOT) {
+    E.NAME[0] = '?';
+    if (E.SHOWN[0] == static_cast<char>(DELETEDMARK)) E.SHOWN[0] = '?';
+  }
+  E.ISDIR = (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0;
+  E.ATTRIBUTE = SLOT.ATTRIBUTE;
+  E.DATE = WORDVALUE(SLOT.DIRDATE);
+  E.TIME = WORDVALUE(SLOT.DIRTIME);
+  E.SIZE = E.ISDIR ? 0 : LONGVALUE(SLOT.FILESIZE);
+  E.CLUSTER = SLOTFIRSTCLUSTER(SLOT);
+  E.STARTSECTOR = FILESTARTSECTOR(SLOT);
+  E.POSITION = POSITION;
+  W.ALL->ENTRIES.push_back(E);
+  const int32_t INDEX = static_cast<int32_t>(W.ALL->ENTRIES.size() - 1);
+  if (E.ISDIR) W.PENDING.push_back(INDEX);
+  return INDEX;
+}
+
+// Where the root scan meets slot S of SECTOR, or NOWHERE when it never reads it (recover's
+// scan reads only its fixed root area, which the walk handles apart).
+uint64_t SCANPOSITION(const int64_t& SECTOR, const uint32_t& S) {
+  if (W.LAYOUT.FIXEDROOT || SECTOR < LAYOUTCLUSTERSECTOR(2) || SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS))
+    return NOWHERE;
+  return uint64_t(SECTOR) * 16 + S;
+}
+
+// ---- Directory runs ------------------------------------------------------------------------------
+// A folder is its consecutive clusters from its first, to its end slot, as the folder search
+// reads it. Each rule of that reading stands once, here.
+
+// Whether the run that began FROM clusters ago ends before CLUSTER, whose bytes are BYTES: the
+// volume ends, the cluster belongs to a run already walked, or it is another directory's head.
+bool RUNENDSAT(const uint32_t& CLUSTER, const uint64_t& FROM, const uint8_t* BYTES) {
+  if (FROM == 0) return false;
+  if (W.REACHED.count(CLUSTER)) return true;
+  return HEADOF(BYTES, CLUSTER);
+}
+
+// Reads cluster CLUSTER into W.CLUSTER; false when it lies outside the volume.
+bool READCLUSTER(const uint32_t& CLUSTER, int64_t& SECTOR) {
+  SECTOR = LAYOUTCLUSTERSECTOR(CLUSTER);
+  if (SECTOR < 0 || SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS)) return false;
+  W.CLUSTER.assign(W.LAYOUT.CLUSTERBYTES, 0);
+  READSECTORS(static_cast<uint32_t>(SECTOR), W.CLUSTER[0], W.LAYOUT.CLUSTERBYTES,
+              static_cast<uint16_t>(W.LAYOUT.SECTORSPERCLUSTER));
+  return true;
+}
+
+// A folder's clusters need not follow one another, and a long name may begin in one of them and
+// end in the next: a run that ends in the middle of a long name leaves its first parts here, and
+// a run that begins with the parts that finish it (the same checksum, the part number the first
+// parts wait for) takes them up.
+void LEAVEDANGLING(const LONGNAMERUN& RUN) {
+  if (RUN.PARTS > 0 && !RUN.BROKEN && !RUN.DELETED) W.DANGLING.push_back(RUN);
+}
+
+LONGNAMERUN TAKEDANGLING(const uint8_t* BYTES) {
+  LONGNAMESLOT PART;
+  std::memcpy(&PART, BYTES, sizeof PART);
+  DIRTYPE SHORT;
+  std::memcpy(&SHORT, BYTES, sizeof SHORT);
+  const bool ENDSPART = PART.ATTRIBUTE == LONGNAMEMARK && PART.ORDER != DELETEDMARK && !(PART.ORDER & LASTLONGPART);
+  const bool SHORTSLOT = PART.ATTRIBUTE != LONGNAMEMARK && PART.ORDER != DELETEDMARK;
+  for (const LONGNAMERUN& RUN : W.DANGLING) {
+    if (ENDSPART && RUN.CHECKSUM == PART.CHECKSUM && RUN.NEXTORDER == (PART.ORDER & 0x1F)) return RUN;
+    if (SHORTSLOT && RUN.NEXTORDER == 0 && RUN.CHECKSUM == SHORTNAMECHECKSUM(SHORT)) return RUN;
+  }
+  return LONGNAMERUN();
+}
+
+void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE, LONGNAMERUN& RUN);
+
+// Walks the run that begins at FIRST: its entries become records under PARENT, in stored order.
+void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE) {
+  LONGNAMERUN RUN;
+  WALKRUNFROM(FIRST, PARENT, STATE, RUN);
+  LEAVEDANGLING(RUN);
+}
+
+void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE, LONGNAMERUN& RUN) {
+  if (W.REACHED.count(FIRST)) return;
+  const bool HOLDS = STATE != DELETEDENTRY;  // a deleted folder's clusters may be anyone's now
+  if (HOLDS) W.RUNSTARTS.push_back(FIRST);
+  std::unordered_set<std::string> REACHEDNAMES;  // names the folder's search has reached
+  const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
+  uint32_t CLUSTER = FIRST;
+  for (uint64_t N = 0; N < MOSTDIRECTORYCLUSTERS(); ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+    int64_t SECTOR = 0;
+    if (!READCLUSTER(CLUSTER, SECTOR)) return;  // the volume ends before the folder does
+    if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return;
+    // A cluster whose first slot ends the folder is not the folder's: it may be anyone's.
+    DIRTYPE FIRSTSLOT;
+    std::memcpy(&FIRSTSLOT, W.CLUSTER.data(), sizeof FIRSTSLOT);
+    const bool PASSEDOVER = FIRSTSLOT.ATTRIBUTE == LONGNAMEMARK || FIRSTSLOT.FILENAME[0] == DELETEDMARK;
+    if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) return;
+    W.REACHED.insert(CLUSTER);
+    if (HOLDS) W.HELD.insert(CLUSTER);
+    if (N == 0) RUN = TAKEDANGLING(W.CLUSTER.data());
+    for (uint32_t S = 0; S < SLOTS; ++S) {
+      DIRTYPE SLOT;
+      std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
+      const uint64_t POSITION = SCANPOSITION(SECTOR + S / 16, S % 16);
+      if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
+        FEEDLONGNAME(RUN, SLOT);
+        continue;
+      }
+      if (SLOT.FILENAME[0] == DELETEDMARK) {  // passed over by the search; an entry when asked for
+        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT))
+          ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
+        FEEDLONGNAME(RUN, SLOT);
+        continue;
+      }
+      if (DIRSCORE(SLOT) <= 2) return;  // the folder's end slot, or anything implausible
+      if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
+        const int32_t INDEX = ADDENTRY(SLOT, PARENT, STATE, POSITION, RUN);
+        W.ALL->ENTRIES[size_t(INDEX)].FIRSTINFOLDER = REACHEDNAMES.insert(TYPEDNAME(SLOT)).second;
+      }
+      FEEDLONGNAME(RUN, SLOT);
+    }
+  }
+}
+
+// Walks the runs of every folder entry found so far and not yet walked, and of those they hold.
+void WALKPENDING() {
+  while (W.NEXTPENDING < W.PENDING.size()) {
+    const int32_t INDEX = W.PENDING[W.NEXTPENDING++];
+    const ENTRYRECORD E = W.ALL->ENTRIES[size_t(INDEX)];
+    if (E.STATE == DELETEDENTRY && !W.DELETED) continue;
+    WALKRUN(E.CLUSTER, INDEX, E.STATE);
+  }
+}
+
+// recover's root: the fixed area, every slot of it, as its root scan reads it: an implausible
+// slot is passed over, not an end.
+void WALKROOTAREA() {
+  std::unordered_set<std::string> SCANNED;  // names the root scan has met
+  LONGNAMERUN RUN;
+  uint8_t SECTORBYTES[512];
+  for (uint32_t SECTOR = 0; SECTOR < W.LAYOUT.ROOTSECTORS; ++SECTOR) {
+    READSECTOR(static_cast<uint32_t>(W.LAYOUT.ROOTSTART + SECTOR), SECTORBYTES[0], sizeof SECTORBYTES);
+    for (uint32_t S = 0; S < 16; ++S) {
+      DIRTYPE SLOT;
+      std::memcpy(&SLOT, SECTORBYTES + 32 * S, sizeof SLOT);
+      if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
+        FEEDLONGNAME(RUN, SLOT);
+        continue;
+      }
+      if (SLOT.FILENAME[0] == DELETEDMARK) {
+        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND)
+          ADDENTRY(SLOT, -1, DELETEDENTRY, NOWHERE, RUN);
+      } else if (DIRSCORE(SLOT) > 2) {
+        const bool FIRST = SCANNED.insert(TYPEDNAME(SLOT)).second;  // any attribute: the scan takes it
+        if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
+          const int32_t INDEX = ADDENTRY(SLOT, -1, LIVEENTRY, NOWHERE, RUN);
+          W.ALL->ENTRIES[size_t(INDEX)].FIRSTINSCAN = FIRST;
+        }
+      }
+      FEEDLONGNAME(RUN, SLOT);
+    }
+  }
+}
+
+// ---- The pass over the data region ---------------------------------------------------------------
+
+// Whether a cluster that is no directory's head holds directory slots: up to its end slot only
+// live entries as today's writers store them, deleted slots and long-name slots, at least one
+// live entry, and nothing but end slots after it. Stricter than the folder search, because
+// file data must not pass for a folder.
+bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS) {
+  bool ANY = false;
+  uint32_t S = 0;
+  for (; S < SLOTS; ++S) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
+    const uint8_t FIRST = SLOT.FILENAME[0];
+    if (FIRST == 0) break;
+    if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
+      const uint8_t* RAW = BYTES + 32 * S;
+      const int PART = FIRST & 0x1F;
+      if (RAW[12] != 0 || RAW[26] != 0 || RAW[27] != 0) return false;
+      if (FIRST != DELETEDMARK && ((FIRST & 0xA0) != 0 || PART < 1 || PART > MOSTLONGPARTS)) return false;
+      continue;
+    }
+    if ((SLOT.ATTRIBUTE & 0xC0) != 0) return false;
+    if (FIRST == DELETEDMARK) continue;
+    if (FIRST == ' ' || DIRSCORE(SLOT) <= 2 || DOTENTRY(SLOT)) return false;
+    if (SLOT.NT != 0 && SLOT.NT != 0x08 && SLOT.NT != 0x10 && SLOT.NT != 0x18) return false;
+    const uint8_t* NAME11 = BYTES + 32 * S;  // FILENAME and EXT
+    for (int I = 0; I < 11; ++I)
+      if (NAME11[I] >= 'a' && NAME11[I] <= 'z') return false;
+    uint16_t YEAR = 0, MONTH = 0, DAY = 0;
+    FINDDATE(WORDVALUE(SLOT.DIRDATE), YEAR, MONTH, DAY);
+    if (MONTH < 1 || MONTH > 12 || DAY < 1) return false;
+    const uint32_t CLUSTER = SLOTFIRSTCLUSTER(SLOT);
+    const bool NEEDSCLUSTER = (SLOT.ATTRIBUTE & DIRECTORYBIT) || LONGVALUE(SLOT.FILESIZE) != 0;
+    if (NEEDSCLUSTER && (CLUSTER < 2 || CLUSTER > W.LAYOUT.LASTCLUSTER)) return false;
+    ANY = true;
+  }
+  for (; S < SLOTS; ++S)
+    if (BYTES[32 * S] != 0) return false;
+  return ANY;
+}
+
+// The root scan's candidates, for the fetch paths. Every plausible slot whose name could be
+// typed is remembered in a filter of fixed size as the pass meets it; a slot whose name the
+// filter may already hold is written down (HITS): a slot of the same typed name may have come
+// before it, so the root scan may not reach it first. The filter never misses a name it holds,
+// so a slot not written down is the first of its name for certain.
+constexpr uint64_t FILTERWORDS = uint64_t(1) << 20;  // 8 MiB of 64-bit words
+std::vector<uint64_t> FILTER;
+uint8_t NAMEBYTEOK[256];
+
+// The same test for 16 bytes at once: a byte is refused when LOWCLASSES[its low nibble] and
+// HIGHCLASSES[its high nibble] share a bit. Each bit stands for a group of high nibbles that
+// refuse the same low nibbles; with more than 8 such groups the bytes are tested one by one.
+alignas(16) uint8_t LOWCLASSES[16], HIGHCLASSES[16];
+bool BYNIBBLES = false;
+
+void PREPAREFILTER() {
+  FILTER.assign(FILTERWORDS, 0);
+  for (int B = 0; B < 256; ++B) {
+    std::string ONE(1, static_cast<char>(B));
+    UPPERCASE(ONE);
+    NAMEBYTEOK[B] = B != 0 && !INVALIDCODE[B] && ONE[0] == static_cast<char>(B);
+  }
+  std::memset(LOWCLASSES, 0, sizeof LOWCLASSES);
+  std::memset(HIGHCLASSES, 0, sizeof HIGHCLASSES);
+  std::vector<uint16_t> GROUPS;  // the refused low nibbles of each group
+  BYNIBBLES = true;
+  for (int HIGH = 0; HIGH < 16; ++HIGH) {
+    uint16_t REFUSED = 0;
+    for (int LOW = 0; LOW < 16; ++LOW) REFUSED = uint16_t(REFUSED | (!NAMEBYTEOK[HIGH * 16 + LOW]) << LOW);
+    if (REFUSED == 0) continue;
+    size_t GROUP = std::find(GROUPS.begin(), GROUPS.end(), REFUSED) - GROUPS.begin();
+    if (GROUP == GROUPS.size()) GROUPS.push_back(REFUSED);
+    if (GROUP >= 8) { BYNIBBLES = false; return; }
+    HIGHCLASSES[HIGH] = uint8_t(HIGHCLASSES[HIGH] | 1 << GROUP);
+    for (int LOW = 0; LOW < 16; ++LOW)
+      if (REFUSED >> LOW & 1) LOWCLASSES[LOW] = uint8_t(LOWCLASSES[LOW] | 1 << GROUP);
+  }
+#if defined(__x86_64__)
+  BYNIBBLES = BYNIBBLES && __builtin_cpu_supports("ssse3");
+#else
+  BYNIBBLES = false;
+#endif
+}
+
+
+// A slot met by the pass whose name goes into the filter: where it is, and its name's hash.
+struct CANDIDATE {
+  uint64_t POSITION;
+  uint64_t HASH;
+};
+std::vector<CANDIDATE> CANDIDATES;
+
+// Puts the candidates of one run into the filter, in their order. The filter's words are far
+// apart in memory: each is fetched ahead of its turn, so that the misses overlap.
+void FILTERCANDIDATES() {
+  const size_t AHEAD = 16;
+  for (size_t I = 0; I < CANDIDATES.size(); ++I) {
+    if (I + AHEAD < CANDIDATES.size()) __builtin_prefetch(&FILTER[CANDIDATES[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
+    const uint64_t HASH = CANDIDATES[I].HASH;
+    // Three bits in one word: one cache line a slot.
+    uint64_t& WORD = FILTER[HASH & (FILTERWORDS - 1)];
+    const uint64_t MASK = uint64_t(1) << (HASH >> 20 & 63) | uint64_t(1) << (HASH >> 26 & 63) |
+                          uint64_t(1) << (HASH >> 32 & 63);
+    if ((WORD & MASK) == MASK) {
+      W.HITS.push_back(CANDIDATES[I].POSITION);
+      W.DUPLICATES.insert(HASH);
+    }
+    WORD |= MASK;
+  }
+  CANDIDATES.clear();
+}
+
+// The last steps of a typed name's hash, after its bytes went in one by one (FNV-1a).
+uint64_t MIXEDHASH(const uint64_t& BYTESHASH) {
+  uint64_t HASH = BYTESHASH;
+  HASH ^= HASH >> 31;
+  HASH *= 0x7FB5D329728EA185ull;
+  HASH ^= HASH >> 27;
+  return HASH;
+}
+
+// The hash of the typed name NAME, the same as the pass gives a slot of that name.
+uint64_t TYPEDNAMEHASH(const std::string& NAME) {
+  uint64_t HASH = 0xCBF29CE484222325ull;
+  for (const char& C : NAME) HASH = (HASH ^ static_cast<uint8_t>(C)) * 0x100000001B3ull;
+  return MIXEDHASH(HASH);
+}
+
+// The rest of the test of a slot whose 11 name bytes could all be typed, and its name's hash.
+void FILTERTYPEABLE(const uint8_t* BYTES, const uint64_t& POSITION) {
+  DIRTYPE SLOT;
+  std::memcpy(&SLOT, BYTES, sizeof SLOT);
+  if (DIRSCORE(SLOT) <= 2) return;
+  // The typed name's hash, from the bytes: the base and the extension without their trailing
+  // blanks, a dot between when the extension is not empty.
+  int BASE = 8, EXT = 3;
+  while (BASE > 0 && BYTES[BASE - 1] == ' ') --BASE;
+  while (EXT > 0 && BYTES[8 + EXT - 1] == ' ') --EXT;
+  uint64_t HASH = 0xCBF29CE484222325ull;
+  for (int I = 0; I < BASE; ++I) HASH = (HASH ^ BYTES[I]) * 0x100000001B3ull;
+  if (EXT > 0) HASH = (HASH ^ uint8_t('.')) * 0x100000001B3ull;
+  for (int I = 0; I < EXT; ++I) HASH = (HASH ^ BYTES[8 + I]) * 0x100000001B3ull;
+  CANDIDATES.push_back({POSITION, MIXEDHASH(HASH)});
+}
+
+// Tests COUNT consecutive slots from BYTES, the first at root-scan position FIRST. A name that
+// cannot be typed is never looked for: all eleven bytes are tested without a branch between
+// them, since on file data each test alone goes either way, and a mispredicted branch a byte cost
+// more than the whole pass's reading.
+void FILTERSCALAR(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& FIRST) {
+  for (uint64_t S = 0; S < COUNT; ++S) {
+    const uint8_t* SLOT = BYTES + 32 * S;
+    uint8_t TYPEABLEBYTES = 1;
+    for (int I = 0; I < 11; ++I) TYPEABLEBYTES &= NAMEBYTEOK[SLOT[I]];
+    if (__builtin_expect(TYPEABLEBYTES != 0, 0)) FILTERTYPEABLE(SLOT, FIRST + S);
+  }
+}
+
+#if defined(__x86_64__)
+// The same, 16 bytes at once by the nibble classes.
+__attribute__((target("ssse3"))) void FILTERBYNIBBLES(const uint8_t* BYTES, const uint64_t& COUNT,
+                                                     const uint64_t& FIRST) {
+  const __m128i NIBBLE = _mm_set1_epi8(0x0F);
+  const __m128i LOWS = _mm_load_si128(reinterpret_cast<const __m128i*>(LOWCLASSES));
+  const __m128i HIGHS = _mm_load_si128(reinterpret_cast<const __m128i*>(HIGHCLASSES));
+  for (uint64_t S = 0; S < COUNT; ++S) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BYTES + 32 * S));
+    const __m128i LOW = _mm_shuffle_epi8(LOWS, _mm_and_si128(V, NIBBLE));
+    const __m128i HIGH = _mm_shuffle_epi8(HIGHS, _mm_and_si128(_mm_srli_epi16(V, 4), NIBBLE));
+    const int FINE = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(LOW, HIGH), _mm_setzero_si128()));
+    if (__builtin_expect((FINE & 0x7FF) == 0x7FF, 0)) FILTERTYPEABLE(BYTES + 32 * S, FIRST + S);
+  }
+}
+#endif
+
+void FILTERSLOTS(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& FIRST) {
+#if defined(__x86_64__)
+  if (BYNIBBLES) return FILTERBYNIBBLES(BYTES, COUNT, FIRST);
+#endif
+  FILTERSCALAR(BYTES, COUNT, FIRST);
+}
+
+// Whether the BYTES bytes from FROM (a multiple of 512) are all zero, eight at a time.
+bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
+  uint64_t ANY = 0;
+  for (uint64_t I = 0; I < BYTES; I += 64) {
+    uint64_t WORDS[8];
+    std::memcpy(WORDS, FROM + I, sizeof WORDS);
+    ANY |= WORDS[0] | WORDS[1] | WORDS[2] | WORDS[3] | WORDS[4] | WORDS[5] | WORDS[6] | WORDS[7];
+    if (ANY) return false;
+  }
+  return true;
+}
+
+// One forward pass over the data region, in runs of whole clusters of up to 1 MiB each.
+void PASSOVERDATA() {
+  const bool FILTERING = !W.LAYOUT.FIXEDROOT;
+  if (FILTERING) PREPAREFILTER();
+  const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
+  // Runs of 1 MiB go straight from the kernel into the buffer (smaller ones would be copied once
+  // more, out of the host's read-ahead window).
+  const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
+  PAGEBUFFER BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
+  if (!BUFFER) OUTOFMEMORY();
+  const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
+  const uint64_t TOTAL = W.LAYOUT.VOLUMESECTORS - uint64_t(std::max<int64_t>(0, DATASTART));
+  STARTPROGRESS("scanning the data region", TOTAL, false);
+  for (uint64_t CLUSTER = 2; CLUSTER <= W.LAYOUT.LASTCLUSTER; CLUSTER += PERRUN) {
+    const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
+    if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
+    const uint64_t CLUSTERS = std::min<uint64_t>(PERRUN, W.LAYOUT.LASTCLUSTER - CLUSTER + 1);
+    const uint64_t COUNT = std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
+    SHOWPROGRESS(uint64_t(START - DATASTART));
+    READSECTORS(static_cast<uint32_t>(START), BUFFER[0], PERRUN * SPC * 512, static_cast<uint16_t>(COUNT));
+    for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
+      const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
+      const uint8_t* BYTES = BUFFER.get() + I * SPC * 512;
+      const bool WHOLE = (I + 1) * SPC <= COUNT;
+      const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
+      if (ZEROS(BYTES, SECTORS * 512)) continue;  // never written, or cleared: nothing to find
+      if (WHOLE && !W.REACHED.count(HERE)) {
+        if (HEADOF(BYTES, HERE)) {
+          DIRTYPE DOTDOT;
+          std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
+          W.HEADS.push_back(HERE);
+          W.HEADPARENTS.push_back(TYPEDNAME(DOTDOT) == ".." ? SLOTFIRSTCLUSTER(DOTDOT) : 0xFFFFFFFFu);
+        } else if (DIRECTORYLIKE(BYTES, SPC * 16)) {
+          W.FRAGMENTS.push_back(HERE);
+        }
+      }
+      if (!FILTERING) continue;
+      FILTERSLOTS(BYTES, SECTORS * 16, (uint64_t(START) + I * SPC) * 16);
+    }
+    FILTERCANDIDATES();
+  }
+  ENDPROGRESS();
+  FILTER.clear();
+  FILTER.shrink_to_fit();
+  CANDIDATES.shrink_to_fit();
+  W.PASSED = true;
+}
+
+// A folder of FOUND.000 for the orphan run at CLUSTER; HEAD: its "." slot gives its stamp.
+void WALKFOUNDFOLDER(const uint32_t& CLUSTER, const bool& HEAD) {
+  if (W.REACHED.count(CLUSTER)) return;
+  ENTRYRECORD E;
+  E.NAME = "DIR" + std::to_string(CLUSTER);
+  E.HASSLOT = false;
+  E.FOUNDFOLDER = true;
+  E.ISDIR = true;
+  E.STATE = ORPHANENTRY;
+  E.ATTRIBUTE = DIRECTORYBIT;
+  E.CLUSTER = CLUSTER;
+  int64_t SECTOR = 0;
+  if (HEAD && READCLUSTER(CLUSTER, SECTOR)) {
+    DIRTYPE DOT;
+    std::memcpy(&DOT, W.CLUSTER.data(), sizeof DOT);
+    E.DATE = WORDVALUE(DOT.DIRDATE);
+    E.TIME = WORDVALUE(DOT.DIRTIME);
+  }
+  W.ALL->ENTRIES.push_back(E);
+  WALKRUN(CLUSTER, static_cast<int32_t>(W.ALL->ENTRIES.size() - 1), ORPHANENTRY);
+  WALKPENDING();
+}
+
+void WALKORPHANS() {
+  const std::unordered_set<uint32_t> HEADSET(W.HEADS.begin(), W.HEADS.end());
+  // Folders whose parent is no orphan folder first: each claims the folders its entries name.
+  for (size_t I = 0; I < W.HEADS.size(); ++I)
+    if (!HEADSET.count(W.HEADPARENTS[I]) || W.REACHED.count(W.HEADPARENTS[I])) WALKFOUNDFOLDER(W.HEADS[I], true);
+  for (const uint32_t CLUSTER : W.FRAGMENTS) WALKFOUNDFOLDER(CLUSTER, false);
+  for (const uint32_t CLUSTER : W.HEADS) WALKFOUNDFOLDER(CLUSTER, true);
+  // A found folder is named by an entry found elsewhere that names its cluster, when there is one.
+  std::unordered_map<uint32_t, size_t> NAMERS;
+  for (size_t I = 0; I < W.ALL->ENTRIES.size(); ++I) {
+    const ENTRYRECORD& E = W.ALL->ENTRIES[I];
+    if (E.ISDIR && E.HASSLOT && E.STATE != DELETEDENTRY) NAMERS.emplace(E.CLUSTER, I);
+  }
+  for (ENTRYRECORD& E : W.ALL->ENTRIES) {
+    if (!E.FOUNDFOLDER) continue;
+    const auto AT = NAMERS.find(E.CLUSTER);
+    if (AT == NAMERS.end()) continue;
+    E.NAME = W.ALL->ENTRIES[AT->second].NAME;
+    E.SHOWN = E.NAME;
+    E.LONGNAME = W.ALL->ENTRIES[AT->second].LONGNAME;
+  }
+}
+
+// ---- The path the user typed -------------------------------------------------------------------
+
+// Whether SLOT is what ELEMENT names: its typed name and a plausible score; with --deleted an
+// element "?REST" names a deleted slot whose other name bytes give REST.
+bool NAMES(const DIRTYPE& SLOT, const std::string& ELEMENT) {
+  if (W.DELETED && !ELEMENT.empty() && ELEMENT[0] == '?') {
+    if (SLOT.FILENAME[0] != DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) return false;
+    DIRTYPE ASTYPED = SLOT;
+    ASTYPED.FILENAME[0] = '?';
+    return TYPEDNAMEIS(ASTYPED, ELEMENT) && DELETEDSCORE(SLOT) > 2;
+  }
+  return TYPEDNAMEIS(SLOT, ELEMENT) && DIRSCORE(SLOT) > 2;
+}
+
+// The long-name run that stands right before the slot at POSITION (16 x sector + slot), read
+// back from the two sectors in front of it.
+LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
+  LONGNAMERUN RUN;
+  uint8_t BYTES[3 * 512] = {};
+  const uint64_t FROM = SECTOR >= 2 ? SECTOR - 2 : 0;
+  const uint32_t COUNT = static_cast<uint32_t>(SECTOR - FROM + 1);
+  READSECTORS(static_cast<uint32_t>(FROM), BYTES[0], sizeof BYTES, static_cast<uint16_t>(COUNT));
+  const uint32_t AT = (COUNT - 1) * 16 + S;
+  for (uint32_t I = AT > uint32_t(MOSTLONGPARTS) ? AT - MOSTLONGPARTS : 0; I < AT; ++I) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + 32 * I, sizeof SLOT);
+    FEEDLONGNAME(RUN, SLOT);
+  }
+  return RUN;
+}
+
+// The root scan for ELEMENT, as the one-file walk does it: fatfetch reads the data region straight
+// on from cluster 2 and takes the first slot that names it; recover reads its fixed root area.
+bool ROOTSCANFINDS(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& SECTOR, uint32_t& S) {
+  const uint64_t FIRST = W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART : uint64_t(LAYOUTCLUSTERSECTOR(2));
+  const uint64_t END = W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART + W.LAYOUT.ROOTSECTORS : W.LAYOUT.VOLUMESECTORS;
+  PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
+  if (!BUFFER) OUTOFMEMORY();
+  STARTPROGRESS("scanning the data region", END - FIRST, false);
+  for (uint64_t RUN = FIRST; RUN < END; RUN += 2048) {
+    SHOWPROGRESS(RUN - FIRST);
+    const uint64_t COUNT = std::min<uint64_t>(2048, END - RUN);
+    READSECTORS(static_cast<uint32_t>(RUN), BUFFER[0], 2048 * 512, static_cast<uint16_t>(COUNT));
+    for (uint64_t I = 0; I < COUNT * 16; ++I) {
+      std::memcpy(&SLOT, BUFFER.get() + 32 * I, sizeof SLOT);
+      if (!NAMES(SLOT, ELEMENT)) continue;
+      ENDPROGRESS();
+      SECTOR = RUN + I / 16;
+      S = static_cast<uint32_t>(I % 16);
+      return true;
+    }
+  }
+  ENDPROGRESS();
+  return false;
+}
+
+// The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies.
+bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT, LONGNAMERUN& RUN) {
+  const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
+  uint32_t CLUSTER = FIRST;
+  RUN = LONGNAMERUN();
+  for (uint64_t N = 0; N < MOSTDIRECTORYCLUSTERS(); ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+    int64_t SECTOR = 0;
+    if (!READCLUSTER(CLUSTER, SECTOR)) return false;
+    if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return false;
+    for (uint32_t S = 0; S < SLOTS; ++S) {
+      std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
+      const bool PASSEDOVER = SLOT.ATTRIBUTE == LONGNAMEMARK || SLOT.FILENAME[0] == DELETEDMARK;
+      if (!PASSEDOVER && DIRSCORE(SLOT) <= 2) return false;
+      if (SLOT.ATTRIBUTE != LONGNAMEMARK && NAMES(SLOT, ELEMENT) && KINDOF(SLOT) != NOKIND) return true;
+      FEEDLONGNAME(RUN, SLOT);
+    }
+  }
+  return false;
+}
+
+// Resolves the elements of a typed path; the entry it names becomes ALL's top.
+bool RESOLVE(const PATHLIST& ELEMENTS, const int16_t& COUNT) {
+  DIRTYPE SLOT;
+  LONGNAMERUN RUN;
+  uint64_t SECTOR = 0;
+  uint32_t S = 0;
+  if (!ROOTSCANFINDS(ELEMENTS[1], SLOT, SECTOR, S)) return false;
+  RUN = RUNBEFORE(SECTOR, S);
+  for (int16_t K = 2; K <= COUNT; ++K) {
+    if (!(SLOT.ATTRIBUTE & DIRECTORYBIT)) return false;  // a file before the path's end
+    if (!FOLDERFINDS(SLOTFIRSTCLUSTER(SLOT), ELEMENTS[size_t(K)], SLOT, RUN)) return false;
+  }
+  const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;
+  W.ALL->TOP = ADDENTRY(SLOT, -1, DELETEDSLOT ? DELETEDENTRY : LIVEENTRY, NOWHERE, RUN);
+  ENTRYRECORD& TOP = W.ALL->ENTRIES[size_t(W.ALL->TOP)];
+  if (!DELETEDSLOT) {
+    TOP.FETCH = ASTYPED;
+    TOP.FETCHDEPTH = static_cast<uint8_t>(COUNT);
+  }
+  W.ALL->TOPPATH = std::string(1, W.ALL->DRIVE) + ":";
+  for (int16_t K = 1; K <= COUNT; ++K) W.ALL->TOPPATH += "\\" + ELEMENTS[size_t(K)];
+  return true;
+}
+
+// ---- After the walk ----------------------------------------------------------------------------
+
+void PUTINORDER() {
+  INVENTORY& ALL = *W.ALL;
+  std::vector<std::vector<int32_t>> CHILDREN(ALL.ENTRIES.size());
+  std::vector<int32_t> TOPS;
+  for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
+    const int32_t PARENT = ALL.ENTRIES[I].PARENT;
+    (PARENT < 0 ? TOPS : CHILDREN[size_t(PARENT)]).push_back(static_cast<int32_t>(I));
+  }
+  // Live entries first, then the found folders, each group as found.
+  std::stable_partition(TOPS.begin(), TOPS.end(),
+                        [&](const int32_t& I) { return !ALL.ENTRIES[size_t(I)].FOUNDFOLDER; });
+  ALL.ORDER.clear();
+  std::vector<std::pair<int32_t, size_t>> STACK;  // a folder and the next of its children
+  for (const int32_t TOP : TOPS) {
+    ALL.ORDER.push_back(TOP);
+    STACK.push_back({TOP, 0});
+    while (!STACK.empty()) {
+      auto& AT = STACK.back();
+      const std::vector<int32_t>& LIST = CHILDREN[size_t(AT.first)];
+      if (AT.second == LIST.size()) {
+        STACK.pop_back();
+        continue;
+      }
+      const int32_t NEXT = LIST[AT.second++];
+      ALL.ORDER.push_back(NEXT);
+      STACK.push_back({NEXT, 0});
+    }
+  }
+}
+
+// Which path fetches each entry, parents before children.
+void FINDFETCHPATHS() {
+  INVENTORY& ALL = *W.ALL;
+  for (ENTRYRECORD& E : ALL.ENTRIES)
+    if (W.PASSED && E.POSITION != NOWHERE && E.HASSLOT && E.STATE != DELETEDENTRY)
+      E.FIRSTINSCAN = !std::binary_search(W.HITS.begin(), W.HITS.end(), E.POSITION);
+  for (const int32_t INDEX : ALL.ORDER) {
+    ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
+    if (E.FETCH == ASTYPED) continue;
+    E.FETCH = NOFETCH;
+    E.FETCHDEPTH = 0;
+    // Not yet: the one-file walk does not take a "?" element.
+    if (E.STATE == DELETEDENTRY || !E.HASSLOT || !TYPEABLE(E.NAME)) continue;
+    if (E.PARENT >= 0) {
+      const ENTRYRECORD& P = ALL.ENTRIES[size_t(E.PARENT)];
+      if (P.FETCH != NOFETCH && E.FIRSTINFOLDER && P.FETCHDEPTH < MAXPATHELEMENTS) {
+        E.FETCH = THROUGHFOLDER;
+        E.FETCHDEPTH = static_cast<uint8_t>(P.FETCHDEPTH + 1);
+        continue;
+      }
+    }
+    // The root scan takes an entry of the root's own run when it meets it before any other slot
+    // of its name; any other slot it sets aside, and then takes the one outside every folder, or
+    // the first of a folder's: so an entry elsewhere is surely the one it takes only when no other
+    // plausible slot on the volume has its name.
+    const bool INTHEROOT = E.PARENT < 0 && E.STATE == LIVEENTRY;
+    const bool ALONE = W.PASSED && W.DUPLICATES.count(TYPEDNAMEHASH(E.NAME)) == 0;
+    if (E.FIRSTINSCAN && (INTHEROOT || ALONE || W.LAYOUT.FIXEDROOT)) {
+      E.FETCH = BYROOTSCAN;
+      E.FETCHDEPTH = 1;
+    }
+  }
+}
+
+// Whether each file lies inside the volume, which other entry its clusters run into, and
+// whether a deleted file's first cluster is another's now.
+void FINDOVERLAPS() {
+  INVENTORY& ALL = *W.ALL;
+  struct TAKEN {
+    uint32_t CLUSTER;  // a cluster something holds
+    uint32_t FIRST;    // the first cluster of what holds it
+    int32_t OWNER;     // the file entry that holds it; -1 for a directory run
+  };
+  std::vector<TAKEN> TAKENS;
+  std::unordered_set<uint32_t> STARTS(W.RUNSTARTS.begin(), W.RUNSTARTS.end());
+  for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
+    const ENTRYRECORD& E = ALL.ENTRIES[I];
+    if (E.STATE == DELETEDENTRY || !E.HASSLOT || E.CLUSTER < 2) continue;
+    if (E.ISDIR || E.SIZE > 0) {
+      TAKENS.push_back({E.CLUSTER, E.CLUSTER, E.ISDIR ? -1 : static_cast<int32_t>(I)});
+      STARTS.insert(E.CLUSTER);
+    }
+  }
+  // Every cluster a walked run read, for the run that read it.
+  std::vector<uint32_t> READ(W.HELD.begin(), W.HELD.end());
+  std::sort(READ.begin(), READ.end());
+  std::vector<uint32_t> RUNS = W.RUNSTARTS;
+  std::sort(RUNS.begin(), RUNS.end());
+  for (const uint32_t CLUSTER : READ) {
+    const auto AT = std::upper_bound(RUNS.begin(), RUNS.end(), CLUSTER);
+    TAKENS.push_back({CLUSTER, AT == RUNS.begin() ? CLUSTER : *(AT - 1), -1});
+  }
+  std::sort(TAKENS.begin(), TAKENS.end(), [](const TAKEN& A, const TAKEN& B) { return A.CLUSTER < B.CLUSTER; });
+  const uint64_t CLUSTERBYTES = W.LAYOUT.CLUSTERBYTES;
+  for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
+    ENTRYRECORD& E = ALL.ENTRIES[I];
+    if (E.ISDIR || !E.HASSLOT || E.SIZE == 0) continue;
+    const int64_t START = LAYOUTCLUSTERSECTOR(E.CLUSTER);
+    const uint64_t SECTORS = (uint64_t(E.SIZE) + 511) / 512;
+    E.INSIDE = E.CLUSTER >= 2 && START >= 0 && uint64_t(START) + SECTORS <= W.LAYOUT.VOLUMESECTORS;
+    const uint64_t LAST = uint64_t(E.CLUSTER) + (E.SIZE + CLUSTERBYTES - 1) / CLUSTERBYTES - 1;
+    auto AT = std::lower_bound(TAKENS.begin(), TAKENS.end(), E.CLUSTER,
+                               [](const TAKEN& T, const uint32_t& C) { return T.CLUSTER < C; });
+    for (; AT != TAKENS.end() && AT->CLUSTER <= LAST; ++AT) {
+      if (AT->OWNER == static_cast<int32_t>(I)) continue;
+      E.OVERLAPS = AT->FIRST;
+      break;
+    }
+    if (E.STATE == DELETEDENTRY) E.OVERWRITTEN = E.CLUSTER >= 2 && STARTS.count(E.CLUSTER) > 0;
+  }
+}
+
+}  // namespace
+
+INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, INVENTORY& ALL,
+                               VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
+  ALL = INVENTORY();
+  W = WALKSTATE();
+  if (!OPENLAYOUT(SOURCEPATH, LAYOUT, PROBLEM)) return NOVOLUME;
+  W.LAYOUT = LAYOUT;
+  W.DELETED = WITHDELETED;
+  W.ALL = &ALL;
+  ALL.DRIVE = LAYOUT.DRIVE;
+  ALL.CLUSTERBYTES = LAYOUT.CLUSTERBYTES;
+  PATHLIST ELEMENTS;
+  int16_t SIGNAL = 0;
+  PARSE(SOURCEPATH, ELEMENTS, SIGNAL);
+  int16_t COUNT = 0;
+  while (COUNT < MAXPATHELEMENTS && !ELEMENTS[size_t(COUNT) + 1].empty()) ++COUNT;
+  if (SIGNAL == -1 || COUNT == 0) {
+    if (LAYOUT.FIXEDROOT) WALKROOTAREA();
+    else WALKRUN(2, -1, LIVEENTRY);
+    WALKPENDING();
+    PASSOVERDATA();
+    WALKORPHANS();
+  } else {
+    if (!RESOLVE(ELEMENTS, COUNT)) return NOTHINGTHERE;
+    WALKPENDING();
+  }
+  PUTINORDER();
+  FINDFETCHPATHS();
+  FINDOVERLAPS();
+  W = WALKSTATE();
+  return ALL.ENTRIES.empty() ? NOTHINGTHERE : WALKED;
+}

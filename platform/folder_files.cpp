@@ -1,0 +1,96 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "platform/host.h"
+
+static std::string PROBLEM;
+
+const std::string& FOLDERPROBLEM() { return PROBLEM; }
+
+static void SETFILEPROBLEM(const std::string& TEXT) { PROBLEM = TEXT; }
+
+static uint16_t FOLDERERROR(const int& NUMBER) {
+  switch (NUMBER) {
+    case ENOENT: case ENOTDIR: case ENAMETOOLONG: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EEXIST: return 80;
+    case ENOSPC: case EDQUOT: return 61;
+    default: return 5;
+  }
+}
+
+uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER) {
+  // A write past a file size limit must fail as a write, not end the program by a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  if (PATH.empty()) {
+    SETFILEPROBLEM("no output folder was named");
+    return 3;
+  }
+  if (mkdir(PATH.c_str(), 0777) != 0 && errno != EEXIST) {
+    SETFILEPROBLEM("cannot create the folder " + PATH + ": " + std::strerror(errno));
+    return 3;
+  }
+  // The folder the user named may itself be reached through a link of the user's own making.
+  const int D = open(PATH.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (D < 0) {
+    SETFILEPROBLEM("cannot open the folder " + PATH + ": " + std::strerror(errno));
+    return 3;
+  }
+  FOLDER = D;
+  return 0;
+}
+
+uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD, bool& CREATED) {
+  CREATED = mkdirat(FOLDER, NAME.c_str(), 0777) == 0;
+  if (!CREATED && errno != EEXIST) {
+    SETFILEPROBLEM("cannot create the folder " + NAME + ": " + std::strerror(errno));
+    return FOLDERERROR(errno);
+  }
+  // O_NOFOLLOW with O_DIRECTORY: a link planted under that name is refused, not followed.
+  const int D = openat(FOLDER, NAME.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (D < 0) {
+    SETFILEPROBLEM("cannot open the folder " + NAME + ": " + std::strerror(errno));
+    return 5;
+  }
+  CHILD = D;
+  return 0;
+}
+
+uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HANDLE) {
+  // O_EXCL with O_CREAT fails on any existing name, a dangling link included; O_NOFOLLOW says the
+  // same for the last element once more.
+  const int D = openat(FOLDER, NAME.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (D < 0) {
+    const int REASON = errno;
+    SETFILEPROBLEM("cannot create " + NAME + ": " + std::strerror(REASON));
+    return FOLDERERROR(REASON);
+  }
+  HANDLE = static_cast<uint16_t>(D);
+  return 0;
+}
+
+void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
+                 const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS) {
+  std::tm LOCAL{};
+  LOCAL.tm_year = YEAR - 1900;
+  LOCAL.tm_mon = MONTH - 1;
+  LOCAL.tm_mday = DAY;
+  LOCAL.tm_hour = HOURS;
+  LOCAL.tm_min = MINUTES;
+  LOCAL.tm_sec = SECONDS;
+  LOCAL.tm_isdst = -1;  // DOS stamps are local time, summer or not
+  const std::time_t WHEN = std::mktime(&LOCAL);
+  if (WHEN == static_cast<std::time_t>(-1)) return;
+  const timespec TIMES[2] = {{WHEN, 0}, {WHEN, 0}};
+  (void)futimens(HANDLE, TIMES);
+}
+
+void FOLDERCLOSE(const int32_t& FOLDER) { close(FOLDER); }

@@ -1,0 +1,39 @@
+#include "recovery/volume_layout.h"
+
+#include <algorithm>
+
+#include "disk/boot_record.h"
+#include "disk/boot_sector.h"
+#include "disk/sector_reader.h"
+#include "recovery/driver.h"
+#include "recovery/volume_name.h"
+
+bool OPENLAYOUT(std::string& SOURCEPATH, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
+  NAMEVOLUME(SOURCEPATH);
+  READBOOT();
+  DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32, as GETFILE keeps it
+  VOLUMESECTORS = BOUNDEDSECTORS(BOOT);
+  if (VOLUMEUNUSABLE(PROBLEM)) return false;
+  LAYOUT = VOLUMELAYOUT();
+  LAYOUT.VOLUMESECTORS = VOLUMESECTORS;
+  LAYOUT.SECTORSPERCLUSTER = BOOT.SECTORSPERCLUSTER;
+  LAYOUT.CLUSTERBYTES = 512u * BOOT.SECTORSPERCLUSTER;
+  const uint64_t DATA = VOLUMESECTORS > DIRAREA ? VOLUMESECTORS - DIRAREA : 0;
+  LAYOUT.LASTCLUSTER = static_cast<uint32_t>(
+      std::min<uint64_t>(0xFFFFFFFFull, 1 + (DATA + BOOT.SECTORSPERCLUSTER - 1) / BOOT.SECTORSPERCLUSTER));
+  LAYOUT.FIXEDROOT = false;
+  LAYOUT.DRIVE = READDRIVE.empty() ? 'C' : READDRIVE[0];
+  return true;
+}
+
+int64_t LAYOUTCLUSTERSECTOR(const uint32_t& CLUSTER) { return CLUSTERSECTOR(CLUSTER); }
+
+uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT) { return FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER); }
+
+uint32_t NEXTDIRECTORYCLUSTER(const uint32_t& CLUSTER) { return CLUSTER + 1; }
+
+uint64_t MOSTDIRECTORYCLUSTERS() { return UINT64_MAX; }
+
+uint32_t FILESTARTSECTOR(const DIRTYPE& SLOT) {
+  return static_cast<uint32_t>(CLUSTERSECTOR(SLOTFIRSTCLUSTER(SLOT)));  // kept modulo 2^32
+}

@@ -1,0 +1,157 @@
+// --copy-all never writes outside OUTDIR, whatever the volume's names say and whatever lies in
+// OUTDIR already; and --list shows those names escaped. Volumes from the image writer.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "dirent/long_name.h"
+#include "tests/programs/edition_fixture.h"
+
+namespace {
+
+// The checksum of a short name's 11 bytes that its long-name slots carry (the programs' own is
+// not linked here: this one is written from the format, so the two check each other).
+uint8_t CHECKSUMOF(const DIRTYPE& SHORT) {
+  uint8_t SUM = 0;
+  for (int I = 0; I < 11; ++I) SUM = uint8_t(((SUM & 1) << 7 | SUM >> 1) + (I < 8 ? SHORT.FILENAME[I] : SHORT.EXT[I - 8]));
+  return SUM;
+}
+
+// The long-name slots that stand before SHORT for the name NAME (UTF-16 units), as a writer
+// stores them: the last part first, flagged 0x40, each carrying SHORT's checksum.
+std::vector<DIRTYPE> LONGNAMESLOTS(const std::u16string& NAME, const DIRTYPE& SHORT, const bool& DELETED = false) {
+  std::u16string PADDED = NAME;
+  if (PADDED.size() % 13) PADDED += u'\0';
+  while (PADDED.size() % 13) PADDED += u'\xFFFF';
+  const int PARTS = int(PADDED.size() / 13);
+  std::vector<DIRTYPE> SLOTS;
+  for (int P = PARTS; P >= 1; --P) {
+    uint8_t RAW[32] = {};
+    RAW[0] = uint8_t(DELETED ? DELETEDMARK : P | (P == PARTS ? LASTLONGPART : 0));
+    RAW[11] = LONGNAMEMARK;
+    RAW[13] = CHECKSUMOF(SHORT);  // SHORT as it was before any deletion
+    static const int AT[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    for (int I = 0; I < 13; ++I) SETWORD(RAW[AT[I]], PADDED[size_t((P - 1) * 13 + I)]);
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, RAW, 32);
+    SLOTS.push_back(SLOT);
+  }
+  return SLOTS;
+}
+
+// A file of DATA named SHORT11 (as stored) with the long name LONG (none when empty).
+void ADDNAMED(VOLUME& V, DIRECTORY& D, const std::string& SHORT11, const std::u16string& LONG,
+              const std::vector<uint8_t>& DATA) {
+  const uint32_t CB = V.SHAPE.SECTORSPERCLUSTER * 512;
+  const uint32_t FIRST = ALLOCATE(V, uint32_t((DATA.size() + CB - 1) / CB));
+  PUTBYTES(V, CLUSTEROFFSET(V, FIRST), DATA);
+  const DIRTYPE SLOT = PLAINSLOT(SHORT11, 0x20, FIRST, uint32_t(DATA.size()));
+  if (!LONG.empty())
+    for (const DIRTYPE& PART : LONGNAMESLOTS(LONG, SLOT)) ADDSLOT(V, D, PART);
+  ADDSLOT(V, D, SLOT);
+}
+
+class BULKCOPY : public EDITIONTEST {
+ protected:
+  // The hostile volume: names that would climb out, drive the terminal, or land on one name.
+  void MAKEHOSTILE() {
+    VOLUME V = NEW();
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
+    ADDNAMED(V, DOCS, "DOTDOT  TXT", u"..", PATTERN(100, 1));
+    ADDNAMED(V, DOCS, "SLASH   TXT", u"../../escape.txt", PATTERN(200, 2));
+    ADDNAMED(V, DOCS, "ESC     TXT", u"\x1B]0;pwned\x07.txt", PATTERN(300, 3));
+    ADDNAMED(V, DOCS, std::string("A\x01" "B     TXT", 11), u"", PATTERN(400, 4));
+    ADDNAMED(V, ROOT, "NOTE    TXT", u"same.txt", PATTERN(500, 5));
+    ADDNAMED(V, ROOT, "NOTE2   TXT", u"same.txt", PATTERN(600, 6));
+    ADDNAMED(V, ROOT, "EXIST   TXT", u"", PATTERN(700, 7));
+    ADDNAMED(V, ROOT, "LINKED  TXT", u"", PATTERN(800, 8));
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+  }
+  RUNRESULT COPYALL(const std::string& OUTDIR) {
+    return RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--copy-all", "C:\\", OUTDIR}, FOLDER);
+  }
+};
+
+struct PLACE {
+  const char* WHAT;
+  const char* FILE;    // under the output folder
+  int SEED, SIZE;      // its bytes, PATTERN(SIZE, SEED); SIZE 0: must not be there
+};
+
+TEST_P(BULKCOPY, HostileNamesLandSafelyInsideTheOutputFolder) {
+  MAKEHOSTILE();
+  mkdir(IN("out").c_str(), 0777);
+  mkdir(IN("outside").c_str(), 0777);
+  WRITEFILE(IN("outside/victim"), "victim");
+  WRITEFILE(IN("out/EXIST.TXT"), "keep");
+  ASSERT_EQ(symlink("../outside/victim", IN("out/LINKED.TXT").c_str()), 0);
+  const RUNRESULT R = COPYALL("out");
+  EXPECT_EQ(R.STATUS, 73) << R.ERR;  // two names were taken: nothing overwritten, and said so
+  EXPECT_NE(R.ERR.find("2 files skipped: a file of that name was there"), std::string::npos) << R.ERR;
+  const PLACE PLACES[] = {
+      {"a long name '..' gives way to the short name", "DOCS/DOTDOT.TXT", 1, 100},
+      {"a long name with slashes gives way to the short name", "DOCS/SLASH.TXT", 2, 200},
+      {"a long name with control characters gives way to the short name", "DOCS/ESC.TXT", 3, 300},
+      {"a control character in a short name becomes '_'", "DOCS/A_B.TXT", 4, 400},
+      {"the first of two entries of one name takes it", "same.txt", 5, 500},
+      {"the second gets (2)", "same (2).txt", 6, 600},
+  };
+  for (const PLACE& P : PLACES) {
+    SCOPED_TRACE(P.WHAT);
+    EXPECT_TRUE(READFILE(IN(std::string("out/") + P.FILE)) == BYTESTEXT(PATTERN(size_t(P.SIZE), uint32_t(P.SEED))));
+  }
+  EXPECT_EQ(FOLDERNAMES(IN("out/DOCS")).size(), 4u);
+  EXPECT_EQ(READFILE(IN("out/EXIST.TXT")), "keep");         // an existing file is never overwritten
+  EXPECT_EQ(READFILE(IN("outside/victim")), "victim");      // a link in OUTDIR is never followed
+  EXPECT_EQ(FOLDERNAMES(IN("outside")), std::vector<std::string>{"victim"});
+  EXPECT_FALSE(FILEEXISTS(IN("escape.txt")));
+
+  // The listing shows every one of those names, escaped: no control byte reaches the terminal.
+  const RUNRESULT LIST = RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  EXPECT_EQ(LIST.STATUS, 0);
+  EXPECT_NE(LIST.OUT.find("\"\\x1B]0;pwned\\x07.txt\""), std::string::npos) << LIST.OUT;
+  EXPECT_NE(LIST.OUT.find("C:\\DOCS\\A\\x01B.TXT"), std::string::npos) << LIST.OUT;
+  const RUNRESULT JSON = RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  EXPECT_NE(JSON.OUT.find("\"long\": \"\\u001B]0;pwned\\u0007.txt\""), std::string::npos) << JSON.OUT;
+}
+
+TEST_P(BULKCOPY, AFolderLinkPlantedInTheOutputFolderIsNeverFollowed) {
+  MAKEHOSTILE();
+  mkdir(IN("out").c_str(), 0777);
+  mkdir(IN("outside").c_str(), 0777);
+  ASSERT_EQ(symlink("../outside", IN("out/DOCS").c_str()), 0);
+  const RUNRESULT R = COPYALL("out");
+  EXPECT_EQ(R.STATUS, 73) << R.ERR;
+  EXPECT_NE(R.ERR.find("4 files could not be written"), std::string::npos) << R.ERR;
+  EXPECT_TRUE(FOLDERNAMES(IN("outside")).empty());
+  EXPECT_TRUE(READFILE(IN("out/LINKED.TXT")) == BYTESTEXT(PATTERN(800, 8)));  // the rest still comes
+}
+
+TEST_P(BULKCOPY, TheOutputFolderIsMadeAndEachFileTakesItsWriteStamp) {
+  MAKEHOSTILE();
+  const RUNRESULT R = COPYALL("new");
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  struct stat FACTS {};
+  ASSERT_EQ(stat(IN("new/EXIST.TXT").c_str(), &FACTS), 0);
+  std::tm LOCAL{};
+  const time_t WHEN = FACTS.st_mtime;
+  localtime_r(&WHEN, &LOCAL);
+  EXPECT_EQ(LOCAL.tm_year + 1900, 1995);  // PLAINSLOT's 1995-06-15 12:30:20
+  EXPECT_EQ(LOCAL.tm_mon + 1, 6);
+  EXPECT_EQ(LOCAL.tm_mday, 15);
+  EXPECT_EQ(LOCAL.tm_hour, 12);
+  EXPECT_EQ(LOCAL.tm_min, 30);
+  EXPECT_EQ(LOCAL.tm_sec, 20);
+  // A second run over the same folder skips every file and says so.
+  const RUNRESULT AGAIN = COPYALL("new");
+  EXPECT_EQ(AGAIN.STATUS, 73);
+  EXPECT_NE(AGAIN.ERR.find("copied 0 files"), std::string::npos) << AGAIN.ERR;
+}
+
+BOTHEDITIONS(BULKCOPY);
+
+}  // namespace
