@@ -73,6 +73,7 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
       case NEXTSLOT:
         break;  // every slot of this cluster examined: on to the next one
       case DIRECTORYENDS:
+        NOTEFOLDEREND(SUBGUESSFILE);
         CANTFINDTHEFILE();
         return;
       case ENTERDIRECTORY:

@@ -40,6 +40,15 @@ void NOTEREFUSAL(const REFUSAL& RULE, const uint32_t& CLUSTER) {
   LOOKED.RULECLUSTER = CLUSTER;
 }
 
+void NOTEREFUSEDSLOT(const DIRTYPE& SLOT) {
+  NOTEREFUSAL(FIRSTREFUSAL(SLOT), 0);
+  LOOKED.ANYWRITERTAKES |= ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING);
+}
+
+void NOTEFOLDEREND(const DIRTYPE& SLOT) {
+  LOOKED.ENDEDFORWRITER = SLOT.FILENAME[0] != 0 && ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING);
+}
+
 // The typed path without its drive prefix, split at its backslashes: the elements as typed. The
 // walk's path is the same text upper-cased, byte for byte, so its length finds the prefix.
 static std::vector<std::string> TYPEDELEMENTS() {
@@ -113,7 +122,7 @@ void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
   }
   const REFUSAL RULE = FIRSTREFUSAL(SLOT);
   if (RULE == NOREFUSAL && !DOTENTRY(SLOT)) ++LOOKED.ENTRIES;
-  if (RULE != NOREFUSAL && TYPEDNAMEIS(SLOT, ELEMENT)) NOTEREFUSAL(RULE, 0);
+  if (RULE != NOREFUSAL && TYPEDNAMEIS(SLOT, ELEMENT)) NOTEREFUSEDSLOT(SLOT);
 }
 
 std::string NEVERASHORTNAME(const std::string& ELEMENT) {
@@ -187,6 +196,11 @@ static std::string WHYNOTFOUND() {
     LINE = FOLDER + " was read to its end and holds no entry " + ELEMENT + " (it held " +
            GROUPED(LOOKED.ENTRIES) + (LOOKED.ENTRIES == 1 ? " entry)" : " entries)");
   }
+  if (LOOKED.ANYWRITERTAKES || LOOKED.ENDEDFORWRITER)
+    LINE += std::string(LOOKED.ANYWRITERTAKES ? "; the entry" : "; the folder ended at an entry") +
+            " that only the rules --any-writer relaxes refused (stamps as today's systems and "
+            "devices without a clock write them): try --any-writer, which may also take a stale "
+            "entry";
   if (!LOOKED.SHORTNAME.empty()) {
     std::string PATH = READDRIVE.substr(0, 1) + ":";
     const std::vector<std::string> ELEMENTS = TYPEDELEMENTS();

@@ -40,6 +40,8 @@ struct LOOKOUT {
   uint32_t NEXTHEAD = 0;        // the search ended at this cluster, another folder's head; 0: not
   bool VOLUMEENDED = false;     // the folder ran on to the volume's last sector
   std::string NEVERSHORT;       // why the element can never be a short name; empty when it can be
+  bool ANYWRITERTAKES = false;  // a slot of that name is refused only by rules --any-writer relaxes
+  bool ENDEDFORWRITER = false;  // the folder ended at a slot only those rules refuse
   uint64_t FAILEDAT = 0;        // FAILEDSECTORS() when the search for the element began
 };
 extern LOOKOUT LOOKED;
@@ -58,6 +60,14 @@ void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT);
 
 /// Notes that a slot of the element's name was refused by RULE; only the first is kept.
 void NOTEREFUSAL(const REFUSAL& RULE, const uint32_t& CLUSTER);
+
+/// Notes that SLOT, a slot of the element's name, was refused by the score: its first rule, and
+/// whether --any-writer would have taken it.
+void NOTEREFUSEDSLOT(const DIRTYPE& SLOT);
+
+/// Notes that a folder's search ended at SLOT, an implausible slot: whether only the rules
+/// --any-writer relaxes refused it, so that the folder may go on for that option.
+void NOTEFOLDEREND(const DIRTYPE& SLOT);
 
 /// Why ELEMENT, upper-cased, can never be the typed name of a slot this edition's DIRSCORE
 /// accepts: in words, or the empty text when some slot could be. Exact: every pair of stored

@@ -20,7 +20,7 @@ static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
   // The name comes first: a slot of another name is not scored at all.
   if (!NAMEMATCHES(SLOT, ELEMENT)) return false;
   if (DIRSCORE(SLOT) > 2) return true;
-  NOTEREFUSAL(FIRSTREFUSAL(SLOT), 0);
+  NOTEREFUSEDSLOT(SLOT);
   return false;
 }
 

@@ -142,6 +142,8 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
     EXPECT_EQ(R.STATUS, 1);  // every root entry is passed over: a silent end, as before
     EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n");
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    EXPECT_NE(R.ERR.find("it carries creation or access stamps"), std::string::npos) << R.ERR;
+    EXPECT_NE(R.ERR.find("try --any-writer"), std::string::npos) << R.ERR;
     R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
     EXPECT_EQ(R.STATUS, 0) << R.ERR;
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));

@@ -92,7 +92,23 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
          SETWORD(NEW.DIRCREATEDATE, DATEWORD(2020, 5, 5));
          ADDSLOT(V, DOCS, NEW);
        },
-       "C:\\DOCS\\NEW.TXT", NOTFOUND, NOTFOUND, 1, {"refused: it carries creation or access stamps"}},
+       "C:\\DOCS\\NEW.TXT", NOTFOUND, NOTFOUND, 1, {"refused: it carries creation or access stamps", "try --any-writer"}},
+      {"a date of 0, as a device without a clock writes it: the option that takes it", 3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         DIRTYPE DATELESS = PLAINSLOT(STOREDNAME("CAM.JPG"), 0x20, 0, 10);
+         SETWORD(DATELESS.DIRDATE, 0);
+         SETWORD(DATELESS.DIRTIME, 0);
+         ADDSLOT(V, DOCS, DATELESS);
+       },
+       "C:\\DOCS\\CAM.JPG", NOTFOUND, NOTFOUND, 1, {"refused: it was written before 1984", "try --any-writer"}},
+      {"a folder that ends at an entry only --any-writer takes", 3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         DIRTYPE DATELESS = PLAINSLOT(STOREDNAME("CAM.JPG"), 0x20, 0, 10);
+         SETWORD(DATELESS.DIRDATE, 0);
+         ADDSLOT(V, DOCS, DATELESS);
+         ADDFILE(V, DOCS, "BEHIND.TXT", PATTERN(10, 4));
+       },
+       "C:\\DOCS\\BEHIND.TXT", NOTFOUND, NOTFOUND, 1, {"the folder ended at an entry that only the rules --any-writer relaxes", "try --any-writer"}},
       {"a folder outside the volume", 3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) { ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("FAR"), DIRECTORYBIT, 65000, 0)); },
        "C:\\DOCS\\FAR\\X.TXT", NOTFOUND, NOTFOUND, 1,
