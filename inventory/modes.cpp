@@ -16,7 +16,7 @@ int RUNINVENTORYMODE() {
   if (CHOSEN.LIST && WORDS.size() != 1)
     USAGESTOP("--list wants one path on the volume: --list 'C:\\' or --list 'C:\\FOLDER'");
   std::string SOURCE;
-  UTF8TOCP437(WORDS[0], SOURCE);  // text that is not all code page 437 stays as typed
+  UTF8TOCODEPAGE(WORDS[0], CHOSEN.CODEPAGE, SOURCE);  // text not all in the code page stays as typed
   INVENTORY ALL;
   VOLUMELAYOUT LAYOUT;
   std::string PROBLEM;

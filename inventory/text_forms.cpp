@@ -4,8 +4,11 @@
 
 #include "dirent/directory_entry.h"
 #include "platform/code_page.h"
+#include "platform/host.h"
 
-std::string SHORTNAMETEXT(const std::string& STORED) { return CP437TOUTF8(STORED, false); }
+std::string SHORTNAMETEXT(const std::string& STORED) {
+  return CODEPAGETOUTF8(STORED, SETTINGS().CODEPAGE, false);
+}
 
 // Decodes one UTF-8 character at AT into CODE and moves AT past it; false (AT unmoved) when the
 // bytes there are no well-formed character.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-/// A short name's bytes (code page 437) as UTF-8. Every short name the inventory shows or writes
+/// A short name's bytes (in the code page of --codepage, 437 by default) as UTF-8. Every short name the inventory shows or writes
 /// goes through here, and nowhere else.
 std::string SHORTNAMETEXT(const std::string& STORED);
 

@@ -142,6 +142,7 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
     if (WORD.compare(0, 2, "--") == 0) USAGESTOP("unknown option " + WORD + " (see --help)");
     break;
   }
+  REFUSECONSOLEONDRIVE();
   if (CHOSEN.LIST && CHOSEN.COPYALL) USAGESTOP("--list and --copy-all cannot be asked for together");
   if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
   // Once the DOS words have begun, a word like a host option is one put in the wrong place: read

@@ -246,6 +246,12 @@ void CHOOSECONSOLE(const std::string& OUTPUTNAME) {
 
 void ABANDONOUTPUT() { ENDOUTPUT("", true); }
 
+void REFUSECONSOLEONDRIVE() {
+  struct stat FACTS {};
+  if (fstat(1, &FACTS) != 0 || !ONADRIVE("standard output", FACTS, 1)) return;
+  USAGESTOP(PROBLEM + "; nothing is written there: send standard output elsewhere");
+}
+
 // The line goes out through the console, which shows the run's code page: a name the host spells
 // in UTF-8 is given back in that code page, so that it shows as typed, not converted twice.
 const std::string& FILEPROBLEM() {

@@ -18,6 +18,11 @@ bool CONSOLEONSTDERR();
 /// file or pipe as standard output (/dev/stdout among them).
 void CHOOSECONSOLE(const std::string& OUTPUTNAME);
 
+/// Ends the run as a usage error, before anything is written, when standard output is storage of
+/// a mapped drive (a shell's ">>IMAGE"): the banner, the report or a listing would land in the
+/// volume being read.
+void REFUSECONSOLEONDRIVE();
+
 /// The output file of a run that ends before the copy is complete (an error stop, running out
 /// of memory): when the run wrote into it, it is cut at the last byte written and one line on
 /// stderr says how many bytes of how many it holds; otherwise one line says nothing was written

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Checks that every include points down the house: shell -> recovery | fat16 -> dirent -> disk
-# -> platform. A room includes its own headers and those of the rooms below it; fat16/ (recover's
+# Checks that every include points down the house: shell -> inventory -> recovery | fat16 ->
+# dirent -> disk -> platform. A room includes its own headers and those of the rooms below it; fat16/ (recover's
 # edition) may include recovery/, whose shared path rules it links, never the reverse. Only
 # platform/ includes the operating system's headers. Of the rooms around the programs, tests/
 # may include any program room, and fuzz/, tools/ and bench/ may include tests/ too; tests/
@@ -14,9 +14,10 @@ function rank(ROOM) {
   if (ROOM == "disk") return 2
   if (ROOM == "dirent") return 3
   if (ROOM == "recovery" || ROOM == "fat16") return 4
-  if (ROOM == "shell") return 5
-  if (ROOM == "tests") return 6
-  if (ROOM == "fuzz" || ROOM == "tools" || ROOM == "bench") return 7
+  if (ROOM == "inventory") return 5
+  if (ROOM == "shell") return 6
+  if (ROOM == "tests") return 7
+  if (ROOM == "fuzz" || ROOM == "tools" || ROOM == "bench") return 8
   return 0
 }
 {
@@ -26,7 +27,7 @@ function rank(ROOM) {
     HEADER = LINE; sub(/^</, "", HEADER); sub(/>.*/, "", HEADER)
     # The operating system headers: everything outside the C and C++ libraries.
     OS = HEADER ~ /^(sys|linux|asm)\// || HEADER ~ /^(unistd|fcntl|dirent|pty|termios|signal|poll|dlfcn|pthread)\.h$/
-    if (OS && rank(FROM) >= 1 && rank(FROM) <= 5 && FROM != "platform") {
+    if (OS && rank(FROM) >= 1 && rank(FROM) <= 6 && FROM != "platform") {
       print WHERE[1] ": " FROM "/ includes the system header <" HEADER ">"; BAD = 1
     }
     next
