@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
+
 uint8_t SHORTNAMECHECKSUM(const uint8_t (&NAME11)[11]) {
   uint8_t SUM = 0;
   for (const uint8_t BYTE : NAME11)
@@ -59,24 +61,6 @@ void FEEDLONGNAME(LONGNAMERUN& RUN, const DIRTYPE& SLOT) {
   std::memcpy(RUN.CHARACTERS, CHARACTERS, sizeof CHARACTERS);
   ++RUN.PARTS;
   if (!DELETEDPART) --RUN.NEXTORDER;
-}
-
-static void APPENDUTF8(const uint32_t& CODE, std::string& OUT) {
-  if (CODE < 0x80) {
-    OUT += static_cast<char>(CODE);
-  } else if (CODE < 0x800) {
-    OUT += static_cast<char>(0xC0 | (CODE >> 6));
-    OUT += static_cast<char>(0x80 | (CODE & 0x3F));
-  } else if (CODE < 0x10000) {
-    OUT += static_cast<char>(0xE0 | (CODE >> 12));
-    OUT += static_cast<char>(0x80 | ((CODE >> 6) & 0x3F));
-    OUT += static_cast<char>(0x80 | (CODE & 0x3F));
-  } else {
-    OUT += static_cast<char>(0xF0 | (CODE >> 18));
-    OUT += static_cast<char>(0x80 | ((CODE >> 12) & 0x3F));
-    OUT += static_cast<char>(0x80 | ((CODE >> 6) & 0x3F));
-    OUT += static_cast<char>(0x80 | (CODE & 0x3F));
-  }
 }
 
 bool LONGNAMEOF(const LONGNAMERUN& RUN, const DIRTYPE& SHORT, std::string& NAME, uint8_t& FIRST) {

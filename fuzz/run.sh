@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs each edition's fuzz target for SECONDS seconds (default 10) from the seeds of our image
 # writer, the inputs that once found faults, and the corpus grown so far. A crash, a leak, a
-# sanitizer report, or an input that takes over a second fails the run; the input is kept in
+# sanitizer report, or an input that takes over five seconds (a hang: one takes a tenth of a
+# second, but a loaded machine can stall its file calls for a second) fails the run; the input is kept in
 # BUILD/artifacts. Usage: fuzz/run.sh [BUILD] [SECONDS]
 set -eu
 BUILD=${1:-build-fuzz}
@@ -12,7 +13,7 @@ for EDITION in fatfetch recover; do
   mkdir -p "$BUILD/corpus/$EDITION"
   echo "== fuzzing $EDITION for $SECONDS_EACH seconds"
   STATUS=0
-  "$BUILD/fuzz/fuzz-$EDITION" -max_total_time="$SECONDS_EACH" -timeout=1 -max_len=65536 \
+  "$BUILD/fuzz/fuzz-$EDITION" -max_total_time="$SECONDS_EACH" -timeout=5 -max_len=65536 \
     -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=1 \
     -artifact_prefix="$BUILD/artifacts/$EDITION-" \
     "$BUILD/corpus/$EDITION" "$BUILD/seeds/$EDITION" "fuzz/regressions/$EDITION" \

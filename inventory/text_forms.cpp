@@ -10,28 +10,6 @@ std::string SHORTNAMETEXT(const std::string& STORED) {
   return CODEPAGETOUTF8(STORED, SETTINGS().CODEPAGE, false);
 }
 
-// Decodes one UTF-8 character at AT into CODE and moves AT past it; false (AT unmoved) when the
-// bytes there are no well-formed character.
-static bool NEXTCHARACTER(const std::string& TEXT, size_t& AT, uint32_t& CODE) {
-  const uint8_t FIRST = static_cast<uint8_t>(TEXT[AT]);
-  size_t LENGTH = 0;
-  uint32_t LEAST = 0;
-  if (FIRST < 0x80) { CODE = FIRST; ++AT; return true; }
-  if ((FIRST & 0xE0) == 0xC0) { LENGTH = 2; CODE = FIRST & 0x1Fu; LEAST = 0x80; }
-  else if ((FIRST & 0xF0) == 0xE0) { LENGTH = 3; CODE = FIRST & 0x0Fu; LEAST = 0x800; }
-  else if ((FIRST & 0xF8) == 0xF0) { LENGTH = 4; CODE = FIRST & 0x07u; LEAST = 0x10000; }
-  else return false;
-  if (AT + LENGTH > TEXT.size()) return false;
-  for (size_t I = 1; I < LENGTH; ++I) {
-    const uint8_t NEXT = static_cast<uint8_t>(TEXT[AT + I]);
-    if ((NEXT & 0xC0) != 0x80) return false;
-    CODE = CODE << 6 | (NEXT & 0x3Fu);
-  }
-  if (CODE < LEAST || CODE > 0x10FFFF || (CODE >= 0xD800 && CODE <= 0xDFFF)) return false;
-  AT += LENGTH;
-  return true;
-}
-
 static bool CONTROLCODE(const uint32_t& CODE) { return CODE < 0x20 || (CODE >= 0x7F && CODE <= 0x9F); }
 
 // The characters that turn the direction of the text after them on a terminal.
@@ -52,7 +30,7 @@ std::string TERMINALTEXT(const std::string& TEXT) {
   while (AT < TEXT.size()) {
     const size_t FROM = AT;
     uint32_t CODE = 0;
-    if (!NEXTCHARACTER(TEXT, AT, CODE)) {
+    if (!NEXTUTF8(TEXT, AT, CODE)) {
       OUT += HEX("\\x%02X", static_cast<uint8_t>(TEXT[AT]));
       ++AT;
       continue;
@@ -76,7 +54,7 @@ std::string JSONSTRING(const std::string& TEXT) {
   while (AT < TEXT.size()) {
     const size_t FROM = AT;
     uint32_t CODE = 0;
-    if (!NEXTCHARACTER(TEXT, AT, CODE)) {
+    if (!NEXTUTF8(TEXT, AT, CODE)) {
       OUT += "\xEF\xBF\xBD";  // U+FFFD: JSON text is UTF-8
       ++AT;
       continue;
@@ -96,7 +74,7 @@ std::string HOSTNAMEOF(const std::string& TEXT, bool& SAFE) {
   while (AT < TEXT.size()) {
     const size_t FROM = AT;
     uint32_t CODE = 0;
-    if (!NEXTCHARACTER(TEXT, AT, CODE)) {
+    if (!NEXTUTF8(TEXT, AT, CODE)) {
       OUT += '_';
       SAFE = false;
       ++AT;

@@ -57,22 +57,25 @@ static const uint16_t CONTROLGLYPH[32] = {
 };
 static const uint16_t HOUSEGLYPH = 0x2302;
 
-static void APPENDUTF8(const uint32_t& CODE, std::string& OUT) {
+void APPENDUTF8(const uint32_t& CODE, std::string& OUT) {
   if (CODE < 0x80) {
     OUT += static_cast<char>(CODE);
   } else if (CODE < 0x800) {
     OUT += static_cast<char>(0xC0 | (CODE >> 6));
     OUT += static_cast<char>(0x80 | (CODE & 0x3F));
-  } else {
+  } else if (CODE < 0x10000) {
     OUT += static_cast<char>(0xE0 | (CODE >> 12));
+    OUT += static_cast<char>(0x80 | ((CODE >> 6) & 0x3F));
+    OUT += static_cast<char>(0x80 | (CODE & 0x3F));
+  } else {
+    OUT += static_cast<char>(0xF0 | (CODE >> 18));
+    OUT += static_cast<char>(0x80 | ((CODE >> 12) & 0x3F));
     OUT += static_cast<char>(0x80 | ((CODE >> 6) & 0x3F));
     OUT += static_cast<char>(0x80 | (CODE & 0x3F));
   }
 }
 
-// Decodes one UTF-8 character at POSITION into CODE and moves POSITION past it; false when the
-// bytes there are not a well-formed character (overlong forms and surrogates included).
-static bool NEXTUTF8(const std::string& TEXT, size_t& POSITION, uint32_t& CODE) {
+bool NEXTUTF8(const std::string& TEXT, size_t& POSITION, uint32_t& CODE) {
   const uint8_t FIRST = static_cast<uint8_t>(TEXT[POSITION]);
   size_t LENGTH = 0;
   uint32_t LEAST = 0;

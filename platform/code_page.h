@@ -2,6 +2,7 @@
 // The DOS code pages of short names and texts against the host's UTF-8: 437, the system's own,
 // and 850, which Windows in Western Europe and mtools store short names in.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,14 @@ bool UTF8TOCODEPAGE(const std::string& TEXT, const uint16_t& CODEPAGE, std::stri
 /// (for the console); without, every byte below
 /// 0x80 stays as it is (for file names).
 std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE, const bool& CONTROLGLYPHS);
+
+/// Appends the UTF-8 form of the character CODE (up to U+10FFFF) to OUT.
+void APPENDUTF8(const uint32_t& CODE, std::string& OUT);
+
+/// Decodes the UTF-8 character at POSITION of TEXT into CODE and moves POSITION past it; false,
+/// with POSITION where it was, when the bytes there are not a well-formed character (overlong
+/// forms and surrogates included).
+bool NEXTUTF8(const std::string& TEXT, size_t& POSITION, uint32_t& CODE);
 
 /// UTF8TOCODEPAGE for code page 437.
 bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT);

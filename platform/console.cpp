@@ -13,25 +13,6 @@ void PRINTLINE(const std::string& TEXT) {
   std::fwrite(LINE.data(), 1, LINE.size(), CONSOLEONSTDERR() ? stderr : stdout);
 }
 
-// The length of the well-formed UTF-8 character at TEXT[AT] and its code, or 0.
-static size_t UTF8CHARACTER(const std::string& TEXT, const size_t& AT, uint32_t& CODE) {
-  const uint8_t FIRST = static_cast<uint8_t>(TEXT[AT]);
-  size_t LENGTH = 0;
-  uint32_t LEAST = 0;
-  if (FIRST < 0x80) { CODE = FIRST; return 1; }
-  if ((FIRST & 0xE0) == 0xC0) { LENGTH = 2; CODE = FIRST & 0x1Fu; LEAST = 0x80; }
-  else if ((FIRST & 0xF0) == 0xE0) { LENGTH = 3; CODE = FIRST & 0x0Fu; LEAST = 0x800; }
-  else if ((FIRST & 0xF8) == 0xF0) { LENGTH = 4; CODE = FIRST & 0x07u; LEAST = 0x10000; }
-  else return 0;
-  if (AT + LENGTH > TEXT.size()) return 0;
-  for (size_t I = 1; I < LENGTH; ++I) {
-    const uint8_t NEXT = static_cast<uint8_t>(TEXT[AT + I]);
-    if ((NEXT & 0xC0) != 0x80) return 0;
-    CODE = (CODE << 6) | (NEXT & 0x3Fu);
-  }
-  return CODE < LEAST || CODE > 0x10FFFF ? 0 : LENGTH;
-}
-
 // TEXT with what a terminal could take as a command written as \xNN: the C0 controls, DEL, the
 // C1 controls, and bytes that are no UTF-8 (a lone 0x9B is a command on some terminals).
 static std::string CONTROLSESCAPED(const std::string& TEXT) {
@@ -40,7 +21,8 @@ static std::string CONTROLSESCAPED(const std::string& TEXT) {
   size_t AT = 0;
   while (AT < TEXT.size()) {
     uint32_t CODE = 0;
-    const size_t LENGTH = UTF8CHARACTER(TEXT, AT, CODE);
+    size_t NEXT = AT;
+    const size_t LENGTH = NEXTUTF8(TEXT, NEXT, CODE) ? NEXT - AT : 0;
     const bool CONTROL = LENGTH == 0 || CODE < 0x20 || (CODE >= 0x7F && CODE <= 0x9F);
     const size_t TAKEN = LENGTH == 0 ? 1 : LENGTH;
     for (size_t K = 0; K < TAKEN; ++K) {

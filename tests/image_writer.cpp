@@ -274,3 +274,32 @@ void SAVEDISK(const std::string& PATH, const uint32_t& DISKSECTORS, const std::v
   PUTBYTES(DISK, 510, {0x55, 0xAA});
   SAVEVOLUME(DISK, PATH);
 }
+
+std::vector<DIRTYPE> LONGNAMESLOTS(const std::u16string& NAME, const std::string& NAME11,
+                                   const bool& DELETED) {
+  uint8_t SUM = 0;
+  for (size_t I = 0; I < 11 && I < NAME11.size(); ++I)
+    SUM = static_cast<uint8_t>(((SUM & 1) << 7 | SUM >> 1) + static_cast<uint8_t>(NAME11[I]));
+  std::u16string PADDED = NAME;
+  if (PADDED.size() % 13) PADDED += u'\0';
+  while (PADDED.size() % 13) PADDED += u'\xFFFF';
+  const int PARTS = static_cast<int>(PADDED.size() / 13);
+  static const int AT[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};  // each character's offset
+  std::vector<DIRTYPE> SLOTS;
+  for (int PART = PARTS; PART >= 1; --PART) {
+    uint8_t RAW[32] = {};
+    RAW[0] = static_cast<uint8_t>(DELETED ? 0xE5 : PART | (PART == PARTS ? 0x40 : 0));
+    RAW[11] = 0x0F;
+    RAW[13] = SUM;
+    for (int I = 0; I < 13; ++I) SETWORD(RAW[AT[I]], PADDED[size_t((PART - 1) * 13 + I)]);
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, RAW, 32);
+    SLOTS.push_back(SLOT);
+  }
+  return SLOTS;
+}
+
+std::vector<DIRTYPE> LONGNAMESLOTS(const std::string& NAME, const std::string& NAME11,
+                                   const bool& DELETED) {
+  return LONGNAMESLOTS(std::u16string(NAME.begin(), NAME.end()), NAME11, DELETED);
+}

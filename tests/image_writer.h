@@ -51,6 +51,18 @@ struct DIRECTORY {
 DIRTYPE PLAINSLOT(const std::string& NAME11, const uint8_t& ATTRIBUTE, const uint32_t& CLUSTER,
                   const uint32_t& SIZE);
 
+/// The long-name slots that stand before a short slot whose 11 stored name bytes are NAME11, for
+/// the long name NAME (UTF-16 units), as a writer stores them: the last part first, flagged 0x40,
+/// each carrying the checksum of NAME11 (computed here from the format, not by the programs'
+/// code, so that the two check each other). With DELETED every part carries 0xE5 in place of
+/// its number, as a deletion leaves them.
+std::vector<DIRTYPE> LONGNAMESLOTS(const std::u16string& NAME, const std::string& NAME11,
+                                   const bool& DELETED = false);
+
+/// The same for a long name in ASCII.
+std::vector<DIRTYPE> LONGNAMESLOTS(const std::string& NAME, const std::string& NAME11,
+                                   const bool& DELETED = false);
+
 /// The 11 stored name bytes of a typed 8.3 name ("README.TXT" gives "README  TXT").
 std::string STOREDNAME(const std::string& TYPED);
 

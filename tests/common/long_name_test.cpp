@@ -14,34 +14,6 @@
 
 namespace {
 
-// The long-name slots of NAME (ASCII here) for the short name NAME11, in stored order: the
-// last part first. With DELETED every part carries 0xE5 in place of its number.
-std::vector<DIRTYPE> LONGSLOTS(const std::string& NAME, const std::string& NAME11, const bool& DELETED) {
-  uint8_t STORED[11];
-  std::memcpy(STORED, NAME11.data(), 11);
-  const uint8_t SUM = SHORTNAMECHECKSUM(STORED);
-  std::vector<uint16_t> CHARACTERS(NAME.begin(), NAME.end());
-  const int PARTS = int((CHARACTERS.size() + 12) / 13);
-  if (CHARACTERS.size() % 13) CHARACTERS.push_back(0);
-  CHARACTERS.resize(size_t(PARTS) * 13, 0xFFFF);
-  std::vector<DIRTYPE> SLOTS;
-  for (int PART = PARTS; PART >= 1; --PART) {
-    LONGNAMESLOT L;
-    std::memset(&L, 0, sizeof L);
-    L.ORDER = DELETED ? 0xE5 : static_cast<uint8_t>(PART | (PART == PARTS ? 0x40 : 0));
-    L.ATTRIBUTE = 0x0F;
-    L.CHECKSUM = SUM;
-    const uint16_t* C = CHARACTERS.data() + (PART - 1) * 13;
-    for (int I = 0; I < 5; ++I) SETWORD(L.NAME1[2 * I], C[I]);
-    for (int I = 0; I < 6; ++I) SETWORD(L.NAME2[2 * I], C[5 + I]);
-    for (int I = 0; I < 2; ++I) SETWORD(L.NAME3[2 * I], C[11 + I]);
-    DIRTYPE SLOT;
-    std::memcpy(&SLOT, &L, sizeof SLOT);
-    SLOTS.push_back(SLOT);
-  }
-  return SLOTS;
-}
-
 TEST(SHORTNAMECHECKSUM, RotatesRightAndAddsEachByte) {
   const uint8_t NAME[11] = {'R', 'E', 'A', 'D', 'M', 'E', ' ', ' ', 'T', 'X', 'T'};
   uint8_t SUM = 0;
@@ -62,11 +34,11 @@ TEST(LONGNAMEOF, VerifiesTheRunAgainstTheShortSlot) {
     bool VERIFIED;
     uint8_t FIRST;
   } CASES[] = {
-      {"a live run", LONGSLOTS(LONG, "MYREPO~1TXT", false), SHORT, true, 'M'},
-      {"a run of another short name", LONGSLOTS(LONG, "OTHER~1 TXT", false), SHORT, false, 'M'},
-      {"a deleted run before a deleted slot", LONGSLOTS(LONG, "MYREPO~1TXT", true), GONE, true, 'M'},
-      {"a live run before a deleted slot", LONGSLOTS(LONG, "MYREPO~1TXT", false), GONE, false, 0xE5},
-      {"a deleted run before a live slot", LONGSLOTS(LONG, "MYREPO~1TXT", true), SHORT, false, 'M'},
+      {"a live run", LONGNAMESLOTS(LONG, "MYREPO~1TXT", false), SHORT, true, 'M'},
+      {"a run of another short name", LONGNAMESLOTS(LONG, "OTHER~1 TXT", false), SHORT, false, 'M'},
+      {"a deleted run before a deleted slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", true), GONE, true, 'M'},
+      {"a live run before a deleted slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", false), GONE, false, 0xE5},
+      {"a deleted run before a live slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", true), SHORT, false, 'M'},
       {"no run", {}, SHORT, false, 'M'},
   };
   for (const auto& C : CASES) {
@@ -84,7 +56,7 @@ TEST(LONGNAMEOF, VerifiesTheRunAgainstTheShortSlot) {
 TEST(LONGNAMEOF, APartMissingOrOutOfOrderBreaksTheRun) {
   const std::string LONG = "A name of exactly twenty-six";  // 28 characters: three parts
   const DIRTYPE SHORT = PLAINSLOT("ANAMEO~1   ", 0x20, 5, 0);
-  std::vector<DIRTYPE> SLOTS = LONGSLOTS(LONG, "ANAMEO~1   ", false);
+  std::vector<DIRTYPE> SLOTS = LONGNAMESLOTS(LONG, "ANAMEO~1   ", false);
   for (const auto& DROPPED : {0, 1, 2}) {
     SCOPED_TRACE(DROPPED);
     LONGNAMERUN RUN;

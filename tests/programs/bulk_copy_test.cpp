@@ -11,36 +11,6 @@
 
 namespace {
 
-// The checksum of a short name's 11 bytes that its long-name slots carry (the programs' own is
-// not linked here: this one is written from the format, so the two check each other).
-uint8_t CHECKSUMOF(const DIRTYPE& SHORT) {
-  uint8_t SUM = 0;
-  for (int I = 0; I < 11; ++I) SUM = uint8_t(((SUM & 1) << 7 | SUM >> 1) + (I < 8 ? SHORT.FILENAME[I] : SHORT.EXT[I - 8]));
-  return SUM;
-}
-
-// The long-name slots that stand before SHORT for the name NAME (UTF-16 units), as a writer
-// stores them: the last part first, flagged 0x40, each carrying SHORT's checksum.
-std::vector<DIRTYPE> LONGNAMESLOTS(const std::u16string& NAME, const DIRTYPE& SHORT, const bool& DELETED = false) {
-  std::u16string PADDED = NAME;
-  if (PADDED.size() % 13) PADDED += u'\0';
-  while (PADDED.size() % 13) PADDED += u'\xFFFF';
-  const int PARTS = int(PADDED.size() / 13);
-  std::vector<DIRTYPE> SLOTS;
-  for (int P = PARTS; P >= 1; --P) {
-    uint8_t RAW[32] = {};
-    RAW[0] = uint8_t(DELETED ? DELETEDMARK : P | (P == PARTS ? LASTLONGPART : 0));
-    RAW[11] = LONGNAMEMARK;
-    RAW[13] = CHECKSUMOF(SHORT);  // SHORT as it was before any deletion
-    static const int AT[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-    for (int I = 0; I < 13; ++I) SETWORD(RAW[AT[I]], PADDED[size_t((P - 1) * 13 + I)]);
-    DIRTYPE SLOT;
-    std::memcpy(&SLOT, RAW, 32);
-    SLOTS.push_back(SLOT);
-  }
-  return SLOTS;
-}
-
 // A file of DATA named SHORT11 (as stored) with the long name LONG (none when empty).
 void ADDNAMED(VOLUME& V, DIRECTORY& D, const std::string& SHORT11, const std::u16string& LONG,
               const std::vector<uint8_t>& DATA) {
@@ -49,7 +19,7 @@ void ADDNAMED(VOLUME& V, DIRECTORY& D, const std::string& SHORT11, const std::u1
   PUTBYTES(V, CLUSTEROFFSET(V, FIRST), DATA);
   const DIRTYPE SLOT = PLAINSLOT(SHORT11, 0x20, FIRST, uint32_t(DATA.size()));
   if (!LONG.empty())
-    for (const DIRTYPE& PART : LONGNAMESLOTS(LONG, SLOT)) ADDSLOT(V, D, PART);
+    for (const DIRTYPE& PART : LONGNAMESLOTS(LONG, SHORT11)) ADDSLOT(V, D, PART);
   ADDSLOT(V, D, SLOT);
 }
 

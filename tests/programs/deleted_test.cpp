@@ -10,34 +10,6 @@
 
 namespace {
 
-// The long-name slots of NAME (ASCII) for the short name NAME11, in stored order, every part
-// deleted (0xE5 in place of its number) when DELETED.
-std::vector<DIRTYPE> LONGSLOTS(const std::string& NAME, const std::string& NAME11, const bool& DELETED) {
-  uint8_t SUM = 0;  // over the 11 stored name bytes: rotate right by one, add the next byte
-  for (const char B : NAME11.substr(0, 11)) SUM = static_cast<uint8_t>(((SUM & 1) << 7 | SUM >> 1) + uint8_t(B));
-  std::vector<uint16_t> CHARACTERS(NAME.begin(), NAME.end());
-  const int PARTS = int((CHARACTERS.size() + 12) / 13);
-  if (CHARACTERS.size() % 13) CHARACTERS.push_back(0);
-  CHARACTERS.resize(size_t(PARTS) * 13, 0xFFFF);
-  std::vector<DIRTYPE> SLOTS;
-  for (int PART = PARTS; PART >= 1; --PART) {
-    uint8_t L[32] = {};
-    L[0] = DELETED ? 0xE5 : static_cast<uint8_t>(PART | (PART == PARTS ? 0x40 : 0));
-    L[11] = 0x0F;
-    L[13] = SUM;
-    const uint16_t* C = CHARACTERS.data() + (PART - 1) * 13;
-    static const int AT[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};  // UTF-16 LE
-    for (int I = 0; I < 13; ++I) {
-      L[AT[I]] = uint8_t(C[I]);
-      L[AT[I] + 1] = uint8_t(C[I] >> 8);
-    }
-    DIRTYPE SLOT;
-    std::memcpy(&SLOT, L, sizeof SLOT);
-    SLOTS.push_back(SLOT);
-  }
-  return SLOTS;
-}
-
 class DELETED : public EDITIONTEST {
  protected:
   /// A deleted file TYPED in D holding DATA, after the deleted long-name run of LONG for the
@@ -45,7 +17,7 @@ class DELETED : public EDITIONTEST {
   void ADDDELETED(VOLUME& V, DIRECTORY& D, const std::string& TYPED, const std::vector<uint8_t>& DATA,
                   const std::string& LONG = "", const std::string& RUNFOR = "") {
     if (!LONG.empty())
-      for (const DIRTYPE& S : LONGSLOTS(LONG, STOREDNAME(RUNFOR.empty() ? TYPED : RUNFOR), true)) ADDSLOT(V, D, S);
+      for (const DIRTYPE& S : LONGNAMESLOTS(LONG, STOREDNAME(RUNFOR.empty() ? TYPED : RUNFOR), true)) ADDSLOT(V, D, S);
     DIRTYPE SLOT = ADDFILE(V, D, TYPED, DATA);
     SLOT.FILENAME[0] = 0xE5;
     PUTSLOTAT(V, SLOTOFFSET(V, D, D.NEXTSLOT - 1), SLOT);
@@ -124,7 +96,7 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
 TEST_P(DELETED, ADeletedFolderIsEnteredByItsQuestionMarkName) {
   VOLUME V = NEW();
   DIRECTORY ROOT = ROOTDIRECTORY(V);
-  for (const DIRTYPE& S : LONGSLOTS("Old photos", "OLDPHO~1   ", true)) ADDSLOT(V, ROOT, S);
+  for (const DIRTYPE& S : LONGNAMESLOTS("Old photos", "OLDPHO~1   ", true)) ADDSLOT(V, ROOT, S);
   DIRECTORY OLD = ADDDIRECTORY(V, ROOT, "OLDPHO~1");
   DIRTYPE GONE = PLAINSLOT("\xE5LDPHO~1   ", DIRECTORYBIT, OLD.CLUSTER, 0);
   PUTSLOTAT(V, SLOTOFFSET(V, ROOT, ROOT.NEXTSLOT - 1), GONE);

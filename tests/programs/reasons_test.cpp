@@ -11,40 +11,10 @@
 
 namespace {
 
-// The long-name slots that give SHORT the long name LONG (ASCII), in stored order.
-std::vector<DIRTYPE> LONGSLOTS(const std::string& LONG, const DIRTYPE& SHORT) {
-  uint8_t SUM = 0;
-  uint8_t NAME11[11];
-  std::memcpy(NAME11, SHORT.FILENAME, 8);
-  std::memcpy(NAME11 + 8, SHORT.EXT, 3);
-  for (const uint8_t& BYTE : NAME11) SUM = static_cast<uint8_t>(((SUM & 1) << 7) + (SUM >> 1) + BYTE);
-  std::vector<uint16_t> CHARACTERS(LONG.begin(), LONG.end());
-  if (CHARACTERS.size() % 13) CHARACTERS.push_back(0);
-  while (CHARACTERS.size() % 13) CHARACTERS.push_back(0xFFFF);
-  const int PARTS = static_cast<int>(CHARACTERS.size() / 13);
-  static const int PLACE[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-  std::vector<DIRTYPE> SLOTS;
-  for (int PART = PARTS; PART >= 1; --PART) {
-    uint8_t BYTES[32] = {};
-    BYTES[0] = static_cast<uint8_t>(PART | (PART == PARTS ? 0x40 : 0));
-    BYTES[11] = 0x0F;
-    BYTES[13] = SUM;
-    for (int K = 0; K < 13; ++K) {
-      const uint16_t C = CHARACTERS[size_t(PART - 1) * 13 + size_t(K)];
-      BYTES[PLACE[K]] = uint8_t(C);
-      BYTES[PLACE[K] + 1] = uint8_t(C >> 8);
-    }
-    DIRTYPE SLOT;
-    std::memcpy(&SLOT, BYTES, 32);
-    SLOTS.push_back(SLOT);
-  }
-  return SLOTS;
-}
-
 // Adds a file named SHORT (8.3) with the long name LONG to D.
 void ADDLONGFILE(VOLUME& V, DIRECTORY& D, const std::string& SHORT, const std::string& LONG) {
   const DIRTYPE SLOT = PLAINSLOT(STOREDNAME(SHORT), 0x20, 0, 0);
-  for (const DIRTYPE& PART : LONGSLOTS(LONG, SLOT)) ADDSLOT(V, D, PART);
+  for (const DIRTYPE& PART : LONGNAMESLOTS(LONG, std::string(reinterpret_cast<const char*>(SLOT.FILENAME), 11))) ADDSLOT(V, D, PART);
   ADDFILE(V, D, SHORT, PATTERN(300, 6));
 }
 
