@@ -43,6 +43,14 @@ std::string TYPEDOUTPUT() {
   return WORDS.size() < 2 ? std::string() : WORDS[1];
 }
 
+// The folder of PATH, as the user typed it, for the --list hint: the text up to its last backslash
+// (the root of its drive when there is none, drive C: when it names none).
+static std::string FOLDERHINT(const std::string& PATH) {
+  const size_t LAST = PATH.rfind('\\');
+  if (LAST != std::string::npos) return TYPEDSPELLING(PATH.substr(0, LAST + 1));
+  return PATH.size() >= 2 && PATH[1] == ':' ? TYPEDSPELLING(PATH.substr(0, 2)) + "\\" : "C:\\";
+}
+
 void GETIO(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   std::string TEXT = WITHOUTLEADINGBLANKS(COMMANDTAIL());
   UPPERCASE(TEXT);
@@ -59,8 +67,8 @@ void GETIO(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (SOURCEWORD.find(' ') != std::string::npos)
     USAGESTOP("the path '" + TYPEDSPELLING(SOURCEWORD) +
               "' holds a blank, and no DOS short name holds one; a file whose long name has a "
-              "blank is found by its short name (MYREPO~1.TXT), which a listing of its folder "
-              "shows (DIR /X, or mdir of mtools)");
+              "blank is found by its short name (MYREPO~1.TXT), which --list shows beside the "
+              "long name: " + EDITION.NAME + " --drive ... --list '" + FOLDERHINT(SOURCEWORD) + "'");
   std::vector<std::string> WORDS;
   SPLITAT(TEXT, ' ', WORDS);
   WORDS.resize(3);  // the word list holds three; later words are not used
