@@ -76,6 +76,7 @@ bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
 struct WALKSTATE {
   VOLUMELAYOUT LAYOUT;
   bool DELETED = false;
+  bool FETCHPATHS = true;                // the entries' fetch paths are wanted (the listing)
   INVENTORY* ALL = nullptr;
   std::unordered_set<uint32_t> REACHED;  // clusters some walked run has read
   std::vector<uint32_t> RUNSTARTS;       // the first cluster of every run walked that is not deleted
@@ -564,7 +565,7 @@ void PASSOVERDATA() {
 #if defined(__x86_64__)
   WIDE = __builtin_cpu_supports("avx2");
 #endif
-  const bool FILTERING = !W.LAYOUT.FIXEDROOT;
+  const bool FILTERING = !W.LAYOUT.FIXEDROOT && W.FETCHPATHS;
   if (FILTERING) PREPAREFILTER();
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
   // Runs of 1 MiB go straight from the kernel into the buffer (smaller ones would be copied once
@@ -872,13 +873,14 @@ void FINDOVERLAPS() {
 
 }  // namespace
 
-INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, INVENTORY& ALL,
-                               VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
+INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, const bool& WITHFETCHPATHS,
+                               INVENTORY& ALL, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
   ALL = INVENTORY();
   W = WALKSTATE();
   if (!OPENLAYOUT(SOURCEPATH, LAYOUT, PROBLEM)) return NOVOLUME;
   W.LAYOUT = LAYOUT;
   W.DELETED = WITHDELETED;
+  W.FETCHPATHS = WITHFETCHPATHS;
   W.ALL = &ALL;
   ALL.DRIVE = LAYOUT.DRIVE;
   ALL.CLUSTERBYTES = LAYOUT.CLUSTERBYTES;
@@ -898,7 +900,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
     WALKPENDING();
   }
   PUTINORDER();
-  FINDFETCHPATHS();
+  if (W.FETCHPATHS) FINDFETCHPATHS();
   FINDOVERLAPS();
   W = WALKSTATE();
   return ALL.ENTRIES.empty() ? NOTHINGTHERE : WALKED;
