@@ -217,8 +217,13 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
         continue;
       }
       if (SLOT.FILENAME[0] == DELETEDMARK) {  // passed over by the search; an entry when asked for
-        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT))
-          ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
+        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
+          // With --deleted the search takes it for its "?" name, as it would a live slot of that
+          // name: the first slot of either kind it meets by the name wins.
+          const int32_t INDEX = ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
+          ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
+          E.FIRSTINFOLDER = REACHEDNAMES.insert(E.NAME).second;
+        }
         FEEDLONGNAME(RUN, SLOT);
         continue;
       }
@@ -800,8 +805,7 @@ void FINDFETCHPATHS() {
     if (E.FETCH == ASTYPED) continue;
     E.FETCH = NOFETCH;
     E.FETCHDEPTH = 0;
-    // Not yet: the one-file walk does not take a "?" element.
-    if (E.STATE == DELETEDENTRY || !E.HASSLOT || !TYPEABLE(E.NAME)) continue;
+    if (!E.HASSLOT || !TYPEABLE(E.NAME)) continue;
     if (E.PARENT >= 0) {
       const ENTRYRECORD& P = ALL.ENTRIES[size_t(E.PARENT)];
       if (P.FETCH != NOFETCH && E.FIRSTINFOLDER && P.FETCHDEPTH < MAXPATHELEMENTS) {
@@ -814,6 +818,9 @@ void FINDFETCHPATHS() {
     // of its name; any other slot it sets aside, and then takes the one outside every folder, or
     // the first of a folder's: so an entry elsewhere is surely the one it takes only when no other
     // plausible slot on the volume has its name.
+    // A deleted slot is never said to be the one the root scan takes: with --deleted its "?"
+    // name is matched by deleted slots all over the data region, which the filter does not hold.
+    if (E.STATE == DELETEDENTRY) continue;
     const bool INTHEROOT = E.PARENT < 0 && E.STATE == LIVEENTRY;
     const bool ALONE = W.PASSED && W.DUPLICATES.count(TYPEDNAMEHASH(E.NAME)) == 0;
     if (E.FIRSTINSCAN && (INTHEROOT || ALONE || W.LAYOUT.FIXEDROOT)) {
