@@ -2,6 +2,12 @@
 
 uint16_t DIRSCORE(const DIRTYPE& SUBFILE) { return DIRSCOREBY(SUBFILE, SCORING); }
 
+// MILLISEC (13) over 200; an hour over 24 in the creation time (15) or the write time (23): the
+// hour is the byte's top five bits, so 200 (hour 25) and up.
+const uint8_t REFUSEDABOVE[32] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                  255, 255, 200, 255, 199, 255, 255, 255, 255, 255, 255,
+                                  255, 199, 255, 255, 255, 255, 255, 255, 255, 255};
+
 uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
   if (RULES.DELETED && SUBFILE.FILENAME[0] == DELETEDMARK) {
     DIRTYPE ASLETTER = SUBFILE;  // judged as the entry was before its first byte was lost

@@ -25,6 +25,12 @@ uint16_t DIRSCORE(const DIRTYPE& SUBFILE);
 /// DIRSCORE by RULES in place of SCORING. Each edition defines it.
 uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES);
 
+/// For passes that judge every slot of a region: a slot whose byte I (0 to 31) is above
+/// REFUSEDABOVE[I] scores 0 in this edition's DIRSCORE and DIRSCOREBY, whatever its other bytes
+/// and whatever the rules; 255 where no value of that byte is refused by itself. Each edition
+/// defines it beside its DIRSCORE, from the same rules.
+extern const uint8_t REFUSEDABOVE[32];
+
 /// Whether SUBFILE is refused by RULES without --any-writer and accepted with it: an entry that
 /// only the rules --any-writer relaxes keep out, so that a run without it can say so.
 inline bool ACCEPTEDONLYWITHANYWRITER(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {

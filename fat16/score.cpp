@@ -14,6 +14,12 @@ void FINDDATE(const DIRTYPE& SLOT, uint16_t& DIRYEARS, uint16_t& DIRMONTHS, uint
 
 uint16_t DIRSCORE(const DIRTYPE& SUBFILE) { return DIRSCOREBY(SUBFILE, SCORING); }
 
+// No byte is refused by a high value alone under every rule: --any-writer takes any stamp, and
+// an empty file's high cluster word as makebootfat writes it.
+const uint8_t REFUSEDABOVE[32] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
 // Whether the slot is an empty file whose cluster field holds 0xFFFFFFFF, as makebootfat writes
 // it: a file without clusters has no first cluster to give.
 static bool EMPTYFILEWITHNOCLUSTER(const DIRTYPE& SUBFILE) {

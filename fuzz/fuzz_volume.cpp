@@ -71,7 +71,7 @@ void LISTALL() {
   INVENTORY ALL;
   VOLUMELAYOUT LAYOUT;
   try {
-    if (TAKEINVENTORY(SOURCE, true, ALL, LAYOUT, PROBLEM) != WALKED) return;
+    if (TAKEINVENTORY(SOURCE, true, true, ALL, LAYOUT, PROBLEM) != WALKED) return;
     size_t BYTES = 0;
     VISITENTRIES(ALL, [&](const ENTRYRECORD& E) { BYTES += JSONLINE(ALL, E).size() + HUMANLINE(ALL, E).size(); });
     if (BYTES == 0) std::abort();  // every entry has a line

@@ -76,6 +76,7 @@ bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
 struct WALKSTATE {
   VOLUMELAYOUT LAYOUT;
   bool DELETED = false;
+  bool FETCHPATHS = true;                // the entries' fetch paths are wanted (the listing)
   INVENTORY* ALL = nullptr;
   std::unordered_set<uint32_t> REACHED;  // clusters some walked run has read
   std::vector<uint32_t> RUNSTARTS;       // the first cluster of every run walked that is not deleted
@@ -216,8 +217,13 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
         continue;
       }
       if (SLOT.FILENAME[0] == DELETEDMARK) {  // passed over by the search; an entry when asked for
-        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT))
-          ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
+        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
+          // With --deleted the search takes it for its "?" name, as it would a live slot of that
+          // name: the first slot of either kind it meets by the name wins.
+          const int32_t INDEX = ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
+          ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
+          E.FIRSTINFOLDER = REACHEDNAMES.insert(E.NAME).second;
+        }
         FEEDLONGNAME(RUN, SLOT);
         continue;
       }
@@ -326,6 +332,11 @@ uint8_t NAMEBYTEOK[256];
 // refuse the same low nibbles; with more than 8 such groups the bytes are tested one by one.
 alignas(16) uint8_t LOWCLASSES[16], HIGHCLASSES[16];
 bool BYNIBBLES = false;
+bool WIDE = false;  // 32-byte registers (AVX2)
+// The bytes the score refuses by a high value alone (REFUSEDABOVE): those of the first 16 are
+// tested with the name bytes, in the same registers; the others before the score.
+uint16_t TESTEDBYTES = 0x7FF;  // of the first 16: the 11 name bytes and the limited ones
+std::vector<uint8_t> LATERLIMITED;
 
 void PREPAREFILTER() {
   FILTER.assign(FILTERWORDS, 0);
@@ -333,6 +344,13 @@ void PREPAREFILTER() {
     std::string ONE(1, static_cast<char>(B));
     UPPERCASE(ONE);
     NAMEBYTEOK[B] = B != 0 && !INVALIDCODE[B] && ONE[0] == static_cast<char>(B);
+  }
+  TESTEDBYTES = 0x7FF;
+  LATERLIMITED.clear();
+  for (uint8_t I = 0; I < 32; ++I) {
+    if (REFUSEDABOVE[I] == 255) continue;
+    if (I < 16) TESTEDBYTES = uint16_t(TESTEDBYTES | 1 << I);
+    else LATERLIMITED.push_back(I);
   }
   std::memset(LOWCLASSES, 0, sizeof LOWCLASSES);
   std::memset(HIGHCLASSES, 0, sizeof HIGHCLASSES);
@@ -402,6 +420,8 @@ uint64_t TYPEDNAMEHASH(const std::string& NAME) {
 
 // The rest of the test of a slot whose 11 name bytes could all be typed, and its name's hash.
 void FILTERTYPEABLE(const uint8_t* BYTES, const uint64_t& POSITION) {
+  for (const uint8_t I : LATERLIMITED)
+    if (BYTES[I] > REFUSEDABOVE[I]) return;
   DIRTYPE SLOT;
   std::memcpy(&SLOT, BYTES, sizeof SLOT);
   if (DIRSCORE(SLOT) <= 2) return;
@@ -445,30 +465,112 @@ __attribute__((target("ssse3"))) void FILTERBYNIBBLES(const uint8_t* BYTES, cons
     if (__builtin_expect((FINE & 0x7FF) == 0x7FF, 0)) FILTERTYPEABLE(BYTES + 32 * S, FIRST + S);
   }
 }
+
+// The same, four slots at a time, with the bytes of the first 16 that the score refuses by a
+// high value alone (TESTEDBYTES): the first 16 bytes of two slots in each 32-byte register, so
+// that most bytes tested decide something, and one branch for the four.
+__attribute__((target("avx2"))) uint32_t FINEBYTES(const __m256i& V, const __m256i& LOWS, const __m256i& HIGHS,
+                                                  const __m256i& LIMITS) {
+  const __m256i NIBBLE = _mm256_set1_epi8(0x0F);
+  const __m256i NAMELANES = _mm256_broadcastsi128_si256(_mm_set_epi64x(0x0000000000FFFFFFll, -1ll));
+  const __m256i LOW = _mm256_and_si256(_mm256_shuffle_epi8(LOWS, _mm256_and_si256(V, NIBBLE)), NAMELANES);
+  const __m256i HIGH = _mm256_shuffle_epi8(HIGHS, _mm256_and_si256(_mm256_srli_epi16(V, 4), NIBBLE));
+  const __m256i REFUSED = _mm256_or_si256(_mm256_and_si256(LOW, HIGH), _mm256_subs_epu8(V, LIMITS));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(REFUSED, _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2"))) __m256i TWOSLOTS(const uint8_t* BYTES) {
+  const __m128i FIRST = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BYTES));
+  const __m128i SECOND = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BYTES + 32));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(FIRST), SECOND, 1);
+}
+
+__attribute__((target("avx2"))) __m256i BOTHHALVES(const uint8_t* SIXTEEN) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(SIXTEEN)));
+}
+
+// The slots of one call that pass the test, written down without a branch: on file data a quarter
+// of the groups of four hold one, which no branch predictor foresees.
+std::vector<uint32_t> PASSED;
+
+__attribute__((target("avx2"))) void FILTERBYNIBBLES4(const uint8_t* BYTES, const uint64_t& COUNT,
+                                                     const uint64_t& FIRST) {
+  const __m256i LOWS = BOTHHALVES(LOWCLASSES), HIGHS = BOTHHALVES(HIGHCLASSES), LIMITS = BOTHHALVES(REFUSEDABOVE);
+  const uint64_t TESTED = uint64_t(TESTEDBYTES) * 0x0001000100010001ull;  // in each slot's 16 bits
+  const uint64_t LOWER = 0x7FFF7FFF7FFF7FFFull;
+  if (PASSED.size() < COUNT + 4) PASSED.resize(COUNT + 4);
+  uint32_t* NEXT = PASSED.data();
+  uint64_t S = 0;
+  for (; S + 4 <= COUNT; S += 4) {
+    const uint8_t* AT = BYTES + 32 * S;
+    const uint64_t FINE = FINEBYTES(TWOSLOTS(AT), LOWS, HIGHS, LIMITS) |
+                          uint64_t(FINEBYTES(TWOSLOTS(AT + 64), LOWS, HIGHS, LIMITS)) << 32;
+    const uint64_t REFUSED = ~FINE & TESTED;
+    // Bit 15 of a slot's 16 is clear when none of its bytes tested is refused (its lower bits
+    // added to 0x7FFF carry into it, or it was set).
+    const uint64_t PASS = ~(((REFUSED & LOWER) + LOWER) | REFUSED);
+    const uint32_t HERE = static_cast<uint32_t>(S);
+    NEXT[0] = HERE;
+    NEXT += PASS >> 15 & 1;
+    NEXT[0] = HERE + 1;
+    NEXT += PASS >> 31 & 1;
+    NEXT[0] = HERE + 2;
+    NEXT += PASS >> 47 & 1;
+    NEXT[0] = HERE + 3;
+    NEXT += PASS >> 63;
+  }
+  for (const uint32_t* AT = PASSED.data(); AT < NEXT; ++AT) FILTERTYPEABLE(BYTES + 32 * uint64_t(*AT), FIRST + *AT);
+  if (S < COUNT) FILTERSCALAR(BYTES + 32 * S, COUNT - S, FIRST + S);
+}
 #endif
 
 void FILTERSLOTS(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& FIRST) {
 #if defined(__x86_64__)
+  if (BYNIBBLES && WIDE) return FILTERBYNIBBLES4(BYTES, COUNT, FIRST);
   if (BYNIBBLES) return FILTERBYNIBBLES(BYTES, COUNT, FIRST);
 #endif
   FILTERSCALAR(BYTES, COUNT, FIRST);
 }
 
-// Whether the BYTES bytes from FROM (a multiple of 512) are all zero, eight at a time.
-bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
-  uint64_t ANY = 0;
-  for (uint64_t I = 0; I < BYTES; I += 64) {
-    uint64_t WORDS[8];
-    std::memcpy(WORDS, FROM + I, sizeof WORDS);
-    ANY |= WORDS[0] | WORDS[1] | WORDS[2] | WORDS[3] | WORDS[4] | WORDS[5] | WORDS[6] | WORDS[7];
+// Whether the BYTES bytes from FROM (a multiple of 512) are all zero, a sector at a time.
+bool ZEROSNARROW(const uint8_t* FROM, const uint64_t& BYTES) {
+  for (uint64_t I = 0; I < BYTES; I += 512) {
+    uint64_t ANY = 0;  // a sector's words or-ed in a loop the compiler does in vector registers
+    for (uint64_t J = 0; J < 512; J += 8) {
+      uint64_t WORD;
+      std::memcpy(&WORD, FROM + I + J, sizeof WORD);
+      ANY |= WORD;
+    }
     if (ANY) return false;
   }
   return true;
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool ZEROSWIDE(const uint8_t* FROM, const uint64_t& BYTES) {
+  for (uint64_t I = 0; I < BYTES; I += 512) {
+    __m256i ANY = _mm256_setzero_si256();
+    for (uint64_t J = 0; J < 512; J += 32)
+      ANY = _mm256_or_si256(ANY, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FROM + I + J)));
+    if (!_mm256_testz_si256(ANY, ANY)) return false;
+  }
+  return true;
+}
+#endif
+
+bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
+#if defined(__x86_64__)
+  if (WIDE) return ZEROSWIDE(FROM, BYTES);
+#endif
+  return ZEROSNARROW(FROM, BYTES);
+}
+
 // One forward pass over the data region, in runs of whole clusters of up to 1 MiB each.
 void PASSOVERDATA() {
-  const bool FILTERING = !W.LAYOUT.FIXEDROOT;
+#if defined(__x86_64__)
+  WIDE = __builtin_cpu_supports("avx2");
+#endif
+  const bool FILTERING = !W.LAYOUT.FIXEDROOT && W.FETCHPATHS;
   if (FILTERING) PREPAREFILTER();
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
   // Runs of 1 MiB go straight from the kernel into the buffer (smaller ones would be copied once
@@ -703,8 +805,7 @@ void FINDFETCHPATHS() {
     if (E.FETCH == ASTYPED) continue;
     E.FETCH = NOFETCH;
     E.FETCHDEPTH = 0;
-    // Not yet: the one-file walk does not take a "?" element.
-    if (E.STATE == DELETEDENTRY || !E.HASSLOT || !TYPEABLE(E.NAME)) continue;
+    if (!E.HASSLOT || !TYPEABLE(E.NAME)) continue;
     if (E.PARENT >= 0) {
       const ENTRYRECORD& P = ALL.ENTRIES[size_t(E.PARENT)];
       if (P.FETCH != NOFETCH && E.FIRSTINFOLDER && P.FETCHDEPTH < MAXPATHELEMENTS) {
@@ -717,6 +818,9 @@ void FINDFETCHPATHS() {
     // of its name; any other slot it sets aside, and then takes the one outside every folder, or
     // the first of a folder's: so an entry elsewhere is surely the one it takes only when no other
     // plausible slot on the volume has its name.
+    // A deleted slot is never said to be the one the root scan takes: with --deleted its "?"
+    // name is matched by deleted slots all over the data region, which the filter does not hold.
+    if (E.STATE == DELETEDENTRY) continue;
     const bool INTHEROOT = E.PARENT < 0 && E.STATE == LIVEENTRY;
     const bool ALONE = W.PASSED && W.DUPLICATES.count(TYPEDNAMEHASH(E.NAME)) == 0;
     if (E.FIRSTINSCAN && (INTHEROOT || ALONE || W.LAYOUT.FIXEDROOT)) {
@@ -776,13 +880,14 @@ void FINDOVERLAPS() {
 
 }  // namespace
 
-INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, INVENTORY& ALL,
-                               VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
+INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, const bool& WITHFETCHPATHS,
+                               INVENTORY& ALL, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
   ALL = INVENTORY();
   W = WALKSTATE();
   if (!OPENLAYOUT(SOURCEPATH, LAYOUT, PROBLEM)) return NOVOLUME;
   W.LAYOUT = LAYOUT;
   W.DELETED = WITHDELETED;
+  W.FETCHPATHS = WITHFETCHPATHS;
   W.ALL = &ALL;
   ALL.DRIVE = LAYOUT.DRIVE;
   ALL.CLUSTERBYTES = LAYOUT.CLUSTERBYTES;
@@ -802,7 +907,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
     WALKPENDING();
   }
   PUTINORDER();
-  FINDFETCHPATHS();
+  if (W.FETCHPATHS) FINDFETCHPATHS();
   FINDOVERLAPS();
   W = WALKSTATE();
   return ALL.ENTRIES.empty() ? NOTHINGTHERE : WALKED;

@@ -19,7 +19,9 @@ enum INVENTORYOUTCOME : uint8_t {
 /// in order, for directory runs no walk reached: folders whose first slot is a "." naming their
 /// own cluster, and clusters of directory slots with none (a folder's later clusters); their
 /// entries become orphans. With WITHDELETED, deleted slots that score as if their first byte were
-/// a letter are entries too, and a path element "?REST" names a deleted slot. Memory grows with
-/// the entries kept, never with file data. LAYOUT receives the volume's layout.
-INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, INVENTORY& ALL,
-                               VOLUMELAYOUT& LAYOUT, std::string& PROBLEM);
+/// a letter are entries too, and a path element "?REST" names a deleted slot. Without
+/// WITHFETCHPATHS no entry gets a fetch path (the bulk copy needs none), and the pass spares the
+/// work of finding them. Memory grows with the entries kept, never with file data. LAYOUT
+/// receives the volume's layout.
+INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, const bool& WITHFETCHPATHS,
+                               INVENTORY& ALL, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM);

@@ -97,4 +97,39 @@ TEST(FIRSTREFUSAL, RefusesExactlyTheSlotsTheScoreRefuses) {
   EXPECT_TRUE(ANYWRITERRELAXES(FIRSTREFUSAL(OLD)));
 }
 
+// A byte above its bound in REFUSEDABOVE makes the score 0 under every set of rules, whatever
+// the other bytes: slots a few random bytes away from a plain one (accepted or not), each with
+// one byte set above its bound. A bound itself is a value some accepted slot holds.
+TEST(REFUSEDABOVE, AByteAboveItsBoundIsRefusedUnderEveryRule) {
+  BUILDINVALID();
+  const SCORERULES RULES[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  uint32_t STATE = 4242;
+  int BOUNDED = 0;
+  for (int I = 0; I < 32; ++I) {
+    if (REFUSEDABOVE[I] == 255) continue;
+    ++BOUNDED;
+    DIRTYPE PLAIN = PLAINSLOT("FILE    TXT", 0x20, 5, 10);
+    reinterpret_cast<uint8_t*>(&PLAIN)[I] = REFUSEDABOVE[I];
+    if (I >= 12) reinterpret_cast<uint8_t*>(&PLAIN)[I - 1] = 0;  // the stamp word's other fields valid
+    EXPECT_GT(DIRSCOREBY(PLAIN, RULES[0]), 2) << "byte " << I << " at its bound";
+    for (int ROUND = 0; ROUND < 20000; ++ROUND) {
+      DIRTYPE SLOT = PLAINSLOT("FILE    TXT", 0x20, 5, 10);
+      uint8_t* BYTES = reinterpret_cast<uint8_t*>(&SLOT);
+      if (ROUND % 2) BYTES[0] = DELETEDMARK;
+      for (int CHANGE = 0; CHANGE < ROUND % 4; ++CHANGE) {
+        STATE = STATE * 1103515245u + 12345u;
+        BYTES[(STATE >> 8) % 32] = static_cast<uint8_t>(STATE >> 24);
+      }
+      STATE = STATE * 1103515245u + 12345u;
+      BYTES[I] = static_cast<uint8_t>(REFUSEDABOVE[I] + 1 + (STATE >> 16) % (255 - REFUSEDABOVE[I]));
+      for (const SCORERULES& R : RULES) {
+        ASSERT_EQ(DIRSCOREBY(SLOT, R), 0) << "byte " << I << " = " << int(BYTES[I]) << ", round " << ROUND;
+      }
+    }
+  }
+  if (TESTEDKIND == FAT32) {
+    EXPECT_EQ(BOUNDED, 3);  // the fine time, and the hours of both times
+  }
+}
+
 }  // namespace

@@ -108,6 +108,9 @@ struct INTEROPCASE {
   bool QUICKFORMAT;  // else both FATs zeroed
   size_t FETCHES;    // listed files with a fetch path, at least: recover's root scan reads only the
                      // fixed root, so its orphans have none
+  size_t DELETEDFETCHES;  // deleted files with a fetch path: the photo's (its folder's path); the
+                          // note lies in DOCS's later cluster, an orphan run no path reaches;
+                          // recover's default rules take neither deleted slot here
 };
 
 std::ostream& operator<<(std::ostream& OUT, const INTEROPCASE& C) { return OUT << C.WHAT; }
@@ -145,6 +148,15 @@ TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFe
     CONTENT[NAME] = DATA;
     EXPECTED[NAME] = true;
   }
+  // Two files deleted last: their slots, long names and clusters stay (listed with --deleted only).
+  std::map<std::string, std::string> GONE;
+  for (const char* DOSPATH : {"::/DOCS/Gone note.txt", "::/DCIM/100CANON/Gone photo.jpg"}) {
+    const std::string DATA = BYTESTEXT(PATTERN(1500, SEED++));
+    WRITEFILE(IN("host.bin"), DATA);
+    MCOPY(IMAGE, IN("host.bin"), DOSPATH);
+    GONE[std::string(DOSPATH).substr(std::string(DOSPATH).rfind('/') + 1)] = DATA;
+  }
+  for (const auto& [NAME, DATA] : GONE) MDEL(IMAGE, (NAME == "Gone note.txt" ? "::/DOCS/" : "::/DCIM/100CANON/") + NAME);
   if (!C.FAT32) ZEROCREATIONSTAMPS(IMAGE);  // recover takes entries as plain DOS writes them
   // Which files are contiguous, by the FAT, before it goes.
   const RUNRESULT CHAINS = RUN("mshowfat", {"-i", IMAGE, "::/DCIM/100CANON/*", "::/DOCS/*", "::/*"}, FOLDER,
@@ -195,14 +207,35 @@ TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFe
     ++FETCHED;
   }
   EXPECT_GE(FETCHED, C.FETCHES);
+
+  // With --deleted the deleted files are listed and copied too, and every fetch path, given to
+  // the one-file command with --deleted, fetches the bytes the bulk copy wrote for its entry.
+  const RUNRESULT WITHDELETED = RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
+  ASSERT_EQ(WITHDELETED.STATUS, 0) << WITHDELETED.ERR;
+  const std::vector<LISTED> EVERY = PARSELISTING(FOLDER, WITHDELETED.OUT);
+  const RUNRESULT COPYDELETED = RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", "--copy-all", "C:\\", "dout"}, FOLDER);
+  EXPECT_TRUE(COPYDELETED.STATUS == 0 || COPYDELETED.STATUS == 74) << COPYDELETED.ERR;
+  size_t DELETEDFETCHED = 0;
+  for (const LISTED& L : EVERY) {
+    if (L.KIND != "file" || !L.HASFETCH) continue;
+    SCOPED_TRACE(L.PATH + " by " + L.FETCH + " with --deleted");
+    const RUNRESULT ONE = RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", L.FETCH, "one.bin"}, FOLDER);
+    EXPECT_TRUE(ONE.STATUS == 0 || ONE.STATUS == 74) << ONE.OUT;
+    EXPECT_TRUE(READFILE(IN("one.bin")) == READFILE(COPYPLACE(EVERY, IN("dout"), L.PATH)));
+    unlink(IN("one.bin").c_str());
+    if (L.STATE != "deleted") continue;
+    ++DELETEDFETCHED;
+    EXPECT_TRUE(GONE.count(L.LONG) && READFILE(COPYPLACE(EVERY, IN("dout"), L.PATH)) == GONE.at(L.LONG)) << L.LONG;
+  }
+  EXPECT_EQ(DELETEDFETCHED, C.DELETEDFETCHES);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     VOLUMES, INVENTORYINTEROP,
-    ::testing::Values(INTEROPCASE{"fatfetch_FATs_zeroed", FATFETCHPROGRAM, true, false, 48},
-                      INTEROPCASE{"fatfetch_quick_format", FATFETCHPROGRAM, true, true, 45},
-                      INTEROPCASE{"recover_FATs_zeroed", RECOVERPROGRAM, false, false, 11},
-                      INTEROPCASE{"recover_quick_format", RECOVERPROGRAM, false, true, 0}),
+    ::testing::Values(INTEROPCASE{"fatfetch_FATs_zeroed", FATFETCHPROGRAM, true, false, 48, 1},
+                      INTEROPCASE{"fatfetch_quick_format", FATFETCHPROGRAM, true, true, 45, 1},
+                      INTEROPCASE{"recover_FATs_zeroed", RECOVERPROGRAM, false, false, 11, 0},
+                      INTEROPCASE{"recover_quick_format", RECOVERPROGRAM, false, true, 0, 0}),
     [](const ::testing::TestParamInfo<INTEROPCASE>& I) { return std::string(I.param.WHAT); });
 
 }  // namespace

@@ -88,7 +88,9 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
   const RUNRESULT PLAIN = RUNWITH({"--list", "--json", "C:\\"});
   EXPECT_EQ(PLAIN.OUT.find("deleted"), std::string::npos) << "without --deleted nothing changes";
   const RUNRESULT LIST = RUNWITH({"--deleted", "--list", "--json", "C:\\"});
-  EXPECT_NE(LIST.OUT.find("\"path\": \"C:\\\\DOCS\\\\?EUSED.TXT\", \"fetch\": null, \"short\": \"?EUSED.TXT\""),
+  // Its '?' path fetches it, with --deleted: the first slot of that name in its folder.
+  EXPECT_NE(LIST.OUT.find("\"path\": \"C:\\\\DOCS\\\\?EUSED.TXT\", \"fetch\": \"C:\\\\DOCS\\\\?EUSED.TXT\", "
+                          "\"short\": \"?EUSED.TXT\""),
             std::string::npos) << LIST.OUT;
   EXPECT_NE(LIST.OUT.find("\"state\": \"deleted\""), std::string::npos);
   EXPECT_NE(LIST.OUT.find("\"overwritten\": true"), std::string::npos) << LIST.OUT;
@@ -103,6 +105,22 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
   const RUNRESULT ONE = RUNWITH({"--deleted", "--copy-all", "C:\\DOCS\\?EUSED.TXT", "one"});
   EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;  // the inventory of one path knows no other entry
   EXPECT_TRUE(READFILE(IN("one/_EUSED.TXT")) == BYTESTEXT(PATTERN(600, 1)));
+  // Each deleted entry's fetch path gives, with --deleted, the bytes of the entry: the bulk copy's
+  // for the one it wrote, and its own clusters' (another file's now) for the overwritten one.
+  const struct {
+    const char* FETCH;
+    std::string BYTES;
+  } FETCHES[] = {{"C:\\DOCS\\?HOLE.TXT", READFILE(IN("all/DOCS/_HOLE.TXT"))},
+                 {"C:\\DOCS\\?EUSED.TXT", BYTESTEXT(PATTERN(600, 1))}};
+  for (const auto& F : FETCHES) {
+    SCOPED_TRACE(F.FETCH);
+    EXPECT_NE(LIST.OUT.find(std::string("\"fetch\": \"") + "C:\\\\DOCS\\\\" + (F.FETCH + 8) + "\""), std::string::npos)
+        << LIST.OUT;
+    const RUNRESULT FETCHED = RUNWITH({"--deleted", F.FETCH, "fetched.bin"});
+    EXPECT_EQ(FETCHED.STATUS, 0) << FETCHED.ERR;
+    EXPECT_TRUE(READFILE(IN("fetched.bin")) == F.BYTES);
+    unlink(IN("fetched.bin").c_str());
+  }
 }
 
 BOTHEDITIONS(LISTING);
@@ -166,7 +184,8 @@ TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
   MDEL(IMAGE, "::/DOCS/Quarterly report.txt");
   ZEROFATS(IMAGE);
   const RUNRESULT LIST = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
-  EXPECT_NE(LIST.OUT.find("\"path\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", \"fetch\": null, \"short\": \"QUARTE~1.TXT\", "
+  EXPECT_NE(LIST.OUT.find("\"path\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", \"fetch\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", "
+                          "\"short\": \"QUARTE~1.TXT\", "
                           "\"long\": \"Quarterly report.txt\""),
             std::string::npos) << LIST.OUT;
   const RUNRESULT HUMAN = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "C:\\DOCS"}, FOLDER);
@@ -177,6 +196,12 @@ TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
   EXPECT_NE(COPY.ERR.find("1 of them deleted"), std::string::npos) << COPY.ERR;
   EXPECT_TRUE(READFILE(IN("out/DOCS/Quarterly report.txt")) == DATA);
   EXPECT_TRUE(READFILE(IN("out/DOCS/KEEP.TXT")) == DATA);
+  // Its fetch path needs --deleted, and then gives the bytes the bulk copy wrote.
+  const RUNRESULT ONE = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "C:\\DOCS\\?UARTE~1.TXT", "one.bin"}, FOLDER);
+  EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;
+  EXPECT_TRUE(READFILE(IN("one.bin")) == READFILE(IN("out/DOCS/Quarterly report.txt")));
+  const RUNRESULT PLAIN = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DOCS\\?UARTE~1.TXT", "plain.bin"}, FOLDER);
+  EXPECT_EQ(PLAIN.STATUS, 1) << "without --deleted the deleted slot is passed over";
 }
 
 }  // namespace
