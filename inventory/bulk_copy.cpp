@@ -7,6 +7,7 @@
 #include "inventory/text_forms.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/outcome.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t&
 }
 
 std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
-  return std::to_string(N) + " " + (N == 1 ? ONE : MANY);
+  return GROUPED(N) + " " + (N == 1 ? ONE : MANY);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
       {"a path that holds nothing", {"--list", "C:\\NOPE"}, 1, "nothing found at C:\\NOPE"},
       {"a copy of a path that holds nothing", {"--copy-all", "C:\\DOCS\\NOPE", "out"}, 1, "nothing found"},
       {"a drive with no volume", {"--list", "D:\\"}, 65, "Drive D: is not mapped"},
-      {"a copy of a whole file", {"--copy-all", "C:\\DOCS\\GOOD.TXT", "good"}, 0, "copied 1 file (1000 bytes)"},
+      {"a copy of a whole file", {"--copy-all", "C:\\DOCS\\GOOD.TXT", "good"}, 0, "copied 1 file (1,000 bytes)"},
       {"a copy with a file past the end and one running into another",
        {"--copy-all", "C:\\DOCS", "docs"}, 74, "1 file lies past the volume's end"},
       {"the copy says which runs into another", {"--copy-all", "C:\\DOCS", "docs2"}, 74, "1 file runs into another"},
