@@ -2,8 +2,8 @@
 # Runs each edition's fuzz target for SECONDS seconds (default 10) from the seeds of our image
 # writer, the inputs that once found faults, and the corpus grown so far. A crash, a leak, a
 # sanitizer report, or an input that takes over five seconds (a hang: one takes a tenth of a
-# second, but a loaded machine can stall its file calls for a second) fails the run; the input is kept in
-# BUILD/artifacts. Usage: fuzz/run.sh [BUILD] [SECONDS]
+# second, but a loaded machine can stall its file calls for a second) fails the run; the input
+# is kept in BUILD/artifacts. Usage: fuzz/run.sh [BUILD] [SECONDS]
 set -eu
 BUILD=${1:-build-fuzz}
 SECONDS_EACH=${2:-10}

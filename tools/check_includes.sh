@@ -1,10 +1,11 @@
 #!/bin/sh
 # Checks that every include points down the house: shell -> inventory -> recovery | fat16 ->
-# dirent -> disk -> platform. A room includes its own headers and those of the rooms below it; fat16/ (recover's
-# edition) may include recovery/, whose shared path rules it links, never the reverse. Only
-# platform/ includes the operating system's headers. Of the rooms around the programs, tests/
-# may include any program room, and fuzz/, tools/ and bench/ may include tests/ too; tests/
-# includes none of them. Prints every include that breaks a rule and exits 1 when there is one.
+# dirent -> disk -> platform. A room includes its own headers and those of the rooms below it;
+# fat16/ (recover's edition) may include recovery/, whose shared path rules it links, never the
+# reverse. Only platform/ includes the operating system's headers. Of the rooms around the
+# programs, tests/ may include any program room, and fuzz/, tools/ and bench/ may include tests/
+# too; tests/ includes none of them. Prints every include that breaks a rule and exits 1 when
+# there is one.
 # Usage: tools/check_includes.sh [SOURCEFOLDER]
 set -eu
 cd "${1:-$(dirname "$0")/..}"
