@@ -29,6 +29,20 @@ void FILLTO(VOLUME& V, DIRECTORY& D, const uint32_t& SLOTS) {
 
 const std::vector<uint8_t> FOLDERS = PATTERN(700, 1), ROOTS = PATTERN(900, 2);
 
+// The root fills its first cluster, whose last slot is DATA; DATA fills its first cluster and
+// a file's data follows; then DATA's second cluster, far from its first, holds a README.TXT.
+// Without the FAT that cluster looks like a later cluster of the root. Returns DATA's first.
+DIRECTORY DATAWITHADETACHEDCLUSTER(VOLUME& V, DIRECTORY& DATA2) {
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  FILLTO(V, ROOT, 15);
+  DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
+  FILLTO(V, DATA, 16);
+  PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));  // a file's data below it
+  DATA2 = LATERROOTCLUSTER(V);
+  ADDFILE(V, DATA2, "README.TXT", FOLDERS);
+  return DATA;
+}
+
 struct ROOTCASE {
   const char* WHAT;
   std::function<void(VOLUME&)> BUILD;  // on a FAT32 volume of 512-byte clusters
@@ -59,26 +73,16 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
        &FOLDERS, 0, "which is a folder's, not the root's own", "ambiguous"},
       {"a folder's later cluster and the root's: nothing tells them apart",
        [](VOLUME& V) {
-         DIRECTORY ROOT = ROOTDIRECTORY(V);
-         FILLTO(V, ROOT, 15);
-         DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
-         FILLTO(V, DATA, 16);
-         PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));  // a file's data below it
-         DIRECTORY DATA2 = LATERROOTCLUSTER(V);         // DATA's second cluster, far from its first
-         ADDFILE(V, DATA2, "README.TXT", FOLDERS);
+         DIRECTORY DATA2;
+         DATAWITHADETACHEDCLUSTER(V, DATA2);
          DIRECTORY LATER = LATERROOTCLUSTER(V);
          ADDFILE(V, LATER, "README.TXT", ROOTS);
        },
        &FOLDERS, 66, "the path was ambiguous: entries C:\\README.TXT lie in clusters", ""},
       {"a folder entry whose '..' names another folder places its cluster there",
        [](VOLUME& V) {
-         DIRECTORY ROOT = ROOTDIRECTORY(V);
-         FILLTO(V, ROOT, 15);
-         DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
-         FILLTO(V, DATA, 16);
-         PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));
-         DIRECTORY DATA2 = LATERROOTCLUSTER(V);
-         ADDFILE(V, DATA2, "README.TXT", FOLDERS);
+         DIRECTORY DATA2;
+         const DIRECTORY DATA = DATAWITHADETACHEDCLUSTER(V, DATA2);
          DIRECTORY SUB = ADDDIRECTORY(V, DATA2, "SUB");
          PUTSLOTAT(V, SLOTOFFSET(V, SUB, 1), PLAINSLOT("..", DIRECTORYBIT, DATA.CLUSTER, 0));
          DIRECTORY LATER = LATERROOTCLUSTER(V);
@@ -87,13 +91,8 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
        &ROOTS, 0, "copied C:\\README.TXT", "ambiguous"},
       {"a folder entry whose '..' names the root places its cluster in the root",
        [](VOLUME& V) {
-         DIRECTORY ROOT = ROOTDIRECTORY(V);
-         FILLTO(V, ROOT, 15);
-         DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
-         FILLTO(V, DATA, 16);
-         PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));
-         DIRECTORY DATA2 = LATERROOTCLUSTER(V);
-         ADDFILE(V, DATA2, "README.TXT", FOLDERS);
+         DIRECTORY DATA2;
+         DATAWITHADETACHEDCLUSTER(V, DATA2);
          DIRECTORY LATER = LATERROOTCLUSTER(V);
          ADDFILE(V, LATER, "README.TXT", ROOTS);
          DIRECTORY NEWER = ADDDIRECTORY(V, LATER, "NEWER");
