@@ -20,12 +20,14 @@ int main(int argc, char** argv) {
   SHAPE.SECTORSPERCLUSTER = 8;
   const uint64_t FILECLUSTERS = uint64_t(FILES) * ((BYTES + 4095) / 4096);
   const uint64_t DIRCLUSTERS = uint64_t(FOLDERS) * ((uint64_t(PERFOLDER) + 2) * 32 / 4096 + 1) + 64;
-  SHAPE.TOTALSECTORS = uint32_t(std::max<uint64_t>(8 * (FILECLUSTERS + DIRCLUSTERS) * 9 / 8 + 4096, 600000));
+  SHAPE.TOTALSECTORS =
+      uint32_t(std::max<uint64_t>(8 * (FILECLUSTERS + DIRCLUSTERS) * 9 / 8 + 4096, 600000));
   VOLUME V = NEWVOLUME(SHAPE);
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   uint32_t MADE = 0;
   for (uint32_t F = 0; F < FOLDERS; ++F) {
-    DIRECTORY D = ADDDIRECTORY(V, ROOT, "D" + std::to_string(F), uint32_t((uint64_t(PERFOLDER) + 2) * 32 / 4096 + 1));
+    DIRECTORY D = ADDDIRECTORY(V, ROOT, "D" + std::to_string(F),
+                               uint32_t((uint64_t(PERFOLDER) + 2) * 32 / 4096 + 1));
     for (uint32_t N = 0; N < PERFOLDER && MADE < FILES; ++N, ++MADE)
       ADDFILE(V, D, "F" + std::to_string(N) + ".BIN", PATTERN(BYTES, MADE));
   }

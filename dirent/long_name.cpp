@@ -6,8 +6,7 @@
 
 uint8_t SHORTNAMECHECKSUM(const uint8_t (&NAME11)[11]) {
   uint8_t SUM = 0;
-  for (const uint8_t BYTE : NAME11)
-    SUM = static_cast<uint8_t>(((SUM & 1) << 7 | SUM >> 1) + BYTE);
+  for (const uint8_t BYTE : NAME11) SUM = static_cast<uint8_t>(((SUM & 1) << 7 | SUM >> 1) + BYTE);
   return SUM;
 }
 

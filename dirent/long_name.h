@@ -12,15 +12,15 @@
 
 /// One 32-byte long-name slot, byte for byte as stored.
 struct LONGNAMESLOT {
-  uint8_t ORDER;       //  0  part number 1 to 20, 0x40 added on the last part (stored first);
-                       //     0xE5 once the entry was deleted
-  uint8_t NAME1[10];   //  1  characters 1 to 5 of the part, UTF-16 little-endian
-  uint8_t ATTRIBUTE;   // 11  0x0F
-  uint8_t TYPE;        // 12  0
-  uint8_t CHECKSUM;    // 13  SHORTNAMECHECKSUM of the short name the run belongs to
-  uint8_t NAME2[12];   // 14  characters 6 to 11
-  DISKWORD CLUSTER;    // 26  0
-  uint8_t NAME3[4];    // 28  characters 12 and 13
+  uint8_t ORDER;      //  0  part number 1 to 20, 0x40 added on the last part (stored first);
+                      //     0xE5 once the entry was deleted
+  uint8_t NAME1[10];  //  1  characters 1 to 5 of the part, UTF-16 little-endian
+  uint8_t ATTRIBUTE;  // 11  0x0F
+  uint8_t TYPE;       // 12  0
+  uint8_t CHECKSUM;   // 13  SHORTNAMECHECKSUM of the short name the run belongs to
+  uint8_t NAME2[12];  // 14  characters 6 to 11
+  DISKWORD CLUSTER;   // 26  0
+  uint8_t NAME3[4];   // 28  characters 12 and 13
 };
 static_assert(sizeof(LONGNAMESLOT) == 32 && alignof(LONGNAMESLOT) == 1,
               "a long-name slot is 32 bytes, no padding");
@@ -30,7 +30,7 @@ static_assert(offsetof(LONGNAMESLOT, CHECKSUM) == 13 && offsetof(LONGNAMESLOT, N
 
 constexpr uint8_t LASTLONGPART = 0x40;  // ORDER flag of the part stored first
 constexpr int LONGPARTCHARACTERS = 13;
-constexpr int MOSTLONGPARTS = 20;       // 255 characters
+constexpr int MOSTLONGPARTS = 20;  // 255 characters
 
 /// The checksum a long-name run carries of the 11 name bytes NAME11 (FILENAME then EXT as
 /// stored): each step rotates the sum right by one bit and adds the next byte.
@@ -43,11 +43,11 @@ uint8_t SHORTNAMECHECKSUM(const DIRTYPE& SLOT);
 /// at a time in stored order.
 struct LONGNAMERUN {
   uint16_t CHARACTERS[MOSTLONGPARTS * LONGPARTCHARACTERS];  // part 1 first, as collected
-  int PARTS = 0;            // long-name slots collected, 0 when none stand before the slot
-  uint8_t CHECKSUM = 0;     // the checksum every part carries
-  int NEXTORDER = 0;        // the part number the next live slot must carry; 0 for a deleted run
-  bool DELETED = false;     // the run's slots carry 0xE5 in place of their part numbers
-  bool BROKEN = false;      // the parts seen do not make one run
+  int PARTS = 0;         // long-name slots collected, 0 when none stand before the slot
+  uint8_t CHECKSUM = 0;  // the checksum every part carries
+  int NEXTORDER = 0;     // the part number the next live slot must carry; 0 for a deleted run
+  bool DELETED = false;  // the run's slots carry 0xE5 in place of their part numbers
+  bool BROKEN = false;   // the parts seen do not make one run
 };
 
 /// Feeds SLOT, the next slot of a directory, to RUN. A long-name slot extends the run (or starts

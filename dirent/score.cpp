@@ -18,7 +18,7 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
   if (NAME.INVALIDFOUND) return 0;
   if (SUBFILE.FILENAME[0] == DELETEDMARK) return 0;  // the slot was deleted
   if (SUBFILE.FILENAME[0] == E5STANDIN) return 0;
-  if (SUBFILE.MILLISEC > 200) return 0;           // 200 itself is accepted; 201 and up reject
+  if (SUBFILE.MILLISEC > 200) return 0;  // 200 itself is accepted; 201 and up reject
   if (NAME.NULFOUND) return 0;
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
   FINDTIME(WORDVALUE(SUBFILE.DIRTIME), HOURS, MINUTES, SECONDS);
@@ -27,7 +27,7 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
   // --any-writer the year tells nothing against the entry.
   if (YEARS < 1984 && !RULES.ANYWRITER) return 0;  // months and days are not judged
   if (SECONDS * 2 > 59 || MINUTES > 59) return 0;
-  if (HOURS > 24) return 0;                       // an hour of 24 is accepted; 25..31 reject
+  if (HOURS > 24) return 0;  // an hour of 24 is accepted; 25..31 reject
   FINDTIME(WORDVALUE(SUBFILE.DIRCREATETIME), HOURS, MINUTES, SECONDS);
   if (SECONDS * 2 > 59 || MINUTES > 59 || HOURS > 24) return 0;  // the creation date is not judged
   return NAME.SCORE;

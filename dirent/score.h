@@ -8,7 +8,7 @@
 /// The rules a score judges by, beside the system's own. Each relaxes one group of rules, asked
 /// for by its host option, and leaves every other rule as it is.
 struct SCORERULES {
-  bool DELETED = false;    // --deleted: a deleted slot (0xE5) is judged as if that byte were a letter
+  bool DELETED = false;  // --deleted: a deleted slot (0xE5) is judged as if that byte were a letter
   bool ANYWRITER = false;  // --any-writer: what today's writers and clockless devices put in the
                            // fields that do not locate the file is not held against a slot
 };
@@ -57,19 +57,19 @@ bool INVALIDIN(const DIRTYPE& SUBFILE, const int& FROM, const int& COUNT);
 /// editions' DIRSCORE applies them; then the walk's. One more reason, "refused only by rules that
 /// --any-writer relaxes", belongs after the score's rules: see ANYWRITERRELAXES.
 enum REFUSAL : uint8_t {
-  NOREFUSAL,          // not refused
-  REFUSEDDELETED,     // the slot was deleted (0xE5)
-  REFUSEDCHARACTER,   // a character a short name may not hold, or a NUL
-  REFUSEDSTANDIN,     // first byte 0x05, which stands for 0xE5
-  REFUSEDFINETIME,    // fatfetch: the creation time's 10 ms count is over 200
-  REFUSEDEARLYDATE,   // a write date before 1984
-  REFUSEDCLOCK,       // a write or creation time of day that cannot be
-  REFUSEDSTAMPS,      // recover: creation or access stamps set, which DOS does not write
-  REFUSEDHIGHCLUSTER, // recover: a high cluster word, which FAT16 has not
-  REFUSEDLOWSCORE,    // scores 1 or 2: the name bytes do not look like a short name's
-  REFUSEDATTRIBUTE,   // the walk: a volume label, or neither file nor folder bits
-  REFUSEDOUTSIDE,     // the walk: a folder whose first cluster lies outside the volume
-  REFUSEDAFOLDER,     // the walk: a folder where a file was asked for
+  NOREFUSAL,           // not refused
+  REFUSEDDELETED,      // the slot was deleted (0xE5)
+  REFUSEDCHARACTER,    // a character a short name may not hold, or a NUL
+  REFUSEDSTANDIN,      // first byte 0x05, which stands for 0xE5
+  REFUSEDFINETIME,     // fatfetch: the creation time's 10 ms count is over 200
+  REFUSEDEARLYDATE,    // a write date before 1984
+  REFUSEDCLOCK,        // a write or creation time of day that cannot be
+  REFUSEDSTAMPS,       // recover: creation or access stamps set, which DOS does not write
+  REFUSEDHIGHCLUSTER,  // recover: a high cluster word, which FAT16 has not
+  REFUSEDLOWSCORE,     // scores 1 or 2: the name bytes do not look like a short name's
+  REFUSEDATTRIBUTE,    // the walk: a volume label, or neither file nor folder bits
+  REFUSEDOUTSIDE,      // the walk: a folder whose first cluster lies outside the volume
+  REFUSEDAFOLDER,      // the walk: a folder where a file was asked for
 };
 
 /// The first rule of this edition's DIRSCORE that refuses SUBFILE: REFUSEDLOWSCORE when it

@@ -1,5 +1,5 @@
-#include "dirent/score.h"
 #include "dirent/name_rules.h"
+#include "dirent/score.h"
 
 SCORERULES SCORING;
 
@@ -31,7 +31,8 @@ const char* REFUSALWORDS(const REFUSAL& RULE) {
     case NOREFUSAL: return "it was not refused";
     case REFUSEDDELETED: return "it was deleted";
     case REFUSEDCHARACTER: return "its name holds a character a short name may not hold";
-    case REFUSEDSTANDIN: return "its first byte is 0x05, which stands for a name beginning with 0xE5";
+    case REFUSEDSTANDIN:
+      return "its first byte is 0x05, which stands for a name beginning with 0xE5";
     case REFUSEDFINETIME: return "its creation time's 10 ms count is over 200";
     case REFUSEDEARLYDATE: return "it was written before 1984, or its date is 0";
     case REFUSEDCLOCK: return "its time of day cannot be";

@@ -48,7 +48,8 @@ template <typename BOOTRECORD>
 std::string COMMONBOOTPROBLEM(const BOOTRECORD& RECORD) {
   if (ALLZERO(RECORD)) return "its boot sector is all zero bytes";
   if (WORDVALUE(RECORD.BYTESPERSECTOR) != 512)
-    return "its sectors are " + std::to_string(WORDVALUE(RECORD.BYTESPERSECTOR)) + " bytes, not 512";
+    return "its sectors are " + std::to_string(WORDVALUE(RECORD.BYTESPERSECTOR)) +
+           " bytes, not 512";
   if (RECORD.SECTORSPERCLUSTER == 0) return "its boot sector gives 0 sectors per cluster";
   if (RECORD.FATS == 0) return "its boot sector gives no FATs";
   return "";

@@ -19,8 +19,8 @@ static bool PLAUSIBLEBOOT(const std::vector<uint8_t>& SECTOR) {
   const uint8_t FATS = SECTOR[16];
   const bool SECTORSIZE = BYTESPERSECTOR == 512 || BYTESPERSECTOR == 1024 ||
                           BYTESPERSECTOR == 2048 || BYTESPERSECTOR == 4096;
-  const bool POWEROFTWO = SECTORSPERCLUSTER != 0 &&
-                          (SECTORSPERCLUSTER & (SECTORSPERCLUSTER - 1)) == 0;
+  const bool POWEROFTWO =
+      SECTORSPERCLUSTER != 0 && (SECTORSPERCLUSTER & (SECTORSPERCLUSTER - 1)) == 0;
   return SECTORSIZE && POWEROFTWO && FATS != 0 && RESERVEDSECTORS != 0;
 }
 
@@ -66,12 +66,12 @@ static const uint8_t BASICDATATYPE[16] = {  // EBD0A0A2-B9E5-4433-87C0-68B6B7269
 
 // One GPT as it was read and checked: its header's numbers and its whole entry array.
 struct GPTTABLE {
-  uint64_t ALTERNATELBA = 0;     // where the other header is
-  uint64_t ENTRYLBA = 0;         // first sector of the entry array
-  uint32_t ENTRIES = 0;          // number of entries
-  uint32_t ENTRYSIZE = 0;        // bytes per entry
-  uint32_t ARRAYCRC = 0;         // CRC32 of the entry array
-  std::vector<uint8_t> ARRAY;    // ENTRIES * ENTRYSIZE bytes from ENTRYLBA
+  uint64_t ALTERNATELBA = 0;   // where the other header is
+  uint64_t ENTRYLBA = 0;       // first sector of the entry array
+  uint32_t ENTRIES = 0;        // number of entries
+  uint32_t ENTRYSIZE = 0;      // bytes per entry
+  uint32_t ARRAYCRC = 0;       // CRC32 of the entry array
+  std::vector<uint8_t> ARRAY;  // ENTRIES * ENTRYSIZE bytes from ENTRYLBA
 };
 
 // The GPT header in sector LBA of PATH, when it is one: the signature "EFI PART", a header size
@@ -184,8 +184,8 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
       return false;
     }
     if (!GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS)) {
-      PROBLEM = PATH + " has no partition " + std::to_string(PARTITION) +
-                " (GPT entry " + std::to_string(PARTITION) + " is unused or lies outside the disk)";
+      PROBLEM = PATH + " has no partition " + std::to_string(PARTITION) + " (GPT entry " +
+                std::to_string(PARTITION) + " is unused or lies outside the disk)";
       return false;
     }
   } else {

@@ -11,12 +11,12 @@
 
 /// One of the four primary partition entries of an MBR, byte for byte as stored.
 struct MBRENTRY {
-  uint8_t BOOTFLAG;       //  0  0x80 for the partition the BIOS starts; not consulted
-  uint8_t FIRSTCHS[3];    //  1  first sector as cylinder, head and sector; not consulted
-  uint8_t TYPE;           //  4  what the partition holds; 0 for an unused entry
-  uint8_t LASTCHS[3];     //  5  last sector as cylinder, head and sector; not consulted
-  DISKLONG FIRSTSECTOR;   //  8  first sector, counted from the disk's sector 0
-  DISKLONG SECTORS;       // 12  its number of sectors
+  uint8_t BOOTFLAG;      //  0  0x80 for the partition the BIOS starts; not consulted
+  uint8_t FIRSTCHS[3];   //  1  first sector as cylinder, head and sector; not consulted
+  uint8_t TYPE;          //  4  what the partition holds; 0 for an unused entry
+  uint8_t LASTCHS[3];    //  5  last sector as cylinder, head and sector; not consulted
+  DISKLONG FIRSTSECTOR;  //  8  first sector, counted from the disk's sector 0
+  DISKLONG SECTORS;      // 12  its number of sectors
 };
 static_assert(sizeof(MBRENTRY) == 16 && alignof(MBRENTRY) == 1, "an MBR entry is 16 bytes");
 static_assert(offsetof(MBRENTRY, TYPE) == 4 && offsetof(MBRENTRY, FIRSTSECTOR) == 8 &&
@@ -61,12 +61,12 @@ static_assert(offsetof(GPTHEADER, HEADERSIZE) == 12 && offsetof(GPTHEADER, HEADE
 
 /// The first 128 bytes of a GPT entry, byte for byte as stored (an entry may be longer).
 struct GPTENTRY {
-  uint8_t TYPE[16];       //   0  partition type GUID; all zeros for an unused entry
-  uint8_t UNIQUE[16];     //  16  the partition's own GUID
-  DISKQUAD FIRSTLBA;      //  32  first sector
-  DISKQUAD LASTLBA;       //  40  last sector, inclusive
-  DISKQUAD ATTRIBUTES;    //  48
-  uint8_t NAME[72];       //  56  UTF-16LE name
+  uint8_t TYPE[16];     //   0  partition type GUID; all zeros for an unused entry
+  uint8_t UNIQUE[16];   //  16  the partition's own GUID
+  DISKQUAD FIRSTLBA;    //  32  first sector
+  DISKQUAD LASTLBA;     //  40  last sector, inclusive
+  DISKQUAD ATTRIBUTES;  //  48
+  uint8_t NAME[72];     //  56  UTF-16LE name
 };
 static_assert(sizeof(GPTENTRY) == 128 && alignof(GPTENTRY) == 1, "a GPT entry is 128 bytes");
 static_assert(offsetof(GPTENTRY, FIRSTLBA) == 32 && offsetof(GPTENTRY, LASTLBA) == 40 &&

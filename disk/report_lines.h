@@ -9,9 +9,9 @@
 
 /// The boot sector fields that the report shows, decoded.
 struct REPORTFIELDS {
-  std::string LABEL;      // 11 bytes as stored
-  std::string DOS;        // 8 bytes as stored
-  std::string DISKTYPE;   // 8 bytes as stored
+  std::string LABEL;     // 11 bytes as stored
+  std::string DOS;       // 8 bytes as stored
+  std::string DISKTYPE;  // 8 bytes as stored
   uint32_t SERIALNO;
   uint32_t TOTALSECTORS;
   uint32_t HIDDENSECTORS;

@@ -5,9 +5,15 @@
 
 #include <cstdint>
 
-struct DISKWORD { uint8_t BYTES[2]; };  // a 16-bit little-endian value as stored
-struct DISKLONG { uint8_t BYTES[4]; };  // a 32-bit little-endian value as stored
-struct DISKQUAD { uint8_t BYTES[8]; };  // a 64-bit little-endian value as stored
+struct DISKWORD {
+  uint8_t BYTES[2];
+};  // a 16-bit little-endian value as stored
+struct DISKLONG {
+  uint8_t BYTES[4];
+};  // a 32-bit little-endian value as stored
+struct DISKQUAD {
+  uint8_t BYTES[8];
+};  // a 64-bit little-endian value as stored
 static_assert(sizeof(DISKWORD) == 2 && alignof(DISKWORD) == 1, "a stored word is 2 bytes");
 static_assert(sizeof(DISKLONG) == 4 && alignof(DISKLONG) == 1, "a stored long is 4 bytes");
 static_assert(sizeof(DISKQUAD) == 8 && alignof(DISKQUAD) == 1, "a stored quad is 8 bytes");

@@ -39,7 +39,8 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   }
   if (WHY.empty() && VOLUMESECTORS == 0) WHY = "it has no sectors";
   if (WHY.empty()) return false;
-  LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT16 or FAT12 volume: " + WHY + ".";
+  LINE =
+      "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT16 or FAT12 volume: " + WHY + ".";
   return true;
 }
 
@@ -79,15 +80,15 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
     if (!LOOKED.NEVERSHORT.empty()) continue;
     const int16_t SLOT = ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR);
     if (SLOT < 0) continue;
-    TELLDELETED(ROOTDIR, {(uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(SLOT), FIRSTSECTOR,
-                          uint64_t(FIRSTSECTOR) + SECTORS, VOLUMESECTORS,
-                          CLUSTERSECTOR(WORDVALUE(ROOTDIR.CLUSTER)), false, true},
+    TELLDELETED(ROOTDIR,
+                {(uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(SLOT), FIRSTSECTOR,
+                 uint64_t(FIRSTSECTOR) + SECTORS, VOLUMESECTORS,
+                 CLUSTERSECTOR(WORDVALUE(ROOTDIR.CLUSTER)), false, true},
                 DRIVEPATH, PATHDIRNO);
     const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
     if (DIRBYTE & DIRECTORYBIT)
       GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);
-    else
-      COPYFILE(ROOTDIR, OUTPUTPATH);
+    else COPYFILE(ROOTDIR, OUTPUTPATH);
     return;
   }
   NOTINROOT();

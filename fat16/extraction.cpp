@@ -15,7 +15,8 @@ void COPYFILE(const DIRTYPE& SLOT, const std::string& OUTPUTPATH) {
   PLAN.NUMBUFFFER = static_cast<uint16_t>(COPYCHUNKBYTES / 512);
   PLAN.BYTESPERSECTOR = 512;
   // The data region begins right after the fixed root directory.
-  PLAN.DATAREGION = static_cast<uint32_t>(std::min<uint64_t>(ROOTFIRSTSECTOR() + ROOTSECTORS(), VOLUMESECTORS));
+  PLAN.DATAREGION =
+      static_cast<uint32_t>(std::min<uint64_t>(ROOTFIRSTSECTOR() + ROOTSECTORS(), VOLUMESECTORS));
   PLAN.VOLUMEEND = VOLUMESECTORS;
   PLAN.FIRSTCLUSTER = WORDVALUE(SLOT.CLUSTER);
   COPYRUN(PLAN, OUTPUTPATH);

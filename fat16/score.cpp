@@ -41,11 +41,12 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
   const uint8_t* BYTES = SUBFILE.FILENAME;
   const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);
   if (NAME.INVALIDFOUND || INVALIDIN(SUBFILE, 12, RULES.ANYWRITER ? 1 : 8)) return 0;
-  if (BYTES[0] == DELETEDMARK) return 0;          // the slot was deleted
+  if (BYTES[0] == DELETEDMARK) return 0;  // the slot was deleted
   if (BYTES[0] == E5STANDIN) return 0;
   if (NAME.NULFOUND) return 0;
   // MILLISEC, DIRCREATETIME and DIRCREATEDATE (bytes 13 to 17) are zero as DOS writes them.
-  if (!RULES.ANYWRITER && std::any_of(BYTES + 13, BYTES + 18, [](const uint8_t& B) { return B != 0; }))
+  if (!RULES.ANYWRITER &&
+      std::any_of(BYTES + 13, BYTES + 18, [](const uint8_t& B) { return B != 0; }))
     return 0;
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
   FINDTIME(SUBFILE, HOURS, MINUTES, SECONDS);
@@ -66,7 +67,8 @@ REFUSAL FIRSTREFUSAL(const DIRTYPE& SUBFILE) {
   if (BYTES[0] == DELETEDMARK) return REFUSEDDELETED;
   if (BYTES[0] == E5STANDIN) return REFUSEDSTANDIN;
   if (NAME.NULFOUND) return REFUSEDCHARACTER;
-  if (std::any_of(BYTES + 13, BYTES + 18, [](const uint8_t& B) { return B != 0; })) return REFUSEDSTAMPS;
+  if (std::any_of(BYTES + 13, BYTES + 18, [](const uint8_t& B) { return B != 0; }))
+    return REFUSEDSTAMPS;
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
   FINDTIME(SUBFILE, HOURS, MINUTES, SECONDS);
   FINDDATE(SUBFILE, YEARS, MONTHS, DAYS);

@@ -12,9 +12,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "dirent/name_rules.h"
+#include "dirent/score.h"
 #include "disk/partition_table.h"
 #include "fuzz/end_of_run.h"
-#include "tests/fuzz_paths.h"
 #include "inventory/listing.h"
 #include "inventory/walk.h"
 #include "platform/host.h"
@@ -22,8 +23,7 @@
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
-#include "dirent/name_rules.h"
-#include "dirent/score.h"
+#include "tests/fuzz_paths.h"
 
 namespace {
 
@@ -73,10 +73,11 @@ void LISTALL() {
   try {
     if (TAKEINVENTORY(SOURCE, true, true, ALL, LAYOUT, PROBLEM) != WALKED) return;
     size_t BYTES = 0;
-    VISITENTRIES(ALL, [&](const ENTRYRECORD& E) { BYTES += JSONLINE(ALL, E).size() + HUMANLINE(ALL, E).size(); });
+    VISITENTRIES(ALL, [&](const ENTRYRECORD& E) {
+      BYTES += JSONLINE(ALL, E).size() + HUMANLINE(ALL, E).size();
+    });
     if (BYTES == 0) std::abort();  // every entry has a line
-  } catch (const ENDOFRUN&) {
-  }
+  } catch (const ENDOFRUN&) {}
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ struct TALLY {
 
 // An open output folder, and the names this run has given out in it.
 struct OUTFOLDER {
-  int32_t ENTRY = -1;  // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
-  int32_t HANDLE = -1; // -1: the folder could not be made; nothing goes in it
+  int32_t ENTRY = -1;   // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
+  int32_t HANDLE = -1;  // -1: the folder could not be made; nothing goes in it
   std::unordered_set<std::string> TAKEN;
 };
 
@@ -59,8 +59,8 @@ void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
 
 // Copies the bytes of E into the new file HANDLE as the one-file copy reads them; sectors past
 // the volume's end are written as zeros.
-void COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t& HANDLE, uint8_t& BUFFER,
-               const uint32_t& CAPACITY, TALLY& T, uint64_t& DONE) {
+void COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t& HANDLE,
+               uint8_t& BUFFER, const uint32_t& CAPACITY, TALLY& T, uint64_t& DONE) {
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
   uint64_t LEFT = E.SIZE;
   uint64_t SECTOR = E.STARTSECTOR;
@@ -68,8 +68,10 @@ void COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t&
   while (LEFT > 0) {
     const uint64_t BYTES = std::min<uint64_t>(LEFT, CAPACITY);
     const uint64_t SECTORS = (BYTES + 511) / 512;
-    const uint64_t INSIDE = SECTOR >= LAYOUT.VOLUMESECTORS ? 0 : std::min(SECTORS, LAYOUT.VOLUMESECTORS - SECTOR);
-    if (INSIDE > 0) READSECTORS(static_cast<uint32_t>(SECTOR), BUFFER, CAPACITY, static_cast<uint16_t>(INSIDE));
+    const uint64_t INSIDE =
+        SECTOR >= LAYOUT.VOLUMESECTORS ? 0 : std::min(SECTORS, LAYOUT.VOLUMESECTORS - SECTOR);
+    if (INSIDE > 0)
+      READSECTORS(static_cast<uint32_t>(SECTOR), BUFFER, CAPACITY, static_cast<uint16_t>(INSIDE));
     if (INSIDE < SECTORS) {
       std::fill(&BUFFER + INSIDE * 512, &BUFFER + SECTORS * 512, uint8_t(0));
       GAPS = true;
@@ -159,8 +161,8 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
       OUTFOLDER CHILD;
       CHILD.ENTRY = INDEX;
       bool CREATED = false;
-      if (PARENTHANDLE < 0 ||
-          SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(*INTO, HOSTNAMEFOR(E)), CHILD.HANDLE, CREATED) != 0) {
+      if (PARENTHANDLE < 0 || SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(*INTO, HOSTNAMEFOR(E)),
+                                            CHILD.HANDLE, CREATED) != 0) {
         CHILD.HANDLE = -1;
         if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
       } else {
@@ -197,19 +199,28 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   FOLDERCLOSE(BASE);
   ENDPROGRESS();
 
-  std::string LINE = "copied " + COUNTED(T.FILES, "file", "files") + " (" + COUNTED(T.BYTES, "byte", "bytes") +
-                     ") into " + OUTDIR;
+  std::string LINE = "copied " + COUNTED(T.FILES, "file", "files") + " (" +
+                     COUNTED(T.BYTES, "byte", "bytes") + ") into " + OUTDIR;
   if (T.DELETEDCOPIED) LINE += ", " + std::to_string(T.DELETEDCOPIED) + " of them deleted";
-  if (T.WITHGAPS) LINE += "; " + COUNTED(T.WITHGAPS, "file has", "files have") + " unreadable sectors, written as zeros";
-  if (T.PASTEND) LINE += "; " + COUNTED(T.PASTEND, "file lies", "files lie") + " past the volume's end, written as zeros there";
+  if (T.WITHGAPS)
+    LINE += "; " + COUNTED(T.WITHGAPS, "file has", "files have") +
+            " unreadable sectors, written as zeros";
+  if (T.PASTEND)
+    LINE += "; " + COUNTED(T.PASTEND, "file lies", "files lie") +
+            " past the volume's end, written as zeros there";
   if (T.RUNINTO)
     LINE += "; " + COUNTED(T.RUNINTO, "file runs", "files run") +
-            " into another entry's clusters (likely fragmented: its bytes after that point are not its own)";
-  if (T.EXISTING) LINE += "; " + COUNTED(T.EXISTING, "file", "files") + " skipped: a file of that name was there";
+            " into another entry's clusters (likely fragmented: its bytes after that point are not "
+            "its own)";
+  if (T.EXISTING)
+    LINE += "; " + COUNTED(T.EXISTING, "file", "files") + " skipped: a file of that name was there";
   if (T.OVERWRITTEN)
     LINE += "; " + COUNTED(T.OVERWRITTEN, "deleted file", "deleted files") +
-            " skipped: its first cluster is another entry's now (name it by its path to copy it anyway)";
-  if (T.UNWRITTEN) LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" + T.FIRSTPROBLEM + ")";
+            " skipped: its first cluster is another entry's now (name it by its path to copy it "
+            "anyway)";
+  if (T.UNWRITTEN)
+    LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" +
+            T.FIRSTPROBLEM + ")";
   HOSTMESSAGE(TERMINALTEXT(LINE));
   if (T.UNWRITTEN || T.EXISTING) return 73;  // not everything asked for was written
   if (T.WITHGAPS || T.PASTEND || T.RUNINTO) return 74;

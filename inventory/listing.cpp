@@ -12,8 +12,9 @@ static std::string STAMPTEXT(const ENTRYRECORD& E, const char& BETWEEN, bool& VA
   uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
   VALID = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
   char TEXT[32];
-  std::snprintf(TEXT, sizeof TEXT, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(YEAR), unsigned(MONTH),
-                unsigned(DAY), BETWEEN, unsigned(HOURS), unsigned(MINUTES), unsigned(SECONDS));
+  std::snprintf(TEXT, sizeof TEXT, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(YEAR),
+                unsigned(MONTH), unsigned(DAY), BETWEEN, unsigned(HOURS), unsigned(MINUTES),
+                unsigned(SECONDS));
   return TEXT;
 }
 
@@ -21,8 +22,10 @@ std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   bool VALID = false;
   std::string LINE = STAMPTEXT(E, ' ', VALID);
   if (!VALID) LINE = "\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?";
-  static const struct { uint8_t BIT; char LETTER; } BITS[] = {
-      {0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x10, 'D'}, {0x20, 'A'}};
+  static const struct {
+    uint8_t BIT;
+    char LETTER;
+  } BITS[] = {{0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x10, 'D'}, {0x20, 'A'}};
   LINE += "  ";
   for (const auto& B : BITS) LINE += (E.ATTRIBUTE & B.BIT) ? B.LETTER : '-';
   char SIZE[24];
@@ -32,10 +35,14 @@ std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   LINE += std::string("  ") + SIZE + "  " + TERMINALTEXT(SHORTNAMETEXT(PATH));
   if (!E.LONGNAME.empty()) LINE += "  \"" + TERMINALTEXT(E.LONGNAME) + "\"";
   std::string NOTES;
-  const auto NOTE = [&NOTES](const std::string& TEXT) { NOTES += (NOTES.empty() ? "" : "; ") + TEXT; };
+  const auto NOTE = [&NOTES](const std::string& TEXT) {
+    NOTES += (NOTES.empty() ? "" : "; ") + TEXT;
+  };
   if (E.STATE == ORPHANENTRY) NOTE("orphan");
-  if (E.STATE == DELETEDENTRY) NOTE(E.OVERWRITTEN ? "deleted, its first cluster is another's now" : "deleted");
-  if (E.STATE == DELETEDENTRY && E.SHOWN != E.NAME) NOTE("restored " + TERMINALTEXT(SHORTNAMETEXT(E.SHOWN)));
+  if (E.STATE == DELETEDENTRY)
+    NOTE(E.OVERWRITTEN ? "deleted, its first cluster is another's now" : "deleted");
+  if (E.STATE == DELETEDENTRY && E.SHOWN != E.NAME)
+    NOTE("restored " + TERMINALTEXT(SHORTNAMETEXT(E.SHOWN)));
   std::string FETCH;
   if (!ENTRYFETCH(ALL, E, FETCH)) NOTE("no path fetches it");
   else if (FETCH != PATH) NOTE("fetch " + TERMINALTEXT(SHORTNAMETEXT(FETCH)));
@@ -63,7 +70,8 @@ std::string JSONLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   LINE += ", \"modified\": " + (VALID ? "\"" + STAMP + "\"" : std::string("null"));
   LINE += std::string(", \"inside\": ") + (E.INSIDE ? "true" : "false");
   LINE += ", \"overlaps\": " + (E.OVERLAPS ? std::to_string(E.OVERLAPS) : std::string("null"));
-  if (E.STATE == DELETEDENTRY) LINE += std::string(", \"overwritten\": ") + (E.OVERWRITTEN ? "true" : "false");
+  if (E.STATE == DELETEDENTRY)
+    LINE += std::string(", \"overwritten\": ") + (E.OVERWRITTEN ? "true" : "false");
   return LINE + "}";
 }
 

@@ -12,15 +12,18 @@ int RUNINVENTORYMODE() {
   const HOSTSETTINGS& CHOSEN = SETTINGS();
   const std::vector<std::string>& WORDS = TYPEDWORDS();
   if (CHOSEN.COPYALL && WORDS.size() != 2)
-    USAGESTOP("--copy-all wants the path on the volume and an output folder: --copy-all 'C:\\' OUTDIR");
+    USAGESTOP(
+        "--copy-all wants the path on the volume and an output folder: --copy-all 'C:\\' OUTDIR");
   if (CHOSEN.LIST && WORDS.size() != 1)
     USAGESTOP("--list wants one path on the volume: --list 'C:\\' or --list 'C:\\FOLDER'");
   std::string SOURCE;
-  UTF8TOCODEPAGE(WORDS[0], CHOSEN.CODEPAGE, SOURCE);  // text not all in the code page stays as typed
+  UTF8TOCODEPAGE(WORDS[0], CHOSEN.CODEPAGE,
+                 SOURCE);  // text not all in the code page stays as typed
   INVENTORY ALL;
   VOLUMELAYOUT LAYOUT;
   std::string PROBLEM;
-  const INVENTORYOUTCOME OUTCOME = TAKEINVENTORY(SOURCE, CHOSEN.DELETED, CHOSEN.LIST, ALL, LAYOUT, PROBLEM);
+  const INVENTORYOUTCOME OUTCOME =
+      TAKEINVENTORY(SOURCE, CHOSEN.DELETED, CHOSEN.LIST, ALL, LAYOUT, PROBLEM);
   if (OUTCOME == NOVOLUME) {
     HOSTMESSAGE(PROBLEM);
     return 65;

@@ -5,7 +5,8 @@
 
 std::string ENTRYPATH(const INVENTORY& ALL, const ENTRYRECORD& ENTRY) {
   std::vector<const ENTRYRECORD*> CHAIN;
-  for (const ENTRYRECORD* AT = &ENTRY; AT; AT = AT->PARENT < 0 ? nullptr : &ALL.ENTRIES[size_t(AT->PARENT)])
+  for (const ENTRYRECORD* AT = &ENTRY; AT;
+       AT = AT->PARENT < 0 ? nullptr : &ALL.ENTRIES[size_t(AT->PARENT)])
     CHAIN.push_back(AT);
   const ENTRYRECORD& TOP = *CHAIN.back();
   std::string PATH;

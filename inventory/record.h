@@ -24,30 +24,31 @@ enum FETCHWAY : uint8_t {
 constexpr uint64_t NOWHERE = UINT64_MAX;  // POSITION of a slot the root scan never reads
 
 struct ENTRYRECORD {
-  int32_t PARENT = -1;         // the folder record it stands in; -1 at the top
-  std::string NAME;            // the path element: the typed short name in code page 437, with
-                               // '?' for the lost first character of a deleted one; for a found
-                               // folder no entry names, DIR<cluster>
-  std::string SHOWN;           // the short name shown: NAME with the restored first character
-  std::string LONGNAME;        // verified long name in UTF-8, as stored (unescaped); empty: none
-  bool HASSLOT = true;         // false for a found folder that no found entry describes
-  bool FOUNDFOLDER = false;    // a folder of FOUND.000: an orphan run at the top of the orphans
+  int32_t PARENT = -1;       // the folder record it stands in; -1 at the top
+  std::string NAME;          // the path element: the typed short name in code page 437, with
+                             // '?' for the lost first character of a deleted one; for a found
+                             // folder no entry names, DIR<cluster>
+  std::string SHOWN;         // the short name shown: NAME with the restored first character
+  std::string LONGNAME;      // verified long name in UTF-8, as stored (unescaped); empty: none
+  bool HASSLOT = true;       // false for a found folder that no found entry describes
+  bool FOUNDFOLDER = false;  // a folder of FOUND.000: an orphan run at the top of the orphans
   bool ISDIR = false;
   ENTRYSTATE STATE = LIVEENTRY;
   uint8_t ATTRIBUTE = 0;
-  uint16_t DATE = 0;           // write stamp as stored
+  uint16_t DATE = 0;  // write stamp as stored
   uint16_t TIME = 0;
   uint32_t SIZE = 0;
-  uint32_t CLUSTER = 0;        // first cluster, as the edition reads it from the slot
-  uint32_t STARTSECTOR = 0;    // where the one-file copy begins its bytes
-  uint64_t POSITION = NOWHERE; // 16 x sector + slot number of its slot in the data region
-  bool FIRSTINFOLDER = false;  // its folder's search for NAME reaches this slot first
-  bool FIRSTINSCAN = false;    // the root scan for NAME reaches this slot first
+  uint32_t CLUSTER = 0;         // first cluster, as the edition reads it from the slot
+  uint32_t STARTSECTOR = 0;     // where the one-file copy begins its bytes
+  uint64_t POSITION = NOWHERE;  // 16 x sector + slot number of its slot in the data region
+  bool FIRSTINFOLDER = false;   // its folder's search for NAME reaches this slot first
+  bool FIRSTINSCAN = false;     // the root scan for NAME reaches this slot first
   FETCHWAY FETCH = NOFETCH;
-  uint8_t FETCHDEPTH = 0;      // elements of its fetch path
-  bool INSIDE = true;          // every sector its size needs lies inside the volume
-  uint32_t OVERLAPS = 0;       // first cluster of another entry or directory its clusters run into; 0: none
-  bool OVERWRITTEN = false;    // deleted, and its first cluster is another's first cluster now
+  uint8_t FETCHDEPTH = 0;  // elements of its fetch path
+  bool INSIDE = true;      // every sector its size needs lies inside the volume
+  uint32_t OVERLAPS =
+      0;  // first cluster of another entry or directory its clusters run into; 0: none
+  bool OVERWRITTEN = false;  // deleted, and its first cluster is another's first cluster now
 };
 
 /// What a walk found, in listing order (every folder before its contents, each folder's
@@ -56,8 +57,8 @@ struct INVENTORY {
   std::vector<ENTRYRECORD> ENTRIES;
   std::vector<int32_t> ORDER;  // indexes into ENTRIES, in listing order
   char DRIVE = 'C';
-  std::string TOPPATH;         // the path typed, when the walk began at a folder or file ("C:\DCIM")
-  int32_t TOP = -1;            // the entry that path names; -1 for the whole volume
+  std::string TOPPATH;  // the path typed, when the walk began at a folder or file ("C:\DCIM")
+  int32_t TOP = -1;     // the entry that path names; -1 for the whole volume
   uint32_t CLUSTERBYTES = 512;
 };
 

@@ -10,7 +10,9 @@ std::string SHORTNAMETEXT(const std::string& STORED) {
   return CODEPAGETOUTF8(STORED, SETTINGS().CODEPAGE, false);
 }
 
-static bool CONTROLCODE(const uint32_t& CODE) { return CODE < 0x20 || (CODE >= 0x7F && CODE <= 0x9F); }
+static bool CONTROLCODE(const uint32_t& CODE) {
+  return CODE < 0x20 || (CODE >= 0x7F && CODE <= 0x9F);
+}
 
 // The characters that turn the direction of the text after them on a terminal.
 static bool DIRECTIONCODE(const uint32_t& CODE) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-/// A short name's bytes (in the code page of --codepage, 437 by default) as UTF-8. Every short name the inventory shows or writes
-/// goes through here, and nowhere else.
+/// A short name's bytes (in the code page of --codepage, 437 by default) as UTF-8. Every short name
+/// the inventory shows or writes goes through here, and nowhere else.
 std::string SHORTNAMETEXT(const std::string& STORED);
 
 /// UTF-8 TEXT made safe for a terminal: control characters (C0, DEL, C1), the bidirectional

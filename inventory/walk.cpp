@@ -62,8 +62,8 @@ bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
   if (std::memcmp(BYTES, DOT, 11) != 0) return false;
   DIRTYPE SLOT;
   std::memcpy(&SLOT, BYTES, sizeof SLOT);
-  return (SLOT.ATTRIBUTE & DIRECTORYBIT) && TYPEDNAME(SLOT) == "." && SLOTFIRSTCLUSTER(SLOT) == CLUSTER &&
-         DIRSCORE(SLOT) > 2;
+  return (SLOT.ATTRIBUTE & DIRECTORYBIT) && TYPEDNAME(SLOT) == "." &&
+         SLOTFIRSTCLUSTER(SLOT) == CLUSTER && DIRSCORE(SLOT) > 2;
 }
 
 [[noreturn]] void OUTOFMEMORY() {
@@ -71,24 +71,26 @@ bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
   ENDPROGRAM(71);
 }
 
-// ---- The walk's state ----------------------------------------------------------------------------
+// ---- The walk's state
+// ----------------------------------------------------------------------------
 
 struct WALKSTATE {
   VOLUMELAYOUT LAYOUT;
   bool DELETED = false;
-  bool FETCHPATHS = true;                // the entries' fetch paths are wanted (the listing)
+  bool FETCHPATHS = true;  // the entries' fetch paths are wanted (the listing)
   INVENTORY* ALL = nullptr;
   std::unordered_set<uint32_t> REACHED;  // clusters some walked run has read
-  std::vector<uint32_t> RUNSTARTS;       // the first cluster of every run walked that is not deleted
-  std::unordered_set<uint32_t> HELD;     // clusters of those runs
-  std::vector<int32_t> PENDING;          // folder entries whose runs are still to be walked
+  std::vector<uint32_t> RUNSTARTS;    // the first cluster of every run walked that is not deleted
+  std::unordered_set<uint32_t> HELD;  // clusters of those runs
+  std::vector<int32_t> PENDING;       // folder entries whose runs are still to be walked
   size_t NEXTPENDING = 0;
-  std::vector<uint8_t> CLUSTER;          // one directory cluster
+  std::vector<uint8_t> CLUSTER;  // one directory cluster
   // What the pass over the data region found.
   std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
-  std::vector<uint64_t> HITS;            // root-scan positions whose typed name may have come before
-  std::unordered_set<uint64_t> DUPLICATES;  // the typed-name hashes of those: names that may stand twice
-  std::vector<LONGNAMERUN> DANGLING;     // long-name runs a run ended in the middle of
+  std::vector<uint64_t> HITS;  // root-scan positions whose typed name may have come before
+  std::unordered_set<uint64_t>
+      DUPLICATES;                     // the typed-name hashes of those: names that may stand twice
+  std::vector<LONGNAMERUN> DANGLING;  // long-name runs a run ended in the middle of
   bool PASSED = false;
 };
 WALKSTATE W;
@@ -131,14 +133,16 @@ int32_t ADDENTRY(const DIRTYPE& SLOT, const int32_t& PARENT, const ENTRYSTATE& S
 // Where the root scan meets slot S of SECTOR, or NOWHERE when it never reads it (recover's
 // scan reads only its fixed root area, which the walk handles apart).
 uint64_t SCANPOSITION(const int64_t& SECTOR, const uint32_t& S) {
-  if (W.LAYOUT.FIXEDROOT || SECTOR < LAYOUTCLUSTERSECTOR(2) || SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS))
+  if (W.LAYOUT.FIXEDROOT || SECTOR < LAYOUTCLUSTERSECTOR(2) ||
+      SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS))
     return NOWHERE;
   return uint64_t(SECTOR) * 16 + S;
 }
 
-// ---- Directory runs ------------------------------------------------------------------------------
-// A folder is its consecutive clusters from its first, to its end slot, as the folder search
-// reads it. Each rule of that reading stands once, here.
+// ---- Directory runs
+// ------------------------------------------------------------------------------ A folder is its
+// consecutive clusters from its first, to its end slot, as the folder search reads it. Each rule of
+// that reading stands once, here.
 
 // Whether the run that began FROM clusters ago ends before CLUSTER, whose bytes are BYTES: the
 // volume ends, the cluster belongs to a run already walked, or it is another directory's head.
@@ -171,16 +175,19 @@ LONGNAMERUN TAKEDANGLING(const uint8_t* BYTES) {
   std::memcpy(&PART, BYTES, sizeof PART);
   DIRTYPE SHORT;
   std::memcpy(&SHORT, BYTES, sizeof SHORT);
-  const bool ENDSPART = PART.ATTRIBUTE == LONGNAMEMARK && PART.ORDER != DELETEDMARK && !(PART.ORDER & LASTLONGPART);
+  const bool ENDSPART =
+      PART.ATTRIBUTE == LONGNAMEMARK && PART.ORDER != DELETEDMARK && !(PART.ORDER & LASTLONGPART);
   const bool SHORTSLOT = PART.ATTRIBUTE != LONGNAMEMARK && PART.ORDER != DELETEDMARK;
   for (const LONGNAMERUN& RUN : W.DANGLING) {
-    if (ENDSPART && RUN.CHECKSUM == PART.CHECKSUM && RUN.NEXTORDER == (PART.ORDER & 0x1F)) return RUN;
+    if (ENDSPART && RUN.CHECKSUM == PART.CHECKSUM && RUN.NEXTORDER == (PART.ORDER & 0x1F))
+      return RUN;
     if (SHORTSLOT && RUN.NEXTORDER == 0 && RUN.CHECKSUM == SHORTNAMECHECKSUM(SHORT)) return RUN;
   }
   return LONGNAMERUN();
 }
 
-void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE, LONGNAMERUN& RUN);
+void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE,
+                 LONGNAMERUN& RUN);
 
 // Walks the run that begins at FIRST: its entries become records under PARENT, in stored order.
 void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE) {
@@ -189,7 +196,8 @@ void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STA
   LEAVEDANGLING(RUN);
 }
 
-void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE, LONGNAMERUN& RUN) {
+void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE,
+                 LONGNAMERUN& RUN) {
   if (W.REACHED.count(FIRST)) return;
   const bool HOLDS = STATE != DELETEDENTRY;  // a deleted folder's clusters may be anyone's now
   if (HOLDS) W.RUNSTARTS.push_back(FIRST);
@@ -203,7 +211,8 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
     // A cluster whose first slot ends the folder is not the folder's: it may be anyone's.
     DIRTYPE FIRSTSLOT;
     std::memcpy(&FIRSTSLOT, W.CLUSTER.data(), sizeof FIRSTSLOT);
-    const bool PASSEDOVER = FIRSTSLOT.ATTRIBUTE == LONGNAMEMARK || FIRSTSLOT.FILENAME[0] == DELETEDMARK;
+    const bool PASSEDOVER =
+        FIRSTSLOT.ATTRIBUTE == LONGNAMEMARK || FIRSTSLOT.FILENAME[0] == DELETEDMARK;
     if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) return;
     W.REACHED.insert(CLUSTER);
     if (HOLDS) W.HELD.insert(CLUSTER);
@@ -254,7 +263,8 @@ void WALKROOTAREA() {
   LONGNAMERUN RUN;
   uint8_t SECTORBYTES[512];
   for (uint32_t SECTOR = 0; SECTOR < W.LAYOUT.ROOTSECTORS; ++SECTOR) {
-    READSECTOR(static_cast<uint32_t>(W.LAYOUT.ROOTSTART + SECTOR), SECTORBYTES[0], sizeof SECTORBYTES);
+    READSECTOR(static_cast<uint32_t>(W.LAYOUT.ROOTSTART + SECTOR), SECTORBYTES[0],
+               sizeof SECTORBYTES);
     for (uint32_t S = 0; S < 16; ++S) {
       DIRTYPE SLOT;
       std::memcpy(&SLOT, SECTORBYTES + 32 * S, sizeof SLOT);
@@ -266,7 +276,8 @@ void WALKROOTAREA() {
         if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND)
           ADDENTRY(SLOT, -1, DELETEDENTRY, NOWHERE, RUN);
       } else if (DIRSCORE(SLOT) > 2) {
-        const bool FIRST = SCANNED.insert(TYPEDNAME(SLOT)).second;  // any attribute: the scan takes it
+        const bool FIRST =
+            SCANNED.insert(TYPEDNAME(SLOT)).second;  // any attribute: the scan takes it
         if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
           const int32_t INDEX = ADDENTRY(SLOT, -1, LIVEENTRY, NOWHERE, RUN);
           W.ALL->ENTRIES[size_t(INDEX)].FIRSTINSCAN = FIRST;
@@ -277,7 +288,8 @@ void WALKROOTAREA() {
   }
 }
 
-// ---- The pass over the data region ---------------------------------------------------------------
+// ---- The pass over the data region
+// ---------------------------------------------------------------
 
 // Whether a cluster that is no directory's head holds directory slots: up to its end slot only
 // live entries as today's writers store them, deleted slots and long-name slots, at least one
@@ -295,7 +307,8 @@ bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS) {
       const uint8_t* RAW = BYTES + 32 * S;
       const int PART = FIRST & 0x1F;
       if (RAW[12] != 0 || RAW[26] != 0 || RAW[27] != 0) return false;
-      if (FIRST != DELETEDMARK && ((FIRST & 0xA0) != 0 || PART < 1 || PART > MOSTLONGPARTS)) return false;
+      if (FIRST != DELETEDMARK && ((FIRST & 0xA0) != 0 || PART < 1 || PART > MOSTLONGPARTS))
+        return false;
       continue;
     }
     if ((SLOT.ATTRIBUTE & 0xC0) != 0) return false;
@@ -358,11 +371,15 @@ void PREPAREFILTER() {
   BYNIBBLES = true;
   for (int HIGH = 0; HIGH < 16; ++HIGH) {
     uint16_t REFUSED = 0;
-    for (int LOW = 0; LOW < 16; ++LOW) REFUSED = uint16_t(REFUSED | (!NAMEBYTEOK[HIGH * 16 + LOW]) << LOW);
+    for (int LOW = 0; LOW < 16; ++LOW)
+      REFUSED = uint16_t(REFUSED | (!NAMEBYTEOK[HIGH * 16 + LOW]) << LOW);
     if (REFUSED == 0) continue;
     size_t GROUP = std::find(GROUPS.begin(), GROUPS.end(), REFUSED) - GROUPS.begin();
     if (GROUP == GROUPS.size()) GROUPS.push_back(REFUSED);
-    if (GROUP >= 8) { BYNIBBLES = false; return; }
+    if (GROUP >= 8) {
+      BYNIBBLES = false;
+      return;
+    }
     HIGHCLASSES[HIGH] = uint8_t(HIGHCLASSES[HIGH] | 1 << GROUP);
     for (int LOW = 0; LOW < 16; ++LOW)
       if (REFUSED >> LOW & 1) LOWCLASSES[LOW] = uint8_t(LOWCLASSES[LOW] | 1 << GROUP);
@@ -373,7 +390,6 @@ void PREPAREFILTER() {
   BYNIBBLES = false;
 #endif
 }
-
 
 // A slot met by the pass whose name goes into the filter: where it is, and its name's hash.
 struct CANDIDATE {
@@ -387,7 +403,8 @@ std::vector<CANDIDATE> CANDIDATES;
 void FILTERCANDIDATES() {
   const size_t AHEAD = 16;
   for (size_t I = 0; I < CANDIDATES.size(); ++I) {
-    if (I + AHEAD < CANDIDATES.size()) __builtin_prefetch(&FILTER[CANDIDATES[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
+    if (I + AHEAD < CANDIDATES.size())
+      __builtin_prefetch(&FILTER[CANDIDATES[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
     const uint64_t HASH = CANDIDATES[I].HASH;
     // Three bits in one word: one cache line a slot.
     uint64_t& WORD = FILTER[HASH & (FILTERWORDS - 1)];
@@ -453,7 +470,7 @@ void FILTERSCALAR(const uint8_t* BYTES, const uint64_t& COUNT, const uint64_t& F
 #if defined(__x86_64__)
 // The same, 16 bytes at once by the nibble classes.
 __attribute__((target("ssse3"))) void FILTERBYNIBBLES(const uint8_t* BYTES, const uint64_t& COUNT,
-                                                     const uint64_t& FIRST) {
+                                                      const uint64_t& FIRST) {
   const __m128i NIBBLE = _mm_set1_epi8(0x0F);
   const __m128i LOWS = _mm_load_si128(reinterpret_cast<const __m128i*>(LOWCLASSES));
   const __m128i HIGHS = _mm_load_si128(reinterpret_cast<const __m128i*>(HIGHCLASSES));
@@ -461,7 +478,8 @@ __attribute__((target("ssse3"))) void FILTERBYNIBBLES(const uint8_t* BYTES, cons
     const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BYTES + 32 * S));
     const __m128i LOW = _mm_shuffle_epi8(LOWS, _mm_and_si128(V, NIBBLE));
     const __m128i HIGH = _mm_shuffle_epi8(HIGHS, _mm_and_si128(_mm_srli_epi16(V, 4), NIBBLE));
-    const int FINE = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(LOW, HIGH), _mm_setzero_si128()));
+    const int FINE =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(LOW, HIGH), _mm_setzero_si128()));
     if (__builtin_expect((FINE & 0x7FF) == 0x7FF, 0)) FILTERTYPEABLE(BYTES + 32 * S, FIRST + S);
   }
 }
@@ -469,14 +487,17 @@ __attribute__((target("ssse3"))) void FILTERBYNIBBLES(const uint8_t* BYTES, cons
 // The same, four slots at a time, with the bytes of the first 16 that the score refuses by a
 // high value alone (TESTEDBYTES): the first 16 bytes of two slots in each 32-byte register, so
 // that most bytes tested decide something, and one branch for the four.
-__attribute__((target("avx2"))) uint32_t FINEBYTES(const __m256i& V, const __m256i& LOWS, const __m256i& HIGHS,
-                                                  const __m256i& LIMITS) {
+__attribute__((target("avx2"))) uint32_t FINEBYTES(const __m256i& V, const __m256i& LOWS,
+                                                   const __m256i& HIGHS, const __m256i& LIMITS) {
   const __m256i NIBBLE = _mm256_set1_epi8(0x0F);
   const __m256i NAMELANES = _mm256_broadcastsi128_si256(_mm_set_epi64x(0x0000000000FFFFFFll, -1ll));
-  const __m256i LOW = _mm256_and_si256(_mm256_shuffle_epi8(LOWS, _mm256_and_si256(V, NIBBLE)), NAMELANES);
-  const __m256i HIGH = _mm256_shuffle_epi8(HIGHS, _mm256_and_si256(_mm256_srli_epi16(V, 4), NIBBLE));
+  const __m256i LOW =
+      _mm256_and_si256(_mm256_shuffle_epi8(LOWS, _mm256_and_si256(V, NIBBLE)), NAMELANES);
+  const __m256i HIGH =
+      _mm256_shuffle_epi8(HIGHS, _mm256_and_si256(_mm256_srli_epi16(V, 4), NIBBLE));
   const __m256i REFUSED = _mm256_or_si256(_mm256_and_si256(LOW, HIGH), _mm256_subs_epu8(V, LIMITS));
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(REFUSED, _mm256_setzero_si256())));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(REFUSED, _mm256_setzero_si256())));
 }
 
 __attribute__((target("avx2"))) __m256i TWOSLOTS(const uint8_t* BYTES) {
@@ -494,8 +515,9 @@ __attribute__((target("avx2"))) __m256i BOTHHALVES(const uint8_t* SIXTEEN) {
 std::vector<uint32_t> PASSED;
 
 __attribute__((target("avx2"))) void FILTERBYNIBBLES4(const uint8_t* BYTES, const uint64_t& COUNT,
-                                                     const uint64_t& FIRST) {
-  const __m256i LOWS = BOTHHALVES(LOWCLASSES), HIGHS = BOTHHALVES(HIGHCLASSES), LIMITS = BOTHHALVES(REFUSEDABOVE);
+                                                      const uint64_t& FIRST) {
+  const __m256i LOWS = BOTHHALVES(LOWCLASSES), HIGHS = BOTHHALVES(HIGHCLASSES),
+                LIMITS = BOTHHALVES(REFUSEDABOVE);
   const uint64_t TESTED = uint64_t(TESTEDBYTES) * 0x0001000100010001ull;  // in each slot's 16 bits
   const uint64_t LOWER = 0x7FFF7FFF7FFF7FFFull;
   if (PASSED.size() < COUNT + 4) PASSED.resize(COUNT + 4);
@@ -519,7 +541,8 @@ __attribute__((target("avx2"))) void FILTERBYNIBBLES4(const uint8_t* BYTES, cons
     NEXT[0] = HERE + 3;
     NEXT += PASS >> 63;
   }
-  for (const uint32_t* AT = PASSED.data(); AT < NEXT; ++AT) FILTERTYPEABLE(BYTES + 32 * uint64_t(*AT), FIRST + *AT);
+  for (const uint32_t* AT = PASSED.data(); AT < NEXT; ++AT)
+    FILTERTYPEABLE(BYTES + 32 * uint64_t(*AT), FIRST + *AT);
   if (S < COUNT) FILTERSCALAR(BYTES + 32 * S, COUNT - S, FIRST + S);
 }
 #endif
@@ -551,7 +574,8 @@ __attribute__((target("avx2"))) bool ZEROSWIDE(const uint8_t* FROM, const uint64
   for (uint64_t I = 0; I < BYTES; I += 512) {
     __m256i ANY = _mm256_setzero_si256();
     for (uint64_t J = 0; J < 512; J += 32)
-      ANY = _mm256_or_si256(ANY, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FROM + I + J)));
+      ANY =
+          _mm256_or_si256(ANY, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FROM + I + J)));
     if (!_mm256_testz_si256(ANY, ANY)) return false;
   }
   return true;
@@ -585,9 +609,11 @@ void PASSOVERDATA() {
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
     if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
     const uint64_t CLUSTERS = std::min<uint64_t>(PERRUN, W.LAYOUT.LASTCLUSTER - CLUSTER + 1);
-    const uint64_t COUNT = std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
+    const uint64_t COUNT =
+        std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
     SHOWPROGRESS(uint64_t(START - DATASTART));
-    READSECTORS(static_cast<uint32_t>(START), BUFFER[0], PERRUN * SPC * 512, static_cast<uint16_t>(COUNT));
+    READSECTORS(static_cast<uint32_t>(START), BUFFER[0], PERRUN * SPC * 512,
+                static_cast<uint16_t>(COUNT));
     for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
       const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
       const uint8_t* BYTES = BUFFER.get() + I * SPC * 512;
@@ -599,7 +625,8 @@ void PASSOVERDATA() {
           DIRTYPE DOTDOT;
           std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
           W.HEADS.push_back(HERE);
-          W.HEADPARENTS.push_back(TYPEDNAME(DOTDOT) == ".." ? SLOTFIRSTCLUSTER(DOTDOT) : 0xFFFFFFFFu);
+          W.HEADPARENTS.push_back(TYPEDNAME(DOTDOT) == ".." ? SLOTFIRSTCLUSTER(DOTDOT)
+                                                            : 0xFFFFFFFFu);
         } else if (DIRECTORYLIKE(BYTES, SPC * 16)) {
           W.FRAGMENTS.push_back(HERE);
         }
@@ -643,7 +670,8 @@ void WALKORPHANS() {
   const std::unordered_set<uint32_t> HEADSET(W.HEADS.begin(), W.HEADS.end());
   // Folders whose parent is no orphan folder first: each claims the folders its entries name.
   for (size_t I = 0; I < W.HEADS.size(); ++I)
-    if (!HEADSET.count(W.HEADPARENTS[I]) || W.REACHED.count(W.HEADPARENTS[I])) WALKFOUNDFOLDER(W.HEADS[I], true);
+    if (!HEADSET.count(W.HEADPARENTS[I]) || W.REACHED.count(W.HEADPARENTS[I]))
+      WALKFOUNDFOLDER(W.HEADS[I], true);
   for (const uint32_t CLUSTER : W.FRAGMENTS) WALKFOUNDFOLDER(CLUSTER, false);
   for (const uint32_t CLUSTER : W.HEADS) WALKFOUNDFOLDER(CLUSTER, true);
   // A found folder is named by an entry found elsewhere that names its cluster, when there is one.
@@ -697,7 +725,8 @@ LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
 // on from cluster 2 and takes the first slot that names it; recover reads its fixed root area.
 bool ROOTSCANFINDS(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& SECTOR, uint32_t& S) {
   const uint64_t FIRST = W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART : uint64_t(LAYOUTCLUSTERSECTOR(2));
-  const uint64_t END = W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART + W.LAYOUT.ROOTSECTORS : W.LAYOUT.VOLUMESECTORS;
+  const uint64_t END =
+      W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART + W.LAYOUT.ROOTSECTORS : W.LAYOUT.VOLUMESECTORS;
   PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
   if (!BUFFER) OUTOFMEMORY();
   STARTPROGRESS("scanning the data region", END - FIRST, false);
@@ -719,7 +748,8 @@ bool ROOTSCANFINDS(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& SECTOR, 
 }
 
 // The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies.
-bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT, LONGNAMERUN& RUN) {
+bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
+                 LONGNAMERUN& RUN) {
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
   uint32_t CLUSTER = FIRST;
   RUN = LONGNAMERUN();
@@ -731,7 +761,8 @@ bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLO
       std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
       const bool PASSEDOVER = SLOT.ATTRIBUTE == LONGNAMEMARK || SLOT.FILENAME[0] == DELETEDMARK;
       if (!PASSEDOVER && DIRSCORE(SLOT) <= 2) return false;
-      if (SLOT.ATTRIBUTE != LONGNAMEMARK && NAMES(SLOT, ELEMENT) && KINDOF(SLOT) != NOKIND) return true;
+      if (SLOT.ATTRIBUTE != LONGNAMEMARK && NAMES(SLOT, ELEMENT) && KINDOF(SLOT) != NOKIND)
+        return true;
       FEEDLONGNAME(RUN, SLOT);
     }
   }
@@ -858,7 +889,8 @@ void FINDOVERLAPS() {
     const auto AT = std::upper_bound(RUNS.begin(), RUNS.end(), CLUSTER);
     TAKENS.push_back({CLUSTER, AT == RUNS.begin() ? CLUSTER : *(AT - 1), -1});
   }
-  std::sort(TAKENS.begin(), TAKENS.end(), [](const TAKEN& A, const TAKEN& B) { return A.CLUSTER < B.CLUSTER; });
+  std::sort(TAKENS.begin(), TAKENS.end(),
+            [](const TAKEN& A, const TAKEN& B) { return A.CLUSTER < B.CLUSTER; });
   const uint64_t CLUSTERBYTES = W.LAYOUT.CLUSTERBYTES;
   for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
     ENTRYRECORD& E = ALL.ENTRIES[I];
@@ -880,8 +912,9 @@ void FINDOVERLAPS() {
 
 }  // namespace
 
-INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, const bool& WITHFETCHPATHS,
-                               INVENTORY& ALL, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
+INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
+                               const bool& WITHFETCHPATHS, INVENTORY& ALL, VOLUMELAYOUT& LAYOUT,
+                               std::string& PROBLEM) {
   ALL = INVENTORY();
   W = WALKSTATE();
   if (!OPENLAYOUT(SOURCEPATH, LAYOUT, PROBLEM)) return NOVOLUME;

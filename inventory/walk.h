@@ -23,5 +23,6 @@ enum INVENTORYOUTCOME : uint8_t {
 /// WITHFETCHPATHS no entry gets a fetch path (the bulk copy needs none), and the pass spares the
 /// work of finding them. Memory grows with the entries kept, never with file data. LAYOUT
 /// receives the volume's layout.
-INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED, const bool& WITHFETCHPATHS,
-                               INVENTORY& ALL, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM);
+INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
+                               const bool& WITHFETCHPATHS, INVENTORY& ALL, VOLUMELAYOUT& LAYOUT,
+                               std::string& PROBLEM);

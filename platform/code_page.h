@@ -17,7 +17,8 @@ bool UTF8TOCODEPAGE(const std::string& TEXT, const uint16_t& CODEPAGE, std::stri
 /// their DOS glyphs, which both code pages share, and NUL a blank, as the DOS screen shows them
 /// (for the console); without, every byte below
 /// 0x80 stays as it is (for file names).
-std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE, const bool& CONTROLGLYPHS);
+std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE,
+                           const bool& CONTROLGLYPHS);
 
 /// Appends the UTF-8 form of the character CODE (up to U+10FFFF) to OUT.
 void APPENDUTF8(const uint32_t& CODE, std::string& OUT);

@@ -27,7 +27,10 @@ static std::string CONTROLSESCAPED(const std::string& TEXT) {
     const size_t TAKEN = LENGTH == 0 ? 1 : LENGTH;
     for (size_t K = 0; K < TAKEN; ++K) {
       const uint8_t BYTE = static_cast<uint8_t>(TEXT[AT + K]);
-      if (!CONTROL) { OUT += TEXT[AT + K]; continue; }
+      if (!CONTROL) {
+        OUT += TEXT[AT + K];
+        continue;
+      }
       OUT += "\\x";
       OUT += DIGITS[BYTE >> 4];
       OUT += DIGITS[BYTE & 15];

@@ -40,8 +40,8 @@ static bool READBYTES(const int& DESCRIPTOR, const uint64_t& OFFSET, const size_
   BYTES.assign(COUNT, 0);
   size_t DONE = 0;
   while (DONE < COUNT) {
-    const ssize_t GOT = pread(DESCRIPTOR, BYTES.data() + DONE, COUNT - DONE,
-                              static_cast<off_t>(OFFSET + DONE));
+    const ssize_t GOT =
+        pread(DESCRIPTOR, BYTES.data() + DONE, COUNT - DONE, static_cast<off_t>(OFFSET + DONE));
     if (GOT < 0 && errno == EINTR) continue;
     if (GOT <= 0) return false;
     DONE += static_cast<size_t>(GOT);
@@ -60,7 +60,7 @@ std::string DRIVEIMAGE(const uint8_t& DRIVE) {
 }
 
 bool READIMAGEBYTES(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& COUNT,
-                   std::vector<uint8_t>& BYTES) {
+                    std::vector<uint8_t>& BYTES) {
   const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
   if (!MAPPED) {
     BYTES.assign(COUNT, 0);
@@ -126,7 +126,8 @@ bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM, VOLUMEFINDER& FIN
   }
   struct stat FACTS {};
   std::string KIND;
-  if (fstat(DESCRIPTOR, &FACTS) != 0) KIND = std::string("cannot be examined: ") + std::strerror(errno);
+  if (fstat(DESCRIPTOR, &FACTS) != 0)
+    KIND = std::string("cannot be examined: ") + std::strerror(errno);
   else if (S_ISDIR(FACTS.st_mode)) KIND = "is a folder";
   else if (S_ISCHR(FACTS.st_mode)) KIND = "is a character device";
   else if (S_ISFIFO(FACTS.st_mode)) KIND = "is a pipe";

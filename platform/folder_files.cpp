@@ -17,10 +17,14 @@ static void SETFILEPROBLEM(const std::string& TEXT) { PROBLEM = TEXT; }
 
 static uint16_t FOLDERERROR(const int& NUMBER) {
   switch (NUMBER) {
-    case ENOENT: case ENOTDIR: case ENAMETOOLONG: return 3;
-    case EMFILE: case ENFILE: return 4;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
     case EEXIST: return 80;
-    case ENOSPC: case EDQUOT: return 61;
+    case ENOSPC:
+    case EDQUOT: return 61;
     default: return 5;
   }
 }
@@ -47,7 +51,8 @@ uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER) {
   return 0;
 }
 
-uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD, bool& CREATED) {
+uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD,
+                       bool& CREATED) {
   CREATED = mkdirat(FOLDER, NAME.c_str(), 0777) == 0;
   if (!CREATED && errno != EEXIST) {
     SETFILEPROBLEM("cannot create the folder " + NAME + ": " + std::strerror(errno));
@@ -77,8 +82,9 @@ uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HAN
   return 0;
 }
 
-void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
-                 const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS) {
+void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
+                 const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
+                 const uint16_t& SECONDS) {
   std::tm LOCAL{};
   LOCAL.tm_year = YEAR - 1900;
   LOCAL.tm_mon = MONTH - 1;

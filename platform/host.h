@@ -47,11 +47,12 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS,
 /// What the host options asked for, beside the drives. Written by READHOSTOPTIONS, then only
 /// read.
 struct HOSTSETTINGS {
-  bool LIST = false;        // --list: list what is on the volume under the path
-  bool JSON = false;        // --json: the listing as one JSON object a line (with --list)
-  bool COPYALL = false;     // --copy-all: copy everything under the path into a folder
-  bool DELETED = false;     // --deleted: deleted entries too
-  bool ANYWRITER = false;   // --any-writer: entries as today's systems and clockless devices write them
+  bool LIST = false;     // --list: list what is on the volume under the path
+  bool JSON = false;     // --json: the listing as one JSON object a line (with --list)
+  bool COPYALL = false;  // --copy-all: copy everything under the path into a folder
+  bool DELETED = false;  // --deleted: deleted entries too
+  bool ANYWRITER =
+      false;  // --any-writer: entries as today's systems and clockless devices write them
   uint16_t CODEPAGE = 437;  // --codepage 437 or 850: the character set of the short names
 };
 
@@ -105,7 +106,7 @@ std::string DRIVEIMAGE(const uint8_t& DRIVE);
 /// volume's) into BYTES, for finding the volume in it: not through the sector reads, so nothing
 /// is counted or read ahead. False unless every byte arrived; BYTES always holds COUNT bytes.
 bool READIMAGEBYTES(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& COUNT,
-                   std::vector<uint8_t>& BYTES);
+                    std::vector<uint8_t>& BYTES);
 
 /// Makes the volume of DOS drive DRIVE the SECTORS sectors from sector FIRSTSECTOR of its image
 /// or device, which hold them (FIRSTSECTOR + SECTORS <= IMAGESECTORS).
@@ -233,7 +234,8 @@ uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER);
 
 /// Opens the folder NAME inside FOLDER, creating it when it is missing. A name that is a
 /// symbolic link or anything but a folder is refused (5); CREATED says whether this call made it.
-uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD, bool& CREATED);
+uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD,
+                       bool& CREATED);
 
 /// Creates the new file NAME inside FOLDER for writing. Never opens what is already there: an
 /// existing name (a file, a folder or a symbolic link) returns 80, the DOS number for a file that
@@ -242,8 +244,9 @@ uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HAN
 
 /// Sets the modification time of the open file HANDLE to the local time given (and its access
 /// time with it); a time the host cannot represent leaves the file as it is.
-void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
-                 const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS);
+void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
+                 const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
+                 const uint16_t& SECONDS);
 
 /// Closes a folder opened by FOLDEROPEN or SUBFOLDEROPEN.
 void FOLDERCLOSE(const int32_t& FOLDER);

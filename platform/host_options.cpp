@@ -6,7 +6,7 @@
 #include "platform/run_end.h"
 
 static std::string TAIL;
-static std::vector<std::string> WORDS;  // the DOS words, each in the code page
+static std::vector<std::string> WORDS;           // the DOS words, each in the code page
 static std::vector<std::string> TYPEDARGUMENTS;  // the DOS words as typed
 static HOSTSETTINGS CHOSEN;
 static bool TAILINUTF8 = false;
@@ -27,7 +27,10 @@ std::string TYPEDSPELLING(const std::string& TEXT) {
   std::string SHOWN;
   for (const char& C : SPELLED) {
     const uint8_t CODE = static_cast<uint8_t>(C);
-    if (CODE >= 32 && CODE != 127) { SHOWN += C; continue; }
+    if (CODE >= 32 && CODE != 127) {
+      SHOWN += C;
+      continue;
+    }
     static const char HEX[] = "0123456789ABCDEF";
     SHOWN += std::string("\\x") + HEX[CODE >> 4] + HEX[CODE & 15];
   }
@@ -42,8 +45,7 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED) {
 }
 
 std::string HOSTFILENAME(const std::string& NAME) {
-  const std::string& SPELLING =
-      HAVETYPEDOUTPUT && NAME == UPPERCASEDOUTPUT ? TYPEDOUTPUT : NAME;
+  const std::string& SPELLING = HAVETYPEDOUTPUT && NAME == UPPERCASEDOUTPUT ? TYPEDOUTPUT : NAME;
   return TAILINUTF8 ? CODEPAGETOUTF8(SPELLING, CHOSEN.CODEPAGE, false) : SPELLING;
 }
 
@@ -64,7 +66,8 @@ static void PRINTUSAGE() {
       "  --copy-all        copy every file under PATH into the folder OUTDIR (orphans into\n"
       "                    OUTDIR/FOUND.000); never overwrites, never follows a link there\n"
       "  --deleted         deleted entries too: ? stands for a deleted name's lost first\n"
-      "                    character (C:\\DOCS\\?EPORT.TXT); another file may hold its clusters now\n"
+      "                    character (C:\\DOCS\\?EPORT.TXT); another file may hold its clusters "
+      "now\n"
       "  --any-writer      take entries as today's systems and clockless devices write them\n"
       "                    (creation stamps, date 0 or 1980); a stale entry may pass too\n"
       "  --codepage 850    short names in code page 850 (Western Europe), not 437\n"
@@ -91,8 +94,8 @@ static void PRINTUSAGE() {
       "  %s --drive C=card.img 'C:\\DCIM\\100PHOTO\\IMG_0001.JPG' photo.jpg\n"
       "  %s --drive C=card.img --list 'C:\\'\n"
       "  %s --drive C=card.img --copy-all 'C:\\' rescued\n",
-      NAME.c_str(), NAME.c_str(), NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS,
-      NAME.c_str(), NAME.c_str(), NAME.c_str());
+      NAME.c_str(), NAME.c_str(), NAME.c_str(), EDITION.WHATITIS, EDITION.VOLUMEKINDS, NAME.c_str(),
+      NAME.c_str(), NAME.c_str());
 }
 
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FINDVOLUME) {
@@ -101,8 +104,14 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
   size_t AT = 0;
   while (AT < ARGUMENTS.size()) {
     const std::string& WORD = ARGUMENTS[AT];
-    if (WORD == "--") { ++AT; break; }
-    if (WORD == "--help") { PRINTUSAGE(); ENDPROGRAM(0); }
+    if (WORD == "--") {
+      ++AT;
+      break;
+    }
+    if (WORD == "--help") {
+      PRINTUSAGE();
+      ENDPROGRAM(0);
+    }
     if (WORD == "--version") {
       std::printf("%s %s\n%s\n", EDITION.NAME, FATFETCHVERSION, EDITION.WHATITIS);
       ENDPROGRAM(0);
@@ -120,11 +129,31 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       ++AT;
       continue;
     }
-    if (WORD == "--list") { CHOSEN.LIST = true; ++AT; continue; }
-    if (WORD == "--json") { CHOSEN.JSON = true; ++AT; continue; }
-    if (WORD == "--copy-all") { CHOSEN.COPYALL = true; ++AT; continue; }
-    if (WORD == "--deleted") { CHOSEN.DELETED = true; ++AT; continue; }
-    if (WORD == "--any-writer") { CHOSEN.ANYWRITER = true; ++AT; continue; }
+    if (WORD == "--list") {
+      CHOSEN.LIST = true;
+      ++AT;
+      continue;
+    }
+    if (WORD == "--json") {
+      CHOSEN.JSON = true;
+      ++AT;
+      continue;
+    }
+    if (WORD == "--copy-all") {
+      CHOSEN.COPYALL = true;
+      ++AT;
+      continue;
+    }
+    if (WORD == "--deleted") {
+      CHOSEN.DELETED = true;
+      ++AT;
+      continue;
+    }
+    if (WORD == "--any-writer") {
+      CHOSEN.ANYWRITER = true;
+      ++AT;
+      continue;
+    }
     if (WORD == "--codepage" || WORD.compare(0, 11, "--codepage=") == 0) {
       std::string VALUE;
       if (WORD == "--codepage") {
@@ -143,7 +172,8 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
     break;
   }
   REFUSECONSOLEONDRIVE();
-  if (CHOSEN.LIST && CHOSEN.COPYALL) USAGESTOP("--list and --copy-all cannot be asked for together");
+  if (CHOSEN.LIST && CHOSEN.COPYALL)
+    USAGESTOP("--list and --copy-all cannot be asked for together");
   if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
   // Once the DOS words have begun, a word like a host option is one put in the wrong place: read
   // as a DOS word it would name another drive or output than the user meant.

@@ -88,7 +88,9 @@ void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
     // Nothing of this run is in it: a file the run created goes again, an older one stays.
     if (OUTPUT.CREATED) unlink(OUTPUT.NAME.c_str());
     LINE += "nothing was written to " + OUTPUT.NAME +
-            (OUTPUT.CREATED ? ", which was removed" : OUTPUT.CUTTABLE ? ", which is as it was" : "");
+            (OUTPUT.CREATED    ? ", which was removed"
+             : OUTPUT.CUTTABLE ? ", which is as it was"
+                               : "");
   }
   if (SAY) HOSTMESSAGE(LINE);
   close(OUTPUT.DESCRIPTOR);
@@ -107,8 +109,11 @@ void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
 uint16_t OPENERROR(const int& NUMBER, const bool& CREATING) {
   switch (NUMBER) {
     case ENOENT: return CREATING ? 3 : 2;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
     default: return 5;
   }
 }
@@ -176,8 +181,8 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
     DESCRIPTOR = fcntl(1, F_DUPFD_CLOEXEC, 3);
     REASON = errno;
   } else {
-    const bool STREAM = stat(HOSTNAME.c_str(), &FACTS) == 0 &&
-                        (S_ISFIFO(FACTS.st_mode) || S_ISCHR(FACTS.st_mode));
+    const bool STREAM =
+        stat(HOSTNAME.c_str(), &FACTS) == 0 && (S_ISFIFO(FACTS.st_mode) || S_ISCHR(FACTS.st_mode));
     const int FLAGS = (STREAM ? O_WRONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
     // A create makes the file only when it is missing, so that the run knows it made it.
     int EXTRA = CREATING ? O_CREAT | O_EXCL : 0;
@@ -188,7 +193,10 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
         if (CAUGHT) ENDINTERRUPTED();
         continue;
       }
-      if (DESCRIPTOR < 0 && REASON == EEXIST && EXTRA != 0) { EXTRA = 0; continue; }
+      if (DESCRIPTOR < 0 && REASON == EEXIST && EXTRA != 0) {
+        EXTRA = 0;
+        continue;
+      }
       break;
     }
     CREATED = DESCRIPTOR >= 0 && EXTRA != 0;
@@ -196,8 +204,8 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
   if (DESCRIPTOR < 0) {
     GUARDING = 0;
     if (CAUGHT) ENDINTERRUPTED();
-    PROBLEM = (CREATING ? "cannot create " : "cannot open ") + HOSTNAME + ": " +
-              std::strerror(REASON);
+    PROBLEM =
+        (CREATING ? "cannot create " : "cannot open ") + HOSTNAME + ": " + std::strerror(REASON);
     return OPENERROR(REASON, CREATING);
   }
   OUTPUT.DESCRIPTOR = DESCRIPTOR;
@@ -285,8 +293,8 @@ uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& 
     // nothing costs a journal entry.
     const off_t HERE = lseek(HANDLE, 0, SEEK_CUR);
     struct stat FACTS {};
-    if (HERE >= 0 && fstat(HANDLE, &FACTS) == 0 && S_ISREG(FACTS.st_mode) && FACTS.st_size != HERE &&
-        ftruncate(HANDLE, HERE) == 0 && OURS)
+    if (HERE >= 0 && fstat(HANDLE, &FACTS) == 0 && S_ISREG(FACTS.st_mode) &&
+        FACTS.st_size != HERE && ftruncate(HANDLE, HERE) == 0 && OURS)
       OUTPUT.CHANGED = true;
     return 0;
   }

@@ -58,8 +58,8 @@ void SHOWPROGRESS(const uint64_t& DONE) {
   const double RATE = double(BYTESDONE) / RUNNING / 1048576.0;
   char TEXT[160];
   if (LINE.INBYTES)
-    std::snprintf(TEXT, sizeof TEXT, "\r%s: %s: %llu of %llu MiB (%u%%), %.0f MiB/s\033[K", EDITION.NAME,
-                  LINE.WHAT.c_str(), static_cast<unsigned long long>(DONE >> 20),
+    std::snprintf(TEXT, sizeof TEXT, "\r%s: %s: %llu of %llu MiB (%u%%), %.0f MiB/s\033[K",
+                  EDITION.NAME, LINE.WHAT.c_str(), static_cast<unsigned long long>(DONE >> 20),
                   static_cast<unsigned long long>(LINE.TOTAL >> 20), PERCENT, RATE);
   else
     std::snprintf(TEXT, sizeof TEXT, "\r%s: %s: %llu of %llu sectors (%u%%), %.0f MiB/s\033[K",

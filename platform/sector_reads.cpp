@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/drive_table.h"
-#include "platform/seams.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "platform/seams.h"
 
 static const uint64_t SECTORBYTES = 512;
 static uint64_t FAILED = 0;
@@ -21,8 +21,8 @@ static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
 static const uint64_t WINDOWSECTORS = 2048;  // 1 MiB at the most
 static const uint64_t FIRSTWINDOW = 128;     // 64 KiB after a jump
 struct READAHEAD {
-  PAGEBUFFER BYTES;  // on a page boundary; not cleared first: every fill overwrites what it serves
-  uint8_t DRIVE = 0;      // 0: holds nothing
+  PAGEBUFFER BYTES;   // on a page boundary; not cleared first: every fill overwrites what it serves
+  uint8_t DRIVE = 0;  // 0: holds nothing
   uint64_t FIRST = 0;
   uint64_t COUNT = 0;
 };
@@ -54,8 +54,8 @@ static bool READFULLY(const int& DESCRIPTOR, uint8_t* DESTINATION, const uint64_
                       const uint64_t& OFFSET) {
   uint64_t DONE = 0;
   while (DONE < BYTES) {
-    const ssize_t GOT = pread(DESCRIPTOR, DESTINATION + DONE, BYTES - DONE,
-                              static_cast<off_t>(OFFSET + DONE));
+    const ssize_t GOT =
+        pread(DESCRIPTOR, DESTINATION + DONE, BYTES - DONE, static_cast<off_t>(OFFSET + DONE));
     if (GOT < 0 && errno == EINTR) continue;
     if (GOT <= 0) return false;
     DONE += static_cast<uint64_t>(GOT);
@@ -69,8 +69,8 @@ static bool READFULLY(const int& DESCRIPTOR, uint8_t* DESTINATION, const uint64_
 static void READRUN(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT,
                     uint8_t* DESTINATION) {
   const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
-  const uint64_t INSIDE = MAPPED && FIRST < MAPPED->SECTORS
-                              ? std::min(COUNT, MAPPED->SECTORS - FIRST) : 0;
+  const uint64_t INSIDE =
+      MAPPED && FIRST < MAPPED->SECTORS ? std::min(COUNT, MAPPED->SECTORS - FIRST) : 0;
   if (INSIDE > 0 && !FAULTED(DRIVE, FIRST, INSIDE) &&
       READFULLY(MAPPED->DESCRIPTOR, DESTINATION, INSIDE * SECTORBYTES,
                 MAPPED->FIRSTBYTE + FIRST * SECTORBYTES)) {

@@ -70,7 +70,7 @@ BLOCKFACTS FACTSOF(const uint64_t& DEVICE, const int& DESCRIPTOR) {
   if (!LOOP) return FACTS;
   // The loop device's own status names its backing file exactly; the path in sysfs is the
   // fallback when no descriptor of it is open.
-  loop_info64 INFO {};
+  loop_info64 INFO{};
   if (DESCRIPTOR >= 0 && ioctl(DESCRIPTOR, LOOP_GET_STATUS64, &INFO) == 0) {
     FACTS.BACKED = true;
     FACTS.BACKDEVICE = INFO.lo_device;
@@ -106,7 +106,8 @@ bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDR
     return true;
   }
   const bool DRIVEBLOCK = DRIVE.BLOCKDEVICE != 0;
-  const BLOCKFACTS DRIVEFACTS = DRIVEBLOCK ? FACTSOF(DRIVE.BLOCKDEVICE, DRIVE.DESCRIPTOR) : BLOCKFACTS();
+  const BLOCKFACTS DRIVEFACTS =
+      DRIVEBLOCK ? FACTSOF(DRIVE.BLOCKDEVICE, DRIVE.DESCRIPTOR) : BLOCKFACTS();
   const bool FILEORFOLDER = S_ISREG(FACTS.st_mode) || S_ISDIR(FACTS.st_mode);
   if (S_ISREG(FACTS.st_mode) && DRIVEBLOCK && BACKEDBY(DRIVEFACTS, FACTS.st_dev, FACTS.st_ino)) {
     HOW = "the backing file of its loop device";
@@ -121,7 +122,7 @@ bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDR
   if (!S_ISBLK(FACTS.st_mode) && !TARGET.KNOWN) return false;  // not on a block device
   const std::string ON = S_ISBLK(FACTS.st_mode) ? "" : "on a file system mounted from ";
   if (DRIVEBLOCK && RELATED(TARGET, DRIVEFACTS)) {
-    HOW = ON + (TARGET.DEVICE == DRIVEFACTS.DEVICE ? "the same device"
+    HOW = ON + (TARGET.DEVICE == DRIVEFACTS.DEVICE  ? "the same device"
                 : TARGET.WHOLE == DRIVEFACTS.DEVICE ? "a partition of its disk"
                                                     : "the disk of its partition");
     return true;
@@ -140,8 +141,9 @@ bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDR
   if (!DRIVEBLOCK && S_ISBLK(FACTS.st_mode)) {
     const BLOCKFACTS HOME = FACTSOF(DRIVE.DEVICE, -1);
     if (HOME.KNOWN && RELATED(TARGET, HOME)) {
-      HOW = TARGET.DEVICE == HOME.DEVICE ? "the device its image is stored on"
-                                         : "the disk or a partition of the device its image is stored on";
+      HOW = TARGET.DEVICE == HOME.DEVICE
+                ? "the device its image is stored on"
+                : "the disk or a partition of the device its image is stored on";
       return true;
     }
   }

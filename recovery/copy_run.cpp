@@ -20,11 +20,11 @@ static void WRITEOUT(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t
 // What the copy met outside what it could read: sectors in front of the data region and from
 // the volume's end on, and the file's bytes where zeros stand in for sectors.
 struct COPYGAPS {
-  uint64_t BEFORE = 0;           // sectors in front of the data region
-  uint64_t PAST = 0;             // sectors from the volume's end on
-  uint64_t PASTBYTE = 0;         // the file's byte where the volume ended, when PAST is not 0
+  uint64_t BEFORE = 0;             // sectors in front of the data region
+  uint64_t PAST = 0;               // sectors from the volume's end on
+  uint64_t PASTBYTE = 0;           // the file's byte where the volume ended, when PAST is not 0
   uint64_t FROMBYTE = UINT64_MAX;  // the zero-filled stretch, from this byte of the file
-  uint64_t TOBYTE = 0;           // up to this one, not included
+  uint64_t TOBYTE = 0;             // up to this one, not included
 };
 
 // Reads COUNT of the plan's sectors from its sector OFFSET into AREA, which holds CAPACITY bytes.
@@ -45,7 +45,8 @@ static void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const 
   }
   const int64_t INSIDEFROM = std::min(FROM, END), INSIDETO = std::max(TO, INSIDEFROM);
   std::memset(&AREA, 0, static_cast<size_t>(INSIDEFROM - FIRST) * 512);
-  std::memset(&AREA + (INSIDETO - FIRST) * 512, 0, static_cast<size_t>(int64_t(COUNT) - (INSIDETO - FIRST)) * 512);
+  std::memset(&AREA + (INSIDETO - FIRST) * 512, 0,
+              static_cast<size_t>(int64_t(COUNT) - (INSIDETO - FIRST)) * 512);
   GAPS.BEFORE += static_cast<uint64_t>(INSIDEFROM - FIRST);
   const uint64_t PAST = static_cast<uint64_t>(END - INSIDETO);
   if (PAST > 0 && GAPS.PAST == 0) GAPS.PASTBYTE = uint64_t(INSIDETO - PLAN.STARTSECTOR) * 512;
@@ -73,8 +74,9 @@ static void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const 
 static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t& ZEROS,
                      const COPYGAPS& GAPS) {
   // The path up to the file copied: a path that goes on past a file copies that file.
-  const std::string COPIEDPATH = LOOKED.ELEMENT >= 1 ? SHOWNFOLDER(static_cast<int16_t>(LOOKED.ELEMENT + 1))
-                                                     : TYPEDSPELLING(TYPEDPATH);
+  const std::string COPIEDPATH = LOOKED.ELEMENT >= 1
+                                     ? SHOWNFOLDER(static_cast<int16_t>(LOOKED.ELEMENT + 1))
+                                     : TYPEDSPELLING(TYPEDPATH);
   std::string LINE = "copied " + COPIEDPATH + " to " + TYPEDSPELLING(TYPEDOUTPUTNAME) + ": " +
                      GROUPED(SIZE) + (SIZE == 1 ? " byte" : " bytes") + " from cluster " +
                      GROUPED(PLAN.FIRSTCLUSTER);
@@ -151,8 +153,9 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
     TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
     return;
   }
-  PRINTLINE(ZEROS == 1 ? std::string("1 sector could not be read and was written as zeros")
-                       : std::to_string(ZEROS) + " sectors could not be read and were written as zeros");
+  PRINTLINE(ZEROS == 1
+                ? std::string("1 sector could not be read and was written as zeros")
+                : std::to_string(ZEROS) + " sectors could not be read and were written as zeros");
   RUNSTATUS = COPIEDWITHGAPS;
   TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
 }

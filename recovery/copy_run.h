@@ -11,15 +11,15 @@ constexpr uint32_t COPYCHUNKBYTES = 1048576;
 /// The numbers a copy needs, worked out by the edition's COPYFILE from the slot and the boot
 /// sector.
 struct COPYPLAN {
-  int64_t STARTSECTOR;      // where the file's data begins, exactly: never wrapped round, so it
-                            // may lie in front of the data region or past the volume's end
-  uint32_t TOTALSECTORS;    // whole sectors of the file
-  uint32_t LEFTOVER;        // bytes of the final partial sector, 0 when there is none
-  uint16_t NUMBUFFFER;      // sectors per chunk
+  int64_t STARTSECTOR;    // where the file's data begins, exactly: never wrapped round, so it
+                          // may lie in front of the data region or past the volume's end
+  uint32_t TOTALSECTORS;  // whole sectors of the file
+  uint32_t LEFTOVER;      // bytes of the final partial sector, 0 when there is none
+  uint16_t NUMBUFFFER;    // sectors per chunk
   uint16_t BYTESPERSECTOR;
-  uint32_t DATAREGION;      // the data region's first sector: what lies before it is no file's
-  uint32_t VOLUMEEND;       // the volume's sector count: what lies from it on is not the volume's
-  uint32_t FIRSTCLUSTER;    // the slot's first cluster, for the line that tells the copy
+  uint32_t DATAREGION;    // the data region's first sector: what lies before it is no file's
+  uint32_t VOLUMEEND;     // the volume's sector count: what lies from it on is not the volume's
+  uint32_t FIRSTCLUSTER;  // the slot's first cluster, for the line that tells the copy
 };
 
 /// Takes the copy's buffer (too little memory ends the run before the output is touched), then

@@ -68,15 +68,18 @@ static bool SHORTNAMEFIRST(const uint8_t& FIRST) {
 
 // The verified long name of the deleted SLOT from the long-name slots right before it (at most
 // 20, none before the folder's first sector), and the first byte it gives back.
-static bool LONGNAMEBEFORE(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, std::string& NAME, uint8_t& FIRST) {
+static bool LONGNAMEBEFORE(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, std::string& NAME,
+                           uint8_t& FIRST) {
   const uint64_t FOLDERBYTE = PLACE.FOLDERSECTOR * 512;
   const uint64_t RUNBYTES = 32ull * MOSTLONGPARTS;
-  const uint64_t FROM = std::max(FOLDERBYTE, PLACE.SLOTBYTE >= RUNBYTES ? PLACE.SLOTBYTE - RUNBYTES : 0);
+  const uint64_t FROM =
+      std::max(FOLDERBYTE, PLACE.SLOTBYTE >= RUNBYTES ? PLACE.SLOTBYTE - RUNBYTES : 0);
   if (FROM >= PLACE.SLOTBYTE) return false;
   const uint64_t FIRSTSECTOR = FROM / 512;
   const uint16_t COUNT = static_cast<uint16_t>(PLACE.SLOTBYTE / 512 - FIRSTSECTOR + 1);  // 1 to 3
   std::vector<uint8_t> SECTORS(512u * COUNT, 0);
-  READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), SECTORS[0], static_cast<uint32_t>(SECTORS.size()), COUNT);
+  READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), SECTORS[0], static_cast<uint32_t>(SECTORS.size()),
+              COUNT);
   LONGNAMERUN RUN;
   for (uint64_t AT = FROM; AT < PLACE.SLOTBYTE; AT += 32) {
     DIRTYPE BEFORE;
@@ -91,7 +94,8 @@ static uint32_t FIRSTCLUSTEROF(const DIRTYPE& SLOT, const bool& HIGHWORD) {
 }
 
 static bool DOTENTRY(const DIRTYPE& SLOT) {
-  return std::memcmp(SLOT.FILENAME, ".          ", 11) == 0 || std::memcmp(SLOT.FILENAME, "..         ", 11) == 0;
+  return std::memcmp(SLOT.FILENAME, ".          ", 11) == 0 ||
+         std::memcmp(SLOT.FILENAME, "..         ", 11) == 0;
 }
 
 // The live entry of the folder whose first cluster is CLUSTER, copied into LIVE. The folder is
@@ -104,7 +108,8 @@ static bool LIVEENTRYAT(const SLOTPLACE& PLACE, const uint32_t& CLUSTER, DIRTYPE
   std::vector<uint8_t> SECTORS(512u * RUN, 0);
   for (uint64_t SECTOR = PLACE.FOLDERSECTOR; SECTOR < LIMIT; SECTOR += RUN) {
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUN, LIMIT - SECTOR));
-    READSECTORS(static_cast<uint32_t>(SECTOR), SECTORS[0], static_cast<uint32_t>(SECTORS.size()), COUNT);
+    READSECTORS(static_cast<uint32_t>(SECTOR), SECTORS[0], static_cast<uint32_t>(SECTORS.size()),
+                COUNT);
     for (uint32_t AT = 0; AT < 512u * COUNT; AT += 32) {
       std::memcpy(&LIVE, SECTORS.data() + AT, sizeof LIVE);
       if (LIVE.ATTRIBUTE == LONGNAMEMARK || LIVE.FILENAME[0] == DELETEDMARK) continue;
@@ -133,7 +138,8 @@ void TELLDELETED(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, const PATHLIST& EL
                  const int16_t& NUMBER) {
   if (SLOT.FILENAME[0] != DELETEDMARK) return;
   std::string TYPED = READDRIVE.substr(0, 1) + ":";
-  for (int16_t K = 1; K <= NUMBER && K <= MAXPATHELEMENTS; ++K) TYPED += "\\" + PATHELEMENT(ELEMENTS, K);
+  for (int16_t K = 1; K <= NUMBER && K <= MAXPATHELEMENTS; ++K)
+    TYPED += "\\" + PATHELEMENT(ELEMENTS, K);
   const bool FOLDER = (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0;
   const std::string KIND = FOLDER ? "folder" : "file";
   std::string LONGNAME;
@@ -156,6 +162,7 @@ void TELLDELETED(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, const PATHLIST& EL
     HOSTMESSAGE(FIRSTOF + " is the first cluster of " + SHOWN(TYPEDNAME(LIVE)) +
                 " in its folder too: its clusters may now hold that entry's data, not its own");
   else if (FOLDERBEGINSAT(PLACE, CLUSTER))
-    HOSTMESSAGE(FIRSTOF + " holds a folder's entries now: its clusters may hold another file's "
+    HOSTMESSAGE(FIRSTOF +
+                " holds a folder's entries now: its clusters may hold another file's "
                 "data, not its own");
 }

@@ -24,8 +24,8 @@ struct SLOTPLACE {
 };
 
 /// The byte where SLOT lies on the volume, when it is one of the slots of CLUSTER, the BYTES
-/// bytes of the sectors from FIRSTSECTOR: the first slot of CLUSTER that holds SLOT's 32 bytes. The search
-/// takes the first slot that decides it, and a slot's verdict depends on its bytes alone, so
+/// bytes of the sectors from FIRSTSECTOR: the first slot of CLUSTER that holds SLOT's 32 bytes. The
+/// search takes the first slot that decides it, and a slot's verdict depends on its bytes alone, so
 /// that slot is the one it took.
 uint64_t SLOTBYTEIN(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint64_t& FIRSTSECTOR,
                     const DIRTYPE& SLOT);

@@ -5,12 +5,12 @@
 #include <set>
 #include <vector>
 
+#include "dirent/score.h"
+#include "dirent/slot_name.h"
 #include "disk/boot_record.h"
 #include "disk/boot_report.h"
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
-#include "dirent/score.h"
-#include "dirent/slot_name.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
@@ -32,8 +32,8 @@ const EDITIONFACTS EDITION = {
 // The runs start small, for a name found near the start, and double up to the size of the
 // host's read-ahead window, from which on a read goes straight into the buffer; it starts on a
 // page boundary, where the kernel's copy into it runs at full speed.
-static const uint32_t FIRSTRUN = 64;    // sectors: 32 KiB
-static const uint32_t SCANRUN = 2048;   // sectors: 1 MiB
+static const uint32_t FIRSTRUN = 64;   // sectors: 32 KiB
+static const uint32_t SCANRUN = 2048;  // sectors: 1 MiB
 alignas(PAGEBYTES) static uint8_t DISKDIR[SCANRUN][512];
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
@@ -48,7 +48,8 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   // The walk uses neither FAT16 field, so one left nonzero beside a FAT32 layout of its own (a
   // FAT size and version 0 in the FAT32 block) does not refuse the volume; a FAT16 or FAT12 boot
   // sector holds its label block where that FAT32 block would be.
-  const bool FAT16FIELDS = WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0;
+  const bool FAT16FIELDS =
+      WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0;
   const bool FAT32LAYOUT = LONGVALUE(BOOT.FATSIZE32) != 0 && WORDVALUE(BOOT.FAT32VER) == 0;
   if (WHY.empty() && FAT16FIELDS && !FAT32LAYOUT) {
     WHY = "it is a FAT16 or FAT12 volume";
@@ -71,9 +72,9 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
 
 // What the scan knows of the place a slot lies in.
 enum ROOTPLACE : uint8_t {
-  INROOT,     // the root's own: taken at once
-  INFOLDER,   // a folder's: set aside
-  UNPLACED,   // nothing tells: set aside, and told apart from other such at the volume's end
+  INROOT,    // the root's own: taken at once
+  INFOLDER,  // a folder's: set aside
+  UNPLACED,  // nothing tells: set aside, and told apart from other such at the volume's end
 };
 
 // The run the scan is in.
@@ -141,7 +142,8 @@ static ROOTPLACE PLACEOFCLUSTER(const uint32_t& CLUSTER, const DIRTYPE& MATCH) {
     const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(SLOTS) * 32);
     if (!BYTES) OUTOFMEMORY();
     const int64_t FIRST = CLUSTERSECTOR(CLUSTER);
-    const uint16_t COUNT = static_cast<uint16_t>(std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRST));
+    const uint16_t COUNT = static_cast<uint16_t>(
+        std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRST));
     READSECTORS(static_cast<uint32_t>(FIRST), BYTES[0], SLOTS * 32, COUNT);
     int ASKED = 0;
     for (uint32_t S = 0; S < SLOTS && ASKED < 16; ++S) {
@@ -160,7 +162,8 @@ static ROOTPLACE PLACEOFCLUSTER(const uint32_t& CLUSTER, const DIRTYPE& MATCH) {
 static std::string CLUSTERLIST(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& PLACE) {
   std::vector<uint32_t> CLUSTERS;
   for (const ASIDESLOT& A : SLOTS)
-    if (A.PLACE == PLACE && (CLUSTERS.empty() || CLUSTERS.back() != A.CLUSTER)) CLUSTERS.push_back(A.CLUSTER);
+    if (A.PLACE == PLACE && (CLUSTERS.empty() || CLUSTERS.back() != A.CLUSTER))
+      CLUSTERS.push_back(A.CLUSTER);
   std::string LIST;
   for (size_t I = 0; I < CLUSTERS.size() && I < 12; ++I)
     LIST += (I == 0 ? "" : I + 1 == CLUSTERS.size() ? " and " : ", ") + GROUPED(CLUSTERS[I]);
@@ -172,7 +175,10 @@ static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& P
   size_t COUNT = 0;
   uint32_t LAST = 0;
   for (const ASIDESLOT& A : SLOTS)
-    if (A.PLACE == PLACE && (COUNT == 0 || A.CLUSTER != LAST)) { ++COUNT; LAST = A.CLUSTER; }
+    if (A.PLACE == PLACE && (COUNT == 0 || A.CLUSTER != LAST)) {
+      ++COUNT;
+      LAST = A.CLUSTER;
+    }
   return COUNT;
 }
 
@@ -191,14 +197,14 @@ static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const bool (&FIRSTBYTE
 static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& PATHDIRNO,
                          const std::string& OUTPUTPATH) {
   ENDPROGRESS();
-  TELLDELETED(ROOTDIR, {BYTE, DIRAREA, VOLUMESECTORS, VOLUMESECTORS,
-                        CLUSTERSECTOR(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER)), true, false},
+  TELLDELETED(ROOTDIR,
+              {BYTE, DIRAREA, VOLUMESECTORS, VOLUMESECTORS,
+               CLUSTERSECTOR(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER)), true, false},
               DRIVEPATH, PATHDIRNO);
   if (ROOTDIR.ATTRIBUTE & DIRECTORYBIT)
     GETGUESSSUBDIRECTORY(FIRSTCLUSTER(ROOTDIR.DIRHICLUSTER, ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO,
                          OUTPUTPATH);
-  else
-    COPYFILE(ROOTDIR, OUTPUTPATH);
+  else COPYFILE(ROOTDIR, OUTPUTPATH);
 }
 
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
@@ -227,8 +233,9 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // An element no slot can match ends the run as the whole scan would, only without reading
   // the data region: the root's first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
-  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty() ? VOLUMESECTORS
-                                                         : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty()
+                                   ? VOLUMESECTORS
+                                   : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
   bool FIRSTBYTES[256] = {};
   FIRSTBYTES[' '] = FIRSTBYTES[DELETEDMARK] = true;
   if (!ELEMENT.empty()) FIRSTBYTES[static_cast<uint8_t>(ELEMENT[0])] = true;
@@ -236,13 +243,14 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   bool NAMEDALL = true;          // whether NAMED holds every one
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
   RUNKIND KIND = NORUN;
-  uint32_t PLACEDCLUSTER = 0;    // the last cluster placed by its folder entries, and where
+  uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
   ROOTPLACE PLACEOFLAST = UNPLACED;
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
   uint32_t RUNSECTORS = FIRSTRUN;
-  for (uint64_t RUN = DIRAREA; RUN < LASTSCANNED; RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
+  for (uint64_t RUN = DIRAREA; RUN < LASTSCANNED;
+       RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
     SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
@@ -279,7 +287,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
         continue;
       }
       for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
-           AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1)) : -1) {
+           AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1))
+                        : -1) {
         // Every slot of cluster 2 is the root's, past a damaged slot too; elsewhere only those
         // in front of the run's end slot belong to the run.
         const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : uint32_t(AT) < END ? KIND : NORUN;
@@ -307,7 +316,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // quick format has them.
   const size_t UNPLACEDCLUSTERS = CLUSTERSOF(ASIDE, UNPLACED);
   const ROOTPLACE TAKEN = UNPLACEDCLUSTERS > 0 ? UNPLACED : INFOLDER;
-  const auto FIRST = std::find_if(ASIDE.begin(), ASIDE.end(), [&](const ASIDESLOT& A) { return A.PLACE == TAKEN; });
+  const auto FIRST = std::find_if(ASIDE.begin(), ASIDE.end(),
+                                  [&](const ASIDESLOT& A) { return A.PLACE == TAKEN; });
   if (FIRST == ASIDE.end()) {
     ENDPROGRESS();
     CANTFINDTHEFILE();
@@ -317,9 +327,11 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   const std::string SHOWN = READDRIVE.substr(0, 1) + ":\\" + SHOWNELEMENT(1);
   TAKEROOTSLOT(FIRST->SLOT, FIRST->BYTE, PATHDIRNO, OUTPUTPATH);
   if (CANDIDATES > 1) {
-    HOSTMESSAGE("the path was ambiguous: entries " + SHOWN + " lie in clusters " + CLUSTERLIST(ASIDE, TAKEN) +
-                (TAKEN == UNPLACED ? ", and nothing on the volume tells which of them is the root's own"
-                                   : ", all in folders, none in the root") +
+    HOSTMESSAGE("the path was ambiguous: entries " + SHOWN + " lie in clusters " +
+                CLUSTERLIST(ASIDE, TAKEN) +
+                (TAKEN == UNPLACED
+                     ? ", and nothing on the volume tells which of them is the root's own"
+                     : ", all in folders, none in the root") +
                 "; the walk took the first, in cluster " + GROUPED(FIRST->CLUSTER));
     if (RUNSTATUS == COPIED || RUNSTATUS == COPIEDWITHGAPS) RUNSTATUS = AMBIGUOUS;
   } else if (TAKEN == INFOLDER) {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "disk/sector_reader.h"
 #include "dirent/name_rules.h"
 #include "dirent/slot_name.h"
+#include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "recovery/path_parser.h"
 
@@ -54,7 +54,8 @@ void NOTEFOLDEREND(const DIRTYPE& SLOT) {
 static std::vector<std::string> TYPEDELEMENTS() {
   const std::string& WALKED = DRIVEPATH[0];
   std::vector<std::string> ELEMENTS;
-  if (TYPEDPATH.size() >= WALKED.size()) SPLITAT(TYPEDPATH.substr(TYPEDPATH.size() - WALKED.size()), '\\', ELEMENTS);
+  if (TYPEDPATH.size() >= WALKED.size())
+    SPLITAT(TYPEDPATH.substr(TYPEDPATH.size() - WALKED.size()), '\\', ELEMENTS);
   return ELEMENTS;
 }
 
@@ -107,7 +108,8 @@ void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
   uint8_t FIRST = 0;
   const bool DELETED = SLOT.FILENAME[0] == DELETEDMARK;
   if (LOOKED.SHORTNAME.empty() && !DELETED && LONGNAMEOF(LOOKED.RUN, SLOT, LONG, FIRST)) {
-    if (!LOOKED.SPELLED.empty() && SAMEIGNORINGCASE(LONG, LOOKED.SPELLED) && !TYPEDNAMEIS(SLOT, ELEMENT)) {
+    if (!LOOKED.SPELLED.empty() && SAMEIGNORINGCASE(LONG, LOOKED.SPELLED) &&
+        !TYPEDNAMEIS(SLOT, ELEMENT)) {
       LOOKED.SHORTNAME = TYPEDNAMEOF(SLOT);
       LOOKED.LONGNAME = LONG;
     }
@@ -177,10 +179,13 @@ static std::string WHYNOTFOUND() {
     LINE = "'" + ELEMENT + "' can never be a DOS short name (" + LOOKED.NEVERSHORT +
            "), so no entry of " + FOLDER + " was looked at for it";
     if (TYPEDPATH.find('\\') == std::string::npos)
-      LINE += "; the path holds no backslash: the shell may have taken them, so quote the path, "
-              "as in '" + READDRIVE.substr(0, 1) + ":\\DIR\\FILE.EXT'";
+      LINE +=
+          "; the path holds no backslash: the shell may have taken them, so quote the path, "
+          "as in '" +
+          READDRIVE.substr(0, 1) + ":\\DIR\\FILE.EXT'";
   } else if (LOOKED.RULE != NOREFUSAL) {
-    LINE = FOLDER + " holds an entry " + ELEMENT + ", but it was refused: " + REFUSALWORDS(LOOKED.RULE);
+    LINE = FOLDER + " holds an entry " + ELEMENT +
+           ", but it was refused: " + REFUSALWORDS(LOOKED.RULE);
     if (LOOKED.RULE == REFUSEDOUTSIDE) LINE += " (cluster " + GROUPED(LOOKED.RULECLUSTER) + ")";
   } else if (LOOKED.NEXTHEAD != 0) {
     LINE = FOLDER + " was read up to cluster " + GROUPED(LOOKED.NEXTHEAD) +
@@ -190,8 +195,8 @@ static std::string WHYNOTFOUND() {
     LINE = FOLDER + " was read on to the volume's end without an entry " + ELEMENT;
   } else if (LOOKED.SCANNEDSECTORS > 0) {
     LINE = "no entry " + ELEMENT + " in the root directory: the whole data region (" +
-           GROUPED((LOOKED.SCANNEDSECTORS * 512) >> 20) + " MiB, " + GROUPED(LOOKED.SCANNEDSECTORS) +
-           " sectors) was read without a match";
+           GROUPED((LOOKED.SCANNEDSECTORS * 512) >> 20) + " MiB, " +
+           GROUPED(LOOKED.SCANNEDSECTORS) + " sectors) was read without a match";
   } else {
     LINE = FOLDER + " was read to its end and holds no entry " + ELEMENT + " (it held " +
            GROUPED(LOOKED.ENTRIES) + (LOOKED.ENTRIES == 1 ? " entry)" : " entries)");
@@ -204,9 +209,11 @@ static std::string WHYNOTFOUND() {
   if (!LOOKED.SHORTNAME.empty()) {
     std::string PATH = READDRIVE.substr(0, 1) + ":";
     const std::vector<std::string> ELEMENTS = TYPEDELEMENTS();
-    for (size_t K = 0; K + 1 < static_cast<size_t>(NUMBER) && K < ELEMENTS.size(); ++K) PATH += "\\" + ELEMENTS[K];
-    LINE += "; the long name " + LOOKED.LONGNAME + " there is the entry " + TYPEDSPELLING(LOOKED.SHORTNAME) +
-            ": type its short name, as in " + TYPEDSPELLING(PATH) + "\\" + TYPEDSPELLING(LOOKED.SHORTNAME);
+    for (size_t K = 0; K + 1 < static_cast<size_t>(NUMBER) && K < ELEMENTS.size(); ++K)
+      PATH += "\\" + ELEMENTS[K];
+    LINE += "; the long name " + LOOKED.LONGNAME + " there is the entry " +
+            TYPEDSPELLING(LOOKED.SHORTNAME) + ": type its short name, as in " +
+            TYPEDSPELLING(PATH) + "\\" + TYPEDSPELLING(LOOKED.SHORTNAME);
   }
   return LINE;
 }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/host.h"
 #include "dirent/name_rules.h"
+#include "platform/host.h"
 
 PATHLIST DRIVEPATH;
 int16_t DRIVEPATHNO = 0;

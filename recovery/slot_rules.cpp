@@ -25,7 +25,8 @@ static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
 }
 
 // Notes a deleted slot S of SECTOR whose other ten name bytes are ELEMENT's.
-static void NOTEDELETEDROOTSLOT(const uint8_t (&SECTOR)[512], const int16_t& S, const std::string& ELEMENT) {
+static void NOTEDELETEDROOTSLOT(const uint8_t (&SECTOR)[512], const int16_t& S,
+                                const std::string& ELEMENT) {
   DIRTYPE SLOT;
   std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
   SLOT.FILENAME[0] = static_cast<uint8_t>(ELEMENT[0]);
@@ -42,7 +43,8 @@ int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMEN
   if (SCORING.DELETED && WANTEDFIRST == '?') {
     for (int16_t S = FROM; S < 16; ++S) {
       const uint8_t FIRST = SECTOR[32 * S];
-      if ((FIRST == ' ' || FIRST == '?' || FIRST == DELETEDMARK) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
+      if ((FIRST == ' ' || FIRST == '?' || FIRST == DELETEDMARK) &&
+          ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
         return S;
     }
     return -1;
@@ -50,7 +52,8 @@ int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMEN
 #pragma GCC unroll 16
   for (int16_t S = FROM; S < 16; ++S) {
     const uint8_t FIRST = SECTOR[32 * S];
-    if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT)) return S;
+    if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
+      return S;
     if (FIRST == DELETEDMARK && WANTEDFIRST >= 0) NOTEDELETEDROOTSLOT(SECTOR, S, ELEMENT);
   }
   return -1;
@@ -86,7 +89,8 @@ SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const 
     NOTESLOT(SLOT, ELEMENT);
     const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
     if (VERDICT != NEXTSLOT) return VERDICT;
-    if (SLOT.FILENAME[0] != DELETEDMARK && SLOT.ATTRIBUTE != LONGNAMEMARK && TYPEDNAMEIS(SLOT, ELEMENT))
+    if (SLOT.FILENAME[0] != DELETEDMARK && SLOT.ATTRIBUTE != LONGNAMEMARK &&
+        TYPEDNAMEIS(SLOT, ELEMENT))
       NOTEREFUSAL(REFUSEDATTRIBUTE, 0);
   }
   return NEXTSLOT;
@@ -95,7 +99,8 @@ SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const 
 // Whether SLOT is a "." entry (the directory bit set) whose first cluster is NUMBER.
 static bool NAMESITSELF(const DIRTYPE& SLOT, const uint32_t& NUMBER) {
   const uint32_t NAMED = uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER);
-  return STOREDNAMEIS(SLOT, ".          ") && (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && NAMED == NUMBER;
+  return STOREDNAMEIS(SLOT, ".          ") && (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 &&
+         NAMED == NUMBER;
 }
 
 bool DIRECTORYHEAD(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t& NUMBER) {

@@ -24,8 +24,8 @@ enum SLOTVERDICT : uint8_t {
 
 /// The subdirectory search's verdict on SLOT while it looks for ELEMENT. A deleted slot or a
 /// long-name slot is passed over, so that a file after it is still found (with --deleted, a
-/// deleted slot that ELEMENT names with "?" and that scores above 2 is matched); any other slot that
-/// scores 2 or less ends the directory. A matching slot with the directory bit is entered; one
+/// deleted slot that ELEMENT names with "?" and that scores above 2 is matched); any other slot
+/// that scores 2 or less ends the directory. A matching slot with the directory bit is entered; one
 /// with a file bit (0x01 0x02 0x04 0x20) or no attribute at all is copied; a matching volume
 /// label, or a slot with only the bits 0x40 and 0x80, is passed over.
 SLOTVERDICT SUBDIRECTORYVERDICT(const DIRTYPE& SLOT, const std::string& ELEMENT);

@@ -11,14 +11,15 @@
 
 /// The layout of the volume being walked, decoded once from its boot sector.
 struct VOLUMELAYOUT {
-  uint64_t VOLUMESECTORS = 0;      // sectors the walk may read
+  uint64_t VOLUMESECTORS = 0;  // sectors the walk may read
   uint32_t SECTORSPERCLUSTER = 0;
   uint32_t CLUSTERBYTES = 0;
-  uint32_t LASTCLUSTER = 1;        // the highest cluster a slot can name whose first sector is inside the volume
-  bool FIXEDROOT = false;          // FAT16/12: the root is the fixed area; FAT32: the run from cluster 2
-  uint64_t ROOTSTART = 0;          // FIXEDROOT: the area's first sector
-  uint32_t ROOTSECTORS = 0;        // FIXEDROOT: the area's sectors
-  char DRIVE = 'C';                // the drive letter, upper case
+  uint32_t LASTCLUSTER =
+      1;  // the highest cluster a slot can name whose first sector is inside the volume
+  bool FIXEDROOT = false;    // FAT16/12: the root is the fixed area; FAT32: the run from cluster 2
+  uint64_t ROOTSTART = 0;    // FIXEDROOT: the area's first sector
+  uint32_t ROOTSECTORS = 0;  // FIXEDROOT: the area's sectors
+  char DRIVE = 'C';          // the drive letter, upper case
 };
 
 /// Names the volume from SOURCEPATH (which loses its drive prefix, as in GETFILE), reads its boot

@@ -1,7 +1,7 @@
 #include "recovery/volume_name.h"
 
-#include "disk/sector_reader.h"
 #include "dirent/name_rules.h"
+#include "disk/sector_reader.h"
 #include "platform/host.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {

@@ -68,7 +68,8 @@ void GETIO(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
     USAGESTOP("the path '" + TYPEDSPELLING(SOURCEWORD) +
               "' holds a blank, and no DOS short name holds one; a file whose long name has a "
               "blank is found by its short name (MYREPO~1.TXT), which --list shows beside the "
-              "long name: " + EDITION.NAME + " --drive ... --list '" + FOLDERHINT(SOURCEWORD) + "'");
+              "long name: " +
+              EDITION.NAME + " --drive ... --list '" + FOLDERHINT(SOURCEWORD) + "'");
   std::vector<std::string> WORDS;
   SPLITAT(TEXT, ' ', WORDS);
   WORDS.resize(3);  // the word list holds three; later words are not used

@@ -1,12 +1,12 @@
 #include "shell/program.h"
 
+#include "dirent/name_rules.h"
+#include "dirent/score.h"
 #include "disk/partition_table.h"
 #include "inventory/modes.h"
 #include "platform/host.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
-#include "dirent/name_rules.h"
-#include "dirent/score.h"
 #include "recovery/path_parser.h"
 #include "shell/command_line.h"
 

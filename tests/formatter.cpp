@@ -19,11 +19,11 @@ static void MUSTRUN(const std::string& PROGRAM, const std::vector<std::string>& 
   const RUNRESULT R = RUN(PROGRAM, ARGUMENTS, "", DAY == IN2026 ? CLOCKIN2026 : PINNEDCLOCK);
   if (R.STATUS == 127)
     ADD_FAILURE() << PROGRAM << " is not installed (apt-get install dosfstools mtools)";
-  else
-    EXPECT_EQ(R.STATUS, 0) << PROGRAM << ": " << R.ERR;
+  else EXPECT_EQ(R.STATUS, 0) << PROGRAM << ": " << R.ERR;
 }
 
-void FORMAT(const std::string& IMAGE, const uint64_t& BYTES, const std::vector<std::string>& ARGUMENTS) {
+void FORMAT(const std::string& IMAGE, const uint64_t& BYTES,
+            const std::vector<std::string>& ARGUMENTS) {
   unlink(IMAGE.c_str());
   MUSTRUN("truncate", {"-s", std::to_string(BYTES), IMAGE});
   std::vector<std::string> ALL = ARGUMENTS;
@@ -37,10 +37,8 @@ void PARTITIONDISK(const std::string& DISK, const uint64_t& BYTES, const std::st
   // sfdisk reads its script on standard input, which RUN keeps at /dev/null.
   const RUNRESULT R =
       RUN("sh", {"-c", "printf '%s' \"$1\" | sfdisk --quiet \"$0\"", DISK, SCRIPT}, "");
-  if (R.STATUS == 127)
-    ADD_FAILURE() << "sfdisk is not installed (apt-get install fdisk)";
-  else
-    EXPECT_EQ(R.STATUS, 0) << "sfdisk: " << R.ERR;
+  if (R.STATUS == 127) ADD_FAILURE() << "sfdisk is not installed (apt-get install fdisk)";
+  else EXPECT_EQ(R.STATUS, 0) << "sfdisk: " << R.ERR;
 }
 
 void FORMATAT(const std::string& DISK, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS,
@@ -60,7 +58,9 @@ void MMD(const std::string& IMAGE, const std::string& DOSPATH, const MTOOLSDAY& 
   MUSTRUN("mmd", {"-i", IMAGE, DOSPATH}, DAY);
 }
 
-void MDEL(const std::string& IMAGE, const std::string& DOSPATH) { MUSTRUN("mdel", {"-i", IMAGE, DOSPATH}); }
+void MDEL(const std::string& IMAGE, const std::string& DOSPATH) {
+  MUSTRUN("mdel", {"-i", IMAGE, DOSPATH});
+}
 
 std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR) {
   std::vector<uint8_t> BYTES(512, 0);
@@ -71,10 +71,12 @@ std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR) 
   return BYTES;
 }
 
-void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET, const std::vector<uint8_t>& BYTES) {
+void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET,
+                const std::vector<uint8_t>& BYTES) {
   const int D = open(IMAGE.c_str(), O_WRONLY);
   ASSERT_GE(D, 0) << IMAGE;
-  EXPECT_EQ(pwrite(D, BYTES.data(), BYTES.size(), static_cast<off_t>(OFFSET)), ssize_t(BYTES.size()));
+  EXPECT_EQ(pwrite(D, BYTES.data(), BYTES.size(), static_cast<off_t>(OFFSET)),
+            ssize_t(BYTES.size()));
   close(D);
 }
 
@@ -82,8 +84,8 @@ void ZEROFATS(const std::string& IMAGE, const uint64_t& OFFSET) {
   const std::vector<uint8_t> B = SECTORAT(IMAGE, OFFSET / 512);
   const uint32_t RESERVED = WORDVALUE(B[14]);
   const uint32_t FATS = B[16];
-  uint32_t FATSIZE = WORDVALUE(B[22]);                // the FAT12 and FAT16 field
-  if (FATSIZE == 0) FATSIZE = LONGVALUE(B[36]);       // FAT32's own
+  uint32_t FATSIZE = WORDVALUE(B[22]);           // the FAT12 and FAT16 field
+  if (FATSIZE == 0) FATSIZE = LONGVALUE(B[36]);  // FAT32's own
   const std::vector<uint8_t> ZEROS(size_t(FATS) * FATSIZE * 512, 0);
   const int D = open(IMAGE.c_str(), O_WRONLY);
   ASSERT_GE(D, 0);

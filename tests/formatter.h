@@ -8,7 +8,8 @@
 #include <vector>
 
 /// Makes IMAGE a file of BYTES bytes (sparse) and formats it with mkfs.fat and ARGUMENTS.
-void FORMAT(const std::string& IMAGE, const uint64_t& BYTES, const std::vector<std::string>& ARGUMENTS);
+void FORMAT(const std::string& IMAGE, const uint64_t& BYTES,
+            const std::vector<std::string>& ARGUMENTS);
 
 /// Makes DISK a file of BYTES bytes (sparse) and partitions it with sfdisk, SCRIPT being its
 /// script input ("label: gpt\nstart=2048, size=4096, type=uefi\n"...).
@@ -45,7 +46,8 @@ void EMBEDINDISK(const std::string& VOLUME, const std::string& DISK, const uint3
                  const uint8_t& TYPE);
 
 /// Writes BYTES into the file IMAGE at byte OFFSET, in place.
-void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET, const std::vector<uint8_t>& BYTES);
+void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET,
+                const std::vector<uint8_t>& BYTES);
 
 /// The 512 bytes at sector SECTOR of IMAGE.
 std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR);

@@ -23,7 +23,8 @@ void PUTLONG(VOLUME& V, const uint64_t& OFFSET, const uint32_t& VALUE) {
   PUTBYTES(V, OFFSET, STORED);
 }
 
-static void PUTTEXT(VOLUME& V, const uint64_t& OFFSET, const std::string& TEXT, const size_t& WIDTH) {
+static void PUTTEXT(VOLUME& V, const uint64_t& OFFSET, const std::string& TEXT,
+                    const size_t& WIDTH) {
   std::string PADDED = TEXT.substr(0, WIDTH);
   PADDED.resize(WIDTH, ' ');
   PUTBYTES(V, OFFSET, std::vector<uint8_t>(PADDED.begin(), PADDED.end()));
@@ -57,7 +58,7 @@ DIRTYPE PLAINSLOT(const std::string& NAME11, const uint8_t& ATTRIBUTE, const uin
   NAME.resize(11, ' ');
   std::memcpy(SLOT.FILENAME, NAME.data(), 11);
   SLOT.ATTRIBUTE = ATTRIBUTE;
-  const uint16_t TIME = (12 << 11) | (30 << 5) | 10;      // 12:30:20
+  const uint16_t TIME = (12 << 11) | (30 << 5) | 10;           // 12:30:20
   const uint16_t DATE = ((1995 - 1980) << 9) | (6 << 5) | 15;  // 1995-06-15
   SETWORD(SLOT.DIRTIME, TIME);
   SETWORD(SLOT.DIRDATE, DATE);
@@ -69,9 +70,11 @@ DIRTYPE PLAINSLOT(const std::string& NAME11, const uint8_t& ATTRIBUTE, const uin
 
 // Sectors per FAT that hold an entry for every cluster of the volume.
 static uint32_t FATSECTORSNEEDED(const VOLUMESHAPE& S, const uint32_t& DATAFROM) {
-  const uint32_t CLUSTERS = (S.TOTALSECTORS - std::min(S.TOTALSECTORS, DATAFROM)) / S.SECTORSPERCLUSTER + 2;
-  const uint64_t BYTES = S.KIND == FAT32 ? CLUSTERS * 4ull : S.KIND == FAT16 ? CLUSTERS * 2ull
-                                                                             : (CLUSTERS * 3ull + 1) / 2;
+  const uint32_t CLUSTERS =
+      (S.TOTALSECTORS - std::min(S.TOTALSECTORS, DATAFROM)) / S.SECTORSPERCLUSTER + 2;
+  const uint64_t BYTES = S.KIND == FAT32   ? CLUSTERS * 4ull
+                         : S.KIND == FAT16 ? CLUSTERS * 2ull
+                                           : (CLUSTERS * 3ull + 1) / 2;
   return static_cast<uint32_t>((BYTES + SECTOR - 1) / SECTOR);
 }
 
@@ -84,8 +87,7 @@ VOLUME NEWVOLUME(const VOLUMESHAPE& SHAPE) {
   if (S.RESERVEDSECTORS == 0) S.RESERVEDSECTORS = BIG ? 32 : 1;
   if (!BIG && S.ROOTDIRENTRIES == 0) S.ROOTDIRENTRIES = S.KIND == FAT16 ? 512 : 224;
   const uint32_t ROOTSECTORS = BIG ? 0 : (32u * S.ROOTDIRENTRIES + 511) / 512;
-  if (S.SECTORSPERFAT == 0)
-    S.SECTORSPERFAT = FATSECTORSNEEDED(S, S.RESERVEDSECTORS + ROOTSECTORS);
+  if (S.SECTORSPERFAT == 0) S.SECTORSPERFAT = FATSECTORSNEEDED(S, S.RESERVEDSECTORS + ROOTSECTORS);
   V.FATSTART = S.RESERVEDSECTORS;
   V.ROOTSTART = S.RESERVEDSECTORS + S.FATS * S.SECTORSPERFAT;
   V.DATASTART = V.ROOTSTART + ROOTSECTORS;
@@ -161,8 +163,8 @@ uint32_t ALLOCATE(VOLUME& V, const uint32_t& COUNT) {
 }
 
 void ADDSLOT(VOLUME& V, DIRECTORY& D, const DIRTYPE& SLOT) {
-  const uint32_t ROOM = D.FIXEDROOT ? V.SHAPE.ROOTDIRENTRIES
-                                    : D.CLUSTERS * V.SHAPE.SECTORSPERCLUSTER * SECTOR / 32;
+  const uint32_t ROOM =
+      D.FIXEDROOT ? V.SHAPE.ROOTDIRENTRIES : D.CLUSTERS * V.SHAPE.SECTORSPERCLUSTER * SECTOR / 32;
   if (D.NEXTSLOT >= ROOM) throw std::runtime_error("directory full");
   PUTSLOTAT(V, SLOTOFFSET(V, D, D.NEXTSLOT++), SLOT);
 }
@@ -184,7 +186,8 @@ DIRECTORY ADDDIRECTORY(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
   ADDSLOT(V, PARENT, PLAINSLOT(STOREDNAME(TYPED), DIRECTORYBIT, D.CLUSTER, 0));
   ADDSLOT(V, D, PLAINSLOT(".", DIRECTORYBIT, D.CLUSTER, 0));
   // ".." of a directory in the root holds cluster 0, as the format says.
-  ADDSLOT(V, D, PLAINSLOT("..", DIRECTORYBIT, D.PARENT == 2 && V.SHAPE.KIND == FAT32 ? 0 : D.PARENT, 0));
+  ADDSLOT(V, D,
+          PLAINSLOT("..", DIRECTORYBIT, D.PARENT == 2 && V.SHAPE.KIND == FAT32 ? 0 : D.PARENT, 0));
   return D;
 }
 
@@ -194,12 +197,14 @@ DIRTYPE ADDFILE(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
   const uint32_t CLUSTERS = static_cast<uint32_t>((DATA.size() + CLUSTERBYTES - 1) / CLUSTERBYTES);
   const uint32_t FIRST = ALLOCATE(V, CLUSTERS);
   if (CLUSTERS > 0) PUTBYTES(V, CLUSTEROFFSET(V, FIRST), DATA);
-  const DIRTYPE SLOT = PLAINSLOT(STOREDNAME(TYPED), ATTRIBUTE, FIRST, static_cast<uint32_t>(DATA.size()));
+  const DIRTYPE SLOT =
+      PLAINSLOT(STOREDNAME(TYPED), ATTRIBUTE, FIRST, static_cast<uint32_t>(DATA.size()));
   ADDSLOT(V, PARENT, SLOT);
   return SLOT;
 }
 
-static void PUTFATENTRY(VOLUME& V, const uint32_t& COPY, const uint32_t& CLUSTER, const uint32_t& VALUE) {
+static void PUTFATENTRY(VOLUME& V, const uint32_t& COPY, const uint32_t& CLUSTER,
+                        const uint32_t& VALUE) {
   const uint64_t FAT = (uint64_t(V.FATSTART) + uint64_t(COPY) * V.SHAPE.SECTORSPERFAT) * SECTOR;
   if (V.SHAPE.KIND == FAT32) {
     PUTLONG(V, FAT + 4ull * CLUSTER, VALUE & 0x0FFFFFFF);
@@ -226,7 +231,8 @@ void WRITEFATS(VOLUME& V) {
     PUTFATENTRY(V, COPY, 1, 0x0FFFFFFF);
     for (const auto& CHAIN : V.CHAINS)
       for (uint32_t I = 0; I < CHAIN.second; ++I)
-        PUTFATENTRY(V, COPY, CHAIN.first + I, I + 1 < CHAIN.second ? CHAIN.first + I + 1 : 0x0FFFFFFF);
+        PUTFATENTRY(V, COPY, CHAIN.first + I,
+                    I + 1 < CHAIN.second ? CHAIN.first + I + 1 : 0x0FFFFFFF);
   }
 }
 
@@ -246,7 +252,8 @@ void SAVEVOLUME(const VOLUME& V, const std::string& PATH) {
     if (N <= 0) throw std::runtime_error("cannot write " + PATH);
     DONE += size_t(N);
   }
-  if (ftruncate(DESCRIPTOR, static_cast<off_t>(SIZE)) != 0) throw std::runtime_error("cannot size " + PATH);
+  if (ftruncate(DESCRIPTOR, static_cast<off_t>(SIZE)) != 0)
+    throw std::runtime_error("cannot size " + PATH);
   close(DESCRIPTOR);
 }
 
@@ -260,7 +267,8 @@ std::vector<uint8_t> PATTERN(const size_t& SIZE, const uint32_t& SEED) {
   return DATA;
 }
 
-void SAVEDISK(const std::string& PATH, const uint32_t& DISKSECTORS, const std::vector<PARTITION>& PARTS) {
+void SAVEDISK(const std::string& PATH, const uint32_t& DISKSECTORS,
+              const std::vector<PARTITION>& PARTS) {
   VOLUME DISK;
   DISK.SHAPE.TOTALSECTORS = DISKSECTORS;
   DISK.BYTES.assign(SECTOR, 0);
@@ -269,7 +277,8 @@ void SAVEDISK(const std::string& PATH, const uint32_t& DISKSECTORS, const std::v
     PUTBYTES(DISK, ENTRY + 4, {PARTS[N].TYPE});
     PUTLONG(DISK, ENTRY + 8, PARTS[N].FIRSTSECTOR);
     PUTLONG(DISK, ENTRY + 12, PARTS[N].SECTORS);
-    if (PARTS[N].CONTENT) PUTBYTES(DISK, uint64_t(PARTS[N].FIRSTSECTOR) * SECTOR, PARTS[N].CONTENT->BYTES);
+    if (PARTS[N].CONTENT)
+      PUTBYTES(DISK, uint64_t(PARTS[N].FIRSTSECTOR) * SECTOR, PARTS[N].CONTENT->BYTES);
   }
   PUTBYTES(DISK, 510, {0x55, 0xAA});
   SAVEVOLUME(DISK, PATH);
@@ -284,7 +293,8 @@ std::vector<DIRTYPE> LONGNAMESLOTS(const std::u16string& NAME, const std::string
   if (PADDED.size() % 13) PADDED += u'\0';
   while (PADDED.size() % 13) PADDED += u'\xFFFF';
   const int PARTS = static_cast<int>(PADDED.size() / 13);
-  static const int AT[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};  // each character's offset
+  static const int AT[13] = {1,  3,  5,  7,  9,  14, 16,
+                             18, 20, 22, 24, 28, 30};  // each character's offset
   std::vector<DIRTYPE> SLOTS;
   for (int PART = PARTS; PART >= 1; --PART) {
     uint8_t RAW[32] = {};

@@ -14,13 +14,13 @@ enum FATKIND : uint8_t { FAT12, FAT16, FAT32 };
 /// The shape of a volume to build. Zero fields take the kind's usual value.
 struct VOLUMESHAPE {
   FATKIND KIND = FAT32;
-  uint32_t TOTALSECTORS = 0;     // default: 8192 (FAT32), 4096 (FAT16), 2880 (FAT12)
+  uint32_t TOTALSECTORS = 0;  // default: 8192 (FAT32), 4096 (FAT16), 2880 (FAT12)
   uint8_t SECTORSPERCLUSTER = 1;
   uint16_t RESERVEDSECTORS = 0;  // default: 32 (FAT32), 1 otherwise
   uint8_t FATS = 2;
-  uint32_t SECTORSPERFAT = 0;    // default: enough for every cluster
-  uint16_t ROOTDIRENTRIES = 0;   // FAT12/16 only; default 512 (FAT16), 224 (FAT12)
-  uint32_t ROOTCLUSTERS = 1;     // FAT32 only: clusters given to the root directory at cluster 2
+  uint32_t SECTORSPERFAT = 0;   // default: enough for every cluster
+  uint16_t ROOTDIRENTRIES = 0;  // FAT12/16 only; default 512 (FAT16), 224 (FAT12)
+  uint32_t ROOTCLUSTERS = 1;    // FAT32 only: clusters given to the root directory at cluster 2
   uint32_t HIDDENSECTORS = 0;
   uint32_t SERIALNO = 0x1234ABCD;
   std::string LABEL = "TESTVOLUME ";
@@ -29,21 +29,21 @@ struct VOLUMESHAPE {
 /// A volume under construction. Sector numbers count from its boot sector.
 struct VOLUME {
   VOLUMESHAPE SHAPE;
-  std::vector<uint8_t> BYTES;    // the volume up to its last written byte; the rest is zeros
-  uint32_t FATSTART = 0;         // first sector of the first FAT
-  uint32_t ROOTSTART = 0;        // FAT12/16: first sector of the fixed root directory
-  uint32_t DATASTART = 0;        // first sector of cluster 2
-  uint32_t NEXTCLUSTER = 2;      // where the next allocation goes
+  std::vector<uint8_t> BYTES;  // the volume up to its last written byte; the rest is zeros
+  uint32_t FATSTART = 0;       // first sector of the first FAT
+  uint32_t ROOTSTART = 0;      // FAT12/16: first sector of the fixed root directory
+  uint32_t DATASTART = 0;      // first sector of cluster 2
+  uint32_t NEXTCLUSTER = 2;    // where the next allocation goes
   std::vector<std::pair<uint32_t, uint32_t>> CHAINS;  // allocated runs: first cluster, clusters
 };
 
 /// Where the next slot of a directory goes.
 struct DIRECTORY {
-  uint32_t CLUSTER = 0;      // first cluster; 0 for a FAT12/16 root directory
-  uint32_t CLUSTERS = 1;     // consecutive clusters it owns
-  uint32_t PARENT = 0;       // the parent's first cluster (0 for the root), for ".."
-  uint32_t NEXTSLOT = 0;     // slot number of the next free slot
-  bool FIXEDROOT = false;    // the FAT12/16 root area
+  uint32_t CLUSTER = 0;    // first cluster; 0 for a FAT12/16 root directory
+  uint32_t CLUSTERS = 1;   // consecutive clusters it owns
+  uint32_t PARENT = 0;     // the parent's first cluster (0 for the root), for ".."
+  uint32_t NEXTSLOT = 0;   // slot number of the next free slot
+  bool FIXEDROOT = false;  // the FAT12/16 root area
 };
 
 /// A slot as plain DOS writes it: NAME11 is the 11 stored name bytes (space padded, "README  TXT"),
@@ -129,4 +129,5 @@ struct PARTITION {
 
 /// Writes a whole-disk image of DISKSECTORS sectors to PATH: an MBR with PARTS in entries 1 on
 /// (and the 0x55AA signature), each volume at its partition's first sector.
-void SAVEDISK(const std::string& PATH, const uint32_t& DISKSECTORS, const std::vector<PARTITION>& PARTS);
+void SAVEDISK(const std::string& PATH, const uint32_t& DISKSECTORS,
+              const std::vector<PARTITION>& PARTS);

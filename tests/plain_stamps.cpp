@@ -18,7 +18,8 @@ struct SMALLVOLUME {
 
   std::vector<uint8_t> READ(const uint64_t& FIRST, const uint64_t& COUNT) {
     std::vector<uint8_t> BYTES(COUNT * 512, 0);
-    if (pread(DESCRIPTOR, BYTES.data(), BYTES.size(), static_cast<off_t>(FIRST * 512)) != ssize_t(BYTES.size()))
+    if (pread(DESCRIPTOR, BYTES.data(), BYTES.size(), static_cast<off_t>(FIRST * 512)) !=
+        ssize_t(BYTES.size()))
       FAILED = true;
     return BYTES;
   }
@@ -42,14 +43,16 @@ struct SMALLVOLUME {
         if ((B[AT + 11] & 0x10) && B[AT] != '.') BELOW.push_back(WORDVALUE(B[AT + 26]));
       }
     }
-    if (pwrite(DESCRIPTOR, B.data(), B.size(), static_cast<off_t>(FIRST * 512)) != ssize_t(B.size()))
+    if (pwrite(DESCRIPTOR, B.data(), B.size(), static_cast<off_t>(FIRST * 512)) !=
+        ssize_t(B.size()))
       FAILED = true;
     if (DEPTH < 20)
       for (const uint32_t CLUSTER : BELOW) FIXDIRECTORY(CLUSTER, DEPTH + 1);
     return GOESON;
   }
   void FIXDIRECTORY(uint32_t CLUSTER, const int& DEPTH) {
-    for (int HOPS = 0; HOPS < 65536 && CLUSTER >= 2 && CLUSTER < (TWELVE ? 0xFF0u : 0xFFF0u) && !FAILED; ++HOPS) {
+    for (int HOPS = 0;
+         HOPS < 65536 && CLUSTER >= 2 && CLUSTER < (TWELVE ? 0xFF0u : 0xFFF0u) && !FAILED; ++HOPS) {
       if (!FIXRUN(DATASTART + uint64_t(CLUSTER - 2) * SPC, SPC, DEPTH)) return;
       CLUSTER = NEXT(CLUSTER);
     }

@@ -19,7 +19,8 @@ extern char** environ;
 // Runs PROGRAM with stdout into the file OUT and stderr into descriptor ERR.
 static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
                        const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
-                       const unsigned& SECONDS, const int& ERR, const int& DRAIN, std::string& DRAINED);
+                       const unsigned& SECONDS, const int& ERR, const int& DRAIN,
+                       std::string& DRAINED);
 
 // ---- What holds for every run of either program, checked on each one ----------------------
 
@@ -30,7 +31,8 @@ bool OURPROGRAM(const std::string& PROGRAM) {
 }
 
 // The files behind the drives a run maps, from its --drive options.
-std::vector<std::string> MAPPEDFILES(const std::vector<std::string>& ARGUMENTS, const std::string& WORKDIR) {
+std::vector<std::string> MAPPEDFILES(const std::vector<std::string>& ARGUMENTS,
+                                     const std::string& WORKDIR) {
   std::vector<std::string> FILES;
   for (size_t I = 0; I < ARGUMENTS.size(); ++I) {
     std::string VALUE;
@@ -53,8 +55,9 @@ std::vector<std::string> MAPPEDFILES(const std::vector<std::string>& ARGUMENTS, 
 std::string FINGERPRINT(const std::string& PATH) {
   struct stat FACTS {};
   if (stat(PATH.c_str(), &FACTS) != 0) return "missing";
-  std::string PRINT = std::to_string(FACTS.st_size) + "/" + std::to_string(FACTS.st_mtim.tv_sec) + "." +
-                      std::to_string(FACTS.st_mtim.tv_nsec) + "/" + std::to_string(FACTS.st_ctim.tv_nsec);
+  std::string PRINT = std::to_string(FACTS.st_size) + "/" + std::to_string(FACTS.st_mtim.tv_sec) +
+                      "." + std::to_string(FACTS.st_mtim.tv_nsec) + "/" +
+                      std::to_string(FACTS.st_ctim.tv_nsec);
   if (!S_ISREG(FACTS.st_mode) || FACTS.st_size > (1ll << 30)) return PRINT;
   const int D = open(PATH.c_str(), O_RDONLY);
   if (D < 0) return PRINT + "/unreadable";
@@ -74,7 +77,10 @@ std::string FINGERPRINT(const std::string& PATH) {
 std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
   size_t AT = 0;
   while (AT < ARGUMENTS.size() && ARGUMENTS[AT].compare(0, 2, "--") == 0) {
-    if (ARGUMENTS[AT] == "--") { ++AT; break; }
+    if (ARGUMENTS[AT] == "--") {
+      ++AT;
+      break;
+    }
     AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" ? 2 : 1;
   }
   // The shell word after the path, when it holds a blank, is the output's name whole.
@@ -86,7 +92,8 @@ std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
   }
   std::string TAIL;
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) TAIL += (I > AT ? " " : "") + ARGUMENTS[I];
-  TAIL.erase(0, TAIL.find_first_not_of(' ') == std::string::npos ? TAIL.size() : TAIL.find_first_not_of(' '));
+  TAIL.erase(0, TAIL.find_first_not_of(' ') == std::string::npos ? TAIL.size()
+                                                                 : TAIL.find_first_not_of(' '));
   const size_t BLANK = TAIL.find(' ');
   if (BLANK == std::string::npos) return "";
   return TAIL.substr(BLANK + 1, TAIL.find(' ', BLANK + 1) - BLANK - 1);
@@ -102,10 +109,11 @@ std::string OUTPUTNAME(const std::vector<std::string>& ARGUMENTS) {
 bool DOCUMENTEDLINE(const std::string& LINE) {
   static const std::regex DOCUMENTED = [] {
     std::string LABELS;
-    for (const char* LABEL : {"Boot Sector Volume Label", "Serial number", "OEM Identifier", "File system",
-                              "Partion Size", "Media descriptor", "Bytes/Sector", "Sectors/Cluster",
-                              "Reserved Sectors", "Number of Fats", "Root Directory Enteries",
-                              "Sectors/Fat", "Sectors/Tract", "Number of Heads", "Hiden sectors"}) {
+    for (const char* LABEL :
+         {"Boot Sector Volume Label", "Serial number", "OEM Identifier", "File system",
+          "Partion Size", "Media descriptor", "Bytes/Sector", "Sectors/Cluster", "Reserved Sectors",
+          "Number of Fats", "Root Directory Enteries", "Sectors/Fat", "Sectors/Tract",
+          "Number of Heads", "Hiden sectors"}) {
       std::string PADDED = LABEL;
       PADDED.resize(24, ' ');
       LABELS += (LABELS.empty() ? "" : "|") + std::regex_replace(PADDED, std::regex("/"), "\\/");
@@ -115,7 +123,9 @@ bool DOCUMENTEDLINE(const std::string& LINE) {
         "|Syntax RECOVER RecoverFileName OutFileName"
         "|Use Full Path Including Drive and driectory and Filename"
         "|Boot Sector for Drive [\\s\\S]*|={24}|-{59}"
-        "|(" + LABELS + ") = [\\s\\S]*"
+        "|(" +
+        LABELS +
+        ") = [\\s\\S]*"
         "|Can't Find the File"
         "|Drive [^:]*: is not mapped to a volume; map it with --drive [^=]*=IMAGE"
         "|Drive [^:]*: holds no usable (FAT32|FAT16 or FAT12) volume: .*\\."
@@ -128,7 +138,8 @@ bool DOCUMENTEDLINE(const std::string& LINE) {
 
 // Whether the host option OPTION comes before the DOS words.
 bool HOSTOPTION(const std::vector<std::string>& ARGUMENTS, const std::string& OPTION) {
-  for (size_t I = 0; I < ARGUMENTS.size() && ARGUMENTS[I].compare(0, 2, "--") == 0; I += ARGUMENTS[I] == "--drive" ? 2 : 1) {
+  for (size_t I = 0; I < ARGUMENTS.size() && ARGUMENTS[I].compare(0, 2, "--") == 0;
+       I += ARGUMENTS[I] == "--drive" ? 2 : 1) {
     if (ARGUMENTS[I] == "--") return false;
     if (ARGUMENTS[I] == OPTION) return true;
   }
@@ -152,10 +163,12 @@ void CHECKLISTING(const std::string& OUT, const bool& JSON, const std::string& W
     if (END == std::string::npos) END = OUT.size();
     const std::string LINE = OUT.substr(AT, END - AT);
     for (const char C : LINE) {
-      EXPECT_FALSE(static_cast<uint8_t>(C) < 0x20 || C == 0x7F) << "a control byte in the listing line '" << LINE << "': " << WHAT;
+      EXPECT_FALSE(static_cast<uint8_t>(C) < 0x20 || C == 0x7F)
+          << "a control byte in the listing line '" << LINE << "': " << WHAT;
     }
     if (JSON) {
-      EXPECT_TRUE(std::regex_match(LINE, OBJECT)) << "not a listing object: '" << LINE << "': " << WHAT;
+      EXPECT_TRUE(std::regex_match(LINE, OBJECT))
+          << "not a listing object: '" << LINE << "': " << WHAT;
     }
     AT = END + 1;
   }
@@ -169,15 +182,18 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
   static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11,  29,  61,  64, 65,
                                             66, 71, 72, 73, 74, 75, 129, 130, 131, 143};
   EXPECT_NE(std::find(STATUSES.begin(), STATUSES.end(), R.STATUS), STATUSES.end())
-      << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n" << R.ERR;
+      << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n"
+      << R.ERR;
   for (size_t I = 0; I < FILES.size(); ++I)
-    EXPECT_EQ(FINGERPRINT(FILES[I]), PRINTS[I]) << "the run changed the volume " << FILES[I] << ": " << WHAT;
+    EXPECT_EQ(FINGERPRINT(FILES[I]), PRINTS[I])
+        << "the run changed the volume " << FILES[I] << ": " << WHAT;
   // An output that is standard output: stdout holds the file's bytes, no file may appear.
   const std::string OUTPUT = OUTPUTNAME(ARGUMENTS);
   const std::string WORD = OUTPUTWORD(ARGUMENTS);
   const bool TOSTDOUT = WORD == "-" || WORD == "/dev/stdout" || WORD == "/proc/self/fd/1";
   for (const std::string& NAME : FOLDERNAMES(WORKDIR))
-    EXPECT_TRUE((NAME == OUTPUT && !TOSTDOUT) || std::find(BEFORE.begin(), BEFORE.end(), NAME) != BEFORE.end())
+    EXPECT_TRUE((NAME == OUTPUT && !TOSTDOUT) ||
+                std::find(BEFORE.begin(), BEFORE.end(), NAME) != BEFORE.end())
         << "the run created " << NAME << ": " << WHAT;
   const bool HOSTTEXT = std::find_if(ARGUMENTS.begin(), ARGUMENTS.end(), [](const std::string& A) {
                           return A == "--help" || A == "--version";
@@ -221,7 +237,8 @@ RUNRESULT RUN(const std::string& PROGRAM, const std::vector<std::string>& ARGUME
               const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
               const unsigned& SECONDS) {
   const bool OURS = OURPROGRAM(PROGRAM);
-  const std::vector<std::string> FILES = OURS ? MAPPEDFILES(ARGUMENTS, WORKDIR) : std::vector<std::string>();
+  const std::vector<std::string> FILES =
+      OURS ? MAPPEDFILES(ARGUMENTS, WORKDIR) : std::vector<std::string>();
   std::vector<std::string> PRINTS;
   for (const std::string& MAPPED : FILES) PRINTS.push_back(FINGERPRINT(MAPPED));
   const std::vector<std::string> BEFORE = OURS ? FOLDERNAMES(WORKDIR) : std::vector<std::string>();
@@ -252,7 +269,8 @@ RUNRESULT RUNONTERMINAL(const std::string& PROGRAM, const std::vector<std::strin
 
 static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string>& ARGUMENTS,
                        const std::string& WORKDIR, const std::vector<std::string>& ENVIRONMENT,
-                       const unsigned& SECONDS, const int& ERR, const int& DRAIN, std::string& DRAINED) {
+                       const unsigned& SECONDS, const int& ERR, const int& DRAIN,
+                       std::string& DRAINED) {
   std::string OUTNAME;
   const int OUT = TEMPORARYFILE("runner-out", OUTNAME);
   RUNRESULT RESULT;
@@ -323,7 +341,8 @@ std::vector<std::string> FOLDERNAMES(const std::string& FOLDER) {
   DIR* D = opendir(FOLDER.c_str());
   if (!D) return NAMES;
   while (const dirent* E = readdir(D))
-    if (std::strcmp(E->d_name, ".") != 0 && std::strcmp(E->d_name, "..") != 0) NAMES.push_back(E->d_name);
+    if (std::strcmp(E->d_name, ".") != 0 && std::strcmp(E->d_name, "..") != 0)
+      NAMES.push_back(E->d_name);
   closedir(D);
   std::sort(NAMES.begin(), NAMES.end());
   return NAMES;

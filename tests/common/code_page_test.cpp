@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/code_page.h"
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 namespace {
@@ -99,7 +98,8 @@ TEST(CODEPAGETOUTF8, AgreesWithTheCLibrarysConversion) {
       char* TO = OUT;
       size_t LEFT = 1, ROOM = sizeof OUT;
       ASSERT_NE(iconv(CONVERSION, &FROM, &LEFT, &TO, &ROOM), size_t(-1)) << CODE;
-      EXPECT_EQ(CODEPAGETOUTF8(std::string(1, IN[0]), CODEPAGE, false), std::string(OUT, TO)) << CODE;
+      EXPECT_EQ(CODEPAGETOUTF8(std::string(1, IN[0]), CODEPAGE, false), std::string(OUT, TO))
+          << CODE;
     }
     iconv_close(CONVERSION);
   }

@@ -1,9 +1,10 @@
+#include "shell/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
 #include "dirent/name_rules.h"
+#include "platform/host.h"
 #include "recovery/path_parser.h"
-#include "shell/command_line.h"
 
 namespace {
 
@@ -28,10 +29,14 @@ TEST(GETIO, SplitsTheTailIntoSourceAndOutputUpperCased) {
       {"one word leaves the output empty", {"C:\\A.TXT"}, "C:\\A.TXT", ""},
       {"words after the third are ignored", {"A", "B", "C", "D", "E"}, "A", "B"},
       {"code page letters become capitals", {"c:\\\x84\x87.txt", "o"}, "C:\\\x8E\x80.TXT", "O"},
-      {"UTF-8 in code page 437 arrives as code page 437", {"c:\\m\xC3\xBCll\\x", "o"},
-       "C:\\M\x9ALL\\X", "O"},
-      {"UTF-8 outside code page 437 passes unchanged", {"C:\\\xE6\x97\xA5", "o"},
-       "C:\\\xE6\x97\xA5", "O"},
+      {"UTF-8 in code page 437 arrives as code page 437",
+       {"c:\\m\xC3\xBCll\\x", "o"},
+       "C:\\M\x9ALL\\X",
+       "O"},
+      {"UTF-8 outside code page 437 passes unchanged",
+       {"C:\\\xE6\x97\xA5", "o"},
+       "C:\\\xE6\x97\xA5",
+       "O"},
   };
   for (const GETIOCASE& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -44,8 +49,8 @@ TEST(GETIO, SplitsTheTailIntoSourceAndOutputUpperCased) {
 }
 
 TEST(GETIO, HelpRequestsEndTheProgramWithStatus0) {
-  const std::vector<std::vector<std::string>> HELP = {
-      {}, {"", ""}, {"/?"}, {"/H"}, {"-?"}, {"-H"}, {"/h"}, {"-h"}};
+  const std::vector<std::vector<std::string>> HELP = {{},     {"", ""}, {"/?"}, {"/H"},
+                                                      {"-?"}, {"-H"},   {"/h"}, {"-h"}};
   for (const auto& WORDS : HELP) {
     READHOSTOPTIONS(WORDS);
     std::string SOURCE, OUTPUT;

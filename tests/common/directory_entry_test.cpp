@@ -1,9 +1,10 @@
+#include "dirent/directory_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "dirent/directory_entry.h"
 #include "dirent/slot_name.h"
 
 namespace {
@@ -26,8 +27,8 @@ TEST(FINDTIME, SplitsByMaskAndShiftUnsigned) {
 }
 
 TEST(FINDDATE, SplitsByMaskAndShiftUnsigned) {
-  const TIMECASE CASES[] = {{0x2A6F, 2001, 3, 15}, {0x0000, 1980, 0, 0}, {0xFFFF, 2107, 15, 31},
-                            {0x8021, 2044, 1, 1}};
+  const TIMECASE CASES[] = {
+      {0x2A6F, 2001, 3, 15}, {0x0000, 1980, 0, 0}, {0xFFFF, 2107, 15, 31}, {0x8021, 2044, 1, 1}};
   for (const TIMECASE& C : CASES) {
     uint16_t Y = 0, M = 99, D = 99;
     FINDDATE(C.WORD, Y, M, D);
@@ -56,14 +57,15 @@ struct NAMECASE {
 // Each stored name matches its own typed form and none of the near misses.
 TEST(TYPEDNAMEIS, TrimsBlanksAndJoinsWithADot) {
   const NAMECASE CASES[] = {
-      {"README  TXT", "README.TXT"}, {"MAKEFILE   ", "MAKEFILE"}, {"A       C  ", "A.C"},
-      {"FILE    C  ", "FILE.C"},     {".          ", "."},        {"..         ", ".."},
-      {"           ", ""},           {"A B     T X", "A B.T X"},  {"X\t         ", "X\t"},
+      {"README  TXT", "README.TXT"}, {"MAKEFILE   ", "MAKEFILE"},   {"A       C  ", "A.C"},
+      {"FILE    C  ", "FILE.C"},     {".          ", "."},          {"..         ", ".."},
+      {"           ", ""},           {"A B     T X", "A B.T X"},    {"X\t         ", "X\t"},
       {"        TXT", ".TXT"},       {"readme  txt", "readme.txt"},
   };
-  const std::vector<std::string> OTHERS = {"",        "README",    "README.TX", "README.TXT ", "README TXT",
-                                           "readme.txt", "README..TXT", "MAKEFILE.", "A.C ", "A",
-                                           "FILE.C  ", ". ", "X", ".TXT", "README.TXT"};
+  const std::vector<std::string> OTHERS = {"",           "README",     "README.TX",   "README.TXT ",
+                                           "README TXT", "readme.txt", "README..TXT", "MAKEFILE.",
+                                           "A.C ",       "A",          "FILE.C  ",    ". ",
+                                           "X",          ".TXT",       "README.TXT"};
   for (const NAMECASE& C : CASES) {
     DIRTYPE SLOT;
     std::memset(&SLOT, 0, sizeof SLOT);

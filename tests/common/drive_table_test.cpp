@@ -7,8 +7,8 @@
 
 #include "disk/partition_table.h"
 #include "disk/stored_numbers.h"
-#include "platform/seams.h"
 #include "platform/host.h"
+#include "platform/seams.h"
 #include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
@@ -77,11 +77,16 @@ TEST_F(DRIVETABLE, AFileWithoutReadPermissionIsRefused) {
   const std::string IMAGE = NUMBEREDIMAGE("locked.img", 4);
   chmod(IMAGE.c_str(), 0);
   chmod(FOLDER.c_str(), 0755);
-  EXPECT_EQ(INCHILD([&] {
-              std::string PROBLEM;
-              return !MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME) &&
-                     PROBLEM.find("Permission denied") != std::string::npos ? 0 : 1;
-            }, true), 0);
+  EXPECT_EQ(INCHILD(
+                [&] {
+                  std::string PROBLEM;
+                  return !MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME) &&
+                                 PROBLEM.find("Permission denied") != std::string::npos
+                             ? 0
+                             : 1;
+                },
+                true),
+            0);
 }
 
 TEST_F(DRIVETABLE, ReadsSectorsOfTheVolumeAndZerosPastItsEnd) {
@@ -168,7 +173,9 @@ TEST_F(DRIVETABLE, AnMBRDiskGivesTheLetterToItsFirstFATPartition) {
   const VOLUME SECOND = NEWVOLUME(SHAPE);
   // Entry 1 is no FAT type, entry 2 runs past the disk: entry 3 gets the letter.
   SAVEDISK(IN("disk.img"), 16384,
-           {{0x83, 100, 50, nullptr}, {0x0C, 2048, 99999, nullptr}, {0x0C, 4096, 4096, &FIRST},
+           {{0x83, 100, 50, nullptr},
+            {0x0C, 2048, 99999, nullptr},
+            {0x0C, 4096, 4096, &FIRST},
             {0x0B, 8192, 4096, &SECOND}});
   std::string PROBLEM;
   ASSERT_TRUE(MAPDRIVE("C=" + IN("disk.img"), PROBLEM, FINDVOLUME)) << PROBLEM;
@@ -264,8 +271,8 @@ void RESEAL(const std::string& DISK, const uint64_t& LBA) {
     const std::string ARRAY = ALL.substr(AT, BYTES);
     SETLONG(HEADER[ARRAYCRC], CRC32(std::vector<uint8_t>(ARRAY.begin(), ARRAY.end())));
   }
-  const uint64_t SIZE = std::min<uint64_t>(std::max<uint64_t>(LONGVALUE(HEADER[HEADERSIZE]), 20),
-                                           512);
+  const uint64_t SIZE =
+      std::min<uint64_t>(std::max<uint64_t>(LONGVALUE(HEADER[HEADERSIZE]), 20), 512);
   SETLONG(HEADER[HEADERCRC], 0);
   const std::vector<uint8_t> CHECKED(HEADER.begin(), HEADER.begin() + long(SIZE));
   SETLONG(HEADER[HEADERCRC], CRC32(CHECKED));
@@ -367,7 +374,11 @@ TEST_F(GPTDISK, GivesTheLetterToTheFirstEFISystemOrBasicDataPartitionOrToEntryN)
   const GPTCASE CASES[] = {
       {"the first of the two types: the EFI system partition", nullptr, "", 2, ""},
       {"without an EFI system partition, the basic data one",
-       [](const std::string& D) { RETYPEENTRY2(D); RESEAL(D, PRIMARYLBA); }, "", 3, ""},
+       [](const std::string& D) {
+         RETYPEENTRY2(D);
+         RESEAL(D, PRIMARYLBA);
+       },
+       "", 3, ""},
       {"@1 takes any type", nullptr, "@1", 1, ""},
       {"@3", nullptr, "@3", 3, ""},
       {"@4 is an unused entry", nullptr, "@4", 0, "no partition 4 (GPT entry 4 is unused"},
@@ -378,7 +389,8 @@ TEST_F(GPTDISK, GivesTheLetterToTheFirstEFISystemOrBasicDataPartitionOrToEntryN)
          RETYPEENTRY2(D);
          SETENTRY(D, 3, 0, LINUXTYPE);
          RESEAL(D, PRIMARYLBA);
-       }, "", 0, "has no EFI system or Microsoft basic data partition"},
+       },
+       "", 0, "has no EFI system or Microsoft basic data partition"},
   };
   for (const GPTCASE& C : CASES) CHECK(C);
 }
@@ -427,27 +439,38 @@ TEST_F(GPTDISK, ADamagedPrimaryGivesWayToTheBackup) {
          RETYPEENTRY2(D);
          RESEAL(D, PRIMARYLBA);
          BREAKSIGNATURE(D, PRIMARYLBA);
-       }, "", 2, ""},
+       },
+       "", 2, ""},
       {"the primary's entries changed, their CRC not", RETYPEENTRY2, "", 2, ""},
       {"the primary's header changed, its CRC not",
        [](const std::string& D) {
          RETYPEENTRY2(D);
          RESEAL(D, PRIMARYLBA);
          SETHEADER(D, PRIMARYLBA, 56, 0x55, 1);  // a byte of the disk's GUID
-       }, "", 2, ""},
+       },
+       "", 2, ""},
       {"the primary says it is elsewhere",
        [](const std::string& D) {
          RETYPEENTRY2(D);
          SETHEADER(D, PRIMARYLBA, MYLBA, 5, 8);
          RESEAL(D, PRIMARYLBA);
-       }, "", 2, ""},
+       },
+       "", 2, ""},
       {"a grown disk: the backup where the primary says, not in the last sector",
-       [](const std::string& D) { GROW(D); RETYPEENTRY2(D); }, "", 2, ""},
+       [](const std::string& D) {
+         GROW(D);
+         RETYPEENTRY2(D);
+       },
+       "", 2, ""},
       {"the backup answers @N too",
-       [](const std::string& D) { SETENTRY(D, 2, LASTLBA, LITTLEENDIAN(GPTSECTORS, 8)); },
-       "@2", 2, ""},
+       [](const std::string& D) { SETENTRY(D, 2, LASTLBA, LITTLEENDIAN(GPTSECTORS, 8)); }, "@2", 2,
+       ""},
       {"the control: the primary changed and resealed is the primary taken",
-       [](const std::string& D) { RETYPEENTRY2(D); RESEAL(D, PRIMARYLBA); }, "", 3, ""},
+       [](const std::string& D) {
+         RETYPEENTRY2(D);
+         RESEAL(D, PRIMARYLBA);
+       },
+       "", 3, ""},
   };
   for (const GPTCASE& C : CASES) CHECK(C);
 }
@@ -463,8 +486,8 @@ TEST_F(GPTDISK, WithoutASoundHeaderTheDiskIsRefusedInOneLine) {
   const GPTCASE CASES[] = {
       {"the control: resealed as it was", PRIMARYONLYWITH(MYLBA, PRIMARYLBA, 8), "", 2, ""},
       {"1024 entries", PRIMARYONLYWITH(ENTRYCOUNT, 1024, 4), "", 2, ""},
-      {"1025 entries, inside the disk, their CRC right", PRIMARYONLYWITH(ENTRYCOUNT, 1025, 4),
-       "", 0, NOGPT},
+      {"1025 entries, inside the disk, their CRC right", PRIMARYONLYWITH(ENTRYCOUNT, 1025, 4), "",
+       0, NOGPT},
       {"2^32 - 1 entries", PRIMARYONLYWITH(ENTRYCOUNT, 0xFFFFFFFF, 4), "", 0, NOGPT},
       {"entries of 0 bytes", PRIMARYONLYWITH(ENTRYSIZE, 0, 4), "", 0, NOGPT},
       {"entries of 100 bytes", PRIMARYONLYWITH(ENTRYSIZE, 100, 4), "", 0, NOGPT},
@@ -478,7 +501,11 @@ TEST_F(GPTDISK, WithoutASoundHeaderTheDiskIsRefusedInOneLine) {
       {"both signatures broken", BREAKBOTH, "", 0, NOGPT},
       {"both signatures broken, asked for @2", BREAKBOTH, "@2", 0, NOGPT},
       {"a grown disk with a broken primary header: its backup is not trusted to be found",
-       [](const std::string& D) { GROW(D); BREAKSIGNATURE(D, PRIMARYLBA); }, "", 0, NOGPT},
+       [](const std::string& D) {
+         GROW(D);
+         BREAKSIGNATURE(D, PRIMARYLBA);
+       },
+       "", 0, NOGPT},
   };
   for (const GPTCASE& C : CASES) CHECK(C);
 }

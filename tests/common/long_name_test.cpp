@@ -36,9 +36,12 @@ TEST(LONGNAMEOF, VerifiesTheRunAgainstTheShortSlot) {
   } CASES[] = {
       {"a live run", LONGNAMESLOTS(LONG, "MYREPO~1TXT", false), SHORT, true, 'M'},
       {"a run of another short name", LONGNAMESLOTS(LONG, "OTHER~1 TXT", false), SHORT, false, 'M'},
-      {"a deleted run before a deleted slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", true), GONE, true, 'M'},
-      {"a live run before a deleted slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", false), GONE, false, 0xE5},
-      {"a deleted run before a live slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", true), SHORT, false, 'M'},
+      {"a deleted run before a deleted slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", true), GONE, true,
+       'M'},
+      {"a live run before a deleted slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", false), GONE, false,
+       0xE5},
+      {"a deleted run before a live slot", LONGNAMESLOTS(LONG, "MYREPO~1TXT", true), SHORT, false,
+       'M'},
       {"no run", {}, SHORT, false, 'M'},
   };
   for (const auto& C : CASES) {
@@ -95,7 +98,10 @@ TEST(DELETEDNAMEIS, AQuestionMarkStandsForTheLostFirstByteOnly) {
       {"another extension", GONE, "?EPORT.TX", false},
       {"another second byte", GONE, "?XPORT.TXT", false},
       {"no question mark", GONE, "REPORT.TXT", false},
-      {"the stored byte typed", GONE, "\xE5" "EPORT.TXT", false},
+      {"the stored byte typed", GONE,
+       "\xE5"
+       "EPORT.TXT",
+       false},
       {"a question mark elsewhere", GONE, "R?PORT.TXT", false},
       {"a live slot", PLAINSLOT("REPORT  TXT", 0x20, 5, 100), "?EPORT.TXT", false},
       {"a one-character folder", ONECHARACTER, "?", true},

@@ -26,7 +26,8 @@ class OUTPUTFILE : public TEMPFOLDERTEST {
   static void PUT(const uint16_t& HANDLE, const std::string& TEXT) {
     uint32_t WRITTEN = 0;
     ASSERT_EQ(FILEWRITE(HANDLE, reinterpret_cast<const uint8_t&>(TEXT[0]),
-                        static_cast<uint32_t>(TEXT.size()), WRITTEN), 0);
+                        static_cast<uint32_t>(TEXT.size()), WRITTEN),
+              0);
     ASSERT_EQ(WRITTEN, TEXT.size());
   }
 };
@@ -62,7 +63,13 @@ TEST_F(OUTPUTFILE, FailuresTakeTheDOSNumbers) {
   WRITEFILE(IN("readonly.bin"), "keep");
   chmod(IN("readonly.bin").c_str(), 0444);
   chmod(FOLDER.c_str(), 0755);
-  EXPECT_EQ(INCHILD([&] { uint16_t H = 0; return int(FILEOPEN(IN("readonly.bin"), H)); }, true), 5);
+  EXPECT_EQ(INCHILD(
+                [&] {
+                  uint16_t H = 0;
+                  return int(FILEOPEN(IN("readonly.bin"), H));
+                },
+                true),
+            5);
   EXPECT_EQ(READFILE(IN("readonly.bin")), "keep");
 }
 
@@ -93,16 +100,20 @@ TEST_F(OUTPUTFILE, AFullDiskIsAShortWrite) {
   FILECLOSE(HANDLE);
 
   // A file size limit stops a write part way: what fit stays, the rest is a short write.
-  EXPECT_EQ(INCHILD([&] {
-              const rlimit LIMIT = {1000, 1000};
-              setrlimit(RLIMIT_FSIZE, &LIMIT);
-              uint16_t H = 0;
-              const std::string MORE(4096, 'y');
-              uint32_t W = 0;
-              if (FILECREATE(IN("limited.bin"), H) != 0) return 2;
-              const uint16_t ERROR = FILEWRITE(H, reinterpret_cast<const uint8_t&>(MORE[0]), 4096, W);
-              return ERROR == 0 && W == 1000 ? 0 : 1;
-            }, false), 0);
+  EXPECT_EQ(INCHILD(
+                [&] {
+                  const rlimit LIMIT = {1000, 1000};
+                  setrlimit(RLIMIT_FSIZE, &LIMIT);
+                  uint16_t H = 0;
+                  const std::string MORE(4096, 'y');
+                  uint32_t W = 0;
+                  if (FILECREATE(IN("limited.bin"), H) != 0) return 2;
+                  const uint16_t ERROR =
+                      FILEWRITE(H, reinterpret_cast<const uint8_t&>(MORE[0]), 4096, W);
+                  return ERROR == 0 && W == 1000 ? 0 : 1;
+                },
+                false),
+            0);
   EXPECT_EQ(READFILE(IN("limited.bin")), std::string(1000, 'y'));
 }
 
@@ -115,7 +126,9 @@ TEST_F(OUTPUTFILE, TheOutputIsOpenedUnderTheUsersOwnSpelling) {
   // Any other DOS name is opened as it is, in UTF-8 like the command line.
   ASSERT_EQ(FILECREATE(IN("\x9A.TXT"), HANDLE), 0) << FILEPROBLEM();
   FILECLOSE(HANDLE);
-  EXPECT_EQ(FOLDERNAMES(FOLDER), (std::vector<std::string>{"M\xC3\xBC" "ll.txt", "\xC3\x9C.TXT"}));
+  EXPECT_EQ(FOLDERNAMES(FOLDER), (std::vector<std::string>{"M\xC3\xBC"
+                                                           "ll.txt",
+                                                           "\xC3\x9C.TXT"}));
 }
 
 }  // namespace

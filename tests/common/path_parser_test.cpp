@@ -1,7 +1,8 @@
+#include "recovery/path_parser.h"
+
 #include <gtest/gtest.h>
 
 #include "disk/sector_reader.h"
-#include "recovery/path_parser.h"
 #include "recovery/volume_name.h"
 
 namespace {
@@ -80,7 +81,8 @@ TEST(NAMEVOLUME, TheHeadNamesTheDriveAndThePrefixGoes) {
       {"a longer head is the drive text", "AB:\\X", "AB", "X"},
       {"an empty head reads drive C, path unchanged", ":\\X.TXT", "C", ":\\X.TXT"},
       {"an empty path reads drive C", "", "C", ""},
-      {"no colon: the whole path names it, three characters go", "README.TXT", "README.TXT", "DME.TXT"},
+      {"no colon: the whole path names it, three characters go", "README.TXT", "README.TXT",
+       "DME.TXT"},
       {"no colon, short", "AB", "AB", ""},
   };
   for (const VOLUMECASE& C : CASES) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "disk/report_lines.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

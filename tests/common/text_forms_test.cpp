@@ -1,8 +1,8 @@
 // Names from a volume on their way out: each form's escape, with hostile bytes.
 
-#include <gtest/gtest.h>
-
 #include "inventory/text_forms.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,18 +17,27 @@ struct FORMCASE {
 
 const FORMCASE CASES[] = {
     {"plain ASCII stays", "README.TXT", "README.TXT", "\"README.TXT\"", "README.TXT", true},
-    {"UTF-8 letters stay", "M\xC3\x9CLL.txt", "M\xC3\x9CLL.txt", "\"M\xC3\x9CLL.txt\"", "M\xC3\x9CLL.txt", true},
-    {"an escape sequence cannot reach the terminal", "\x1B[31mred", "\\x1B[31mred", "\"\\u001B[31mred\"", "_[31mred", false},
-    {"a bell, a tab, a CR and DEL", "a\x07\t\r\x7F", "a\\x07\\x09\\x0D\\x7F", "\"a\\u0007\\u0009\\u000D\\u007F\"", "a____", false},
+    {"UTF-8 letters stay", "M\xC3\x9CLL.txt", "M\xC3\x9CLL.txt", "\"M\xC3\x9CLL.txt\"",
+     "M\xC3\x9CLL.txt", true},
+    {"an escape sequence cannot reach the terminal", "\x1B[31mred", "\\x1B[31mred",
+     "\"\\u001B[31mred\"", "_[31mred", false},
+    {"a bell, a tab, a CR and DEL", "a\x07\t\r\x7F", "a\\x07\\x09\\x0D\\x7F",
+     "\"a\\u0007\\u0009\\u000D\\u007F\"", "a____", false},
     {"a C1 control (U+009B, CSI)", "x\xC2\x9By", "x\\x9By", "\"x\\u009By\"", "x_y", false},
-    {"a right-to-left override", "gpj.\xE2\x80\xAE" "exe", "gpj.\\u{202E}exe", "\"gpj.\\u202Eexe\"", "gpj._exe", false},
+    {"a right-to-left override",
+     "gpj.\xE2\x80\xAE"
+     "exe",
+     "gpj.\\u{202E}exe", "\"gpj.\\u202Eexe\"", "gpj._exe", false},
     {"quotes and backslashes", "a\"b\\c", "a\"b\\c", "\"a\\\"b\\\\c\"", "a\"b\\c", true},
-    {"an escape cannot be forged on the terminal", "\\x41", "\\\\x41", "\"\\\\x41\"", "\\x41", true},
-    {"a slash never reaches the file system", "a/b.txt", "a/b.txt", "\"a/b.txt\"", "a_b.txt", false},
+    {"an escape cannot be forged on the terminal", "\\x41", "\\\\x41", "\"\\\\x41\"", "\\x41",
+     true},
+    {"a slash never reaches the file system", "a/b.txt", "a/b.txt", "\"a/b.txt\"", "a_b.txt",
+     false},
     {"dot-dot is no name", "..", "..", "\"..\"", "_..", false},
     {"dot is no name", ".", ".", "\".\"", "_.", false},
     {"empty is no name", "", "", "\"\"", "_", false},
-    {"bytes that are not UTF-8", "a\xFF\xC3", "a\\xFF\\xC3", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"", "a__", false},
+    {"bytes that are not UTF-8", "a\xFF\xC3", "a\\xFF\\xC3", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"", "a__",
+     false},
     {"NUL in the middle", std::string("a\0b", 3), "a\\x00b", "\"a\\u0000b\"", "a_b", false},
 };
 
@@ -53,7 +62,7 @@ TEST(TEXTFORMS, AHostNameHoldsAt255BytesAndEndsOnACharacter) {
 
 TEST(TEXTFORMS, ShortNamesComeFromCodePage437) {
   EXPECT_EQ(SHORTNAMETEXT("M\x9ALL"), "M\xC3\x9CLL");  // 0x9A is U with diaeresis
-  EXPECT_EQ(SHORTNAMETEXT("A\x01"), "A\x01");           // control bytes stay, for the forms to escape
+  EXPECT_EQ(SHORTNAMETEXT("A\x01"), "A\x01");  // control bytes stay, for the forms to escape
 }
 
 struct STAMPCASE {

@@ -25,11 +25,13 @@ FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>
                        const std::vector<uint64_t>& FAULTS) {
   const std::string CAPTURE = FOLDER + "/stdout.txt";
   FAULTRUN RESULT;
-  RESULT.STATUS = INCHILD([&] {
-    if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
-    for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
-    ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
-  }, false);
+  RESULT.STATUS = INCHILD(
+      [&] {
+        if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
+        for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
+        ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
+      },
+      false);
   RESULT.OUT = READFILE(CAPTURE);
   unlink(CAPTURE.c_str());
   return RESULT;
@@ -114,14 +116,17 @@ TEST_F(FAULTS, AnUnreadableRootSectorHidesItsEntries) {
 TEST_F(FAULTS, AnElementThatCanNeverMatchIsNotLookedForBeyondTheFirstCluster) {
   const struct {
     const char* WHAT;
-    const char* NEVER;     // ends at once
-    const char* LOOKED;    // the same folder, searched to its end
+    const char* NEVER;   // ends at once
+    const char* LOOKED;  // the same folder, searched to its end
     bool ROOT;
   } CASES[] = {
-      {"in a folder: its second cluster is not read", "C:\\DOCS\\TOOLONGNAME.TXT", "C:\\DOCS\\NOTHERE.TXT", false},
-      {"an extension over 3 after a name of 7", "C:\\DOCS\\ABCDEFG.TEXT", "C:\\DOCS\\ABCDEFG.TXU", false},
+      {"in a folder: its second cluster is not read", "C:\\DOCS\\TOOLONGNAME.TXT",
+       "C:\\DOCS\\NOTHERE.TXT", false},
+      {"an extension over 3 after a name of 7", "C:\\DOCS\\ABCDEFG.TEXT", "C:\\DOCS\\ABCDEFG.TXU",
+       false},
       {"a character no short name holds", "C:\\DOCS\\A+B.TXT", "C:\\DOCS\\AB.TXT", false},
-      {"in the root: the data region is not scanned", "C:\\TOOLONGNAME.TXT", "C:\\NOTHERE.TXT", true},
+      {"in the root: the data region is not scanned", "C:\\TOOLONGNAME.TXT", "C:\\NOTHERE.TXT",
+       true},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);

@@ -15,7 +15,8 @@ namespace {
 
 // The slot's name as the walk compares it with a path element.
 std::string TYPEDFORM(const DIRTYPE& SLOT) {
-  std::string BASE(reinterpret_cast<const char*>(SLOT.FILENAME), 8), EXT(reinterpret_cast<const char*>(SLOT.EXT), 3);
+  std::string BASE(reinterpret_cast<const char*>(SLOT.FILENAME), 8),
+      EXT(reinterpret_cast<const char*>(SLOT.EXT), 3);
   while (!BASE.empty() && BASE.back() == ' ') BASE.pop_back();
   while (!EXT.empty() && EXT.back() == ' ') EXT.pop_back();
   return EXT.empty() ? BASE : BASE + "." + EXT;
@@ -53,15 +54,15 @@ TEST(NEVERASHORTNAME, TheNamesNoSlotHasAndWhy) {
     const char* WHY;  // words the reason holds; "" when a slot can have the name
   } CASES[] = {
       {"README.TXT", ""},
-      {"A.TEXT", ""},            // stored as the 8-byte name "A.TEXT" with no extension
-      {"A.B.C", ""},             // the name "A.B", the extension "C"
-      {".TXT", ""},              // a blank name with an extension
+      {"A.TEXT", ""},  // stored as the 8-byte name "A.TEXT" with no extension
+      {"A.B.C", ""},   // the name "A.B", the extension "C"
+      {".TXT", ""},    // a blank name with an extension
       {"12345678.123", ""},
       {"ABCDEFGHI", "longer than the 8 characters"},
       {"ABCDEFGHI.TXT", "before the dot is longer than 8"},
       {"ABCDEFG.TEXT", "extension is longer than 3"},
-      {"ABCDEFGH.T.X", ""},      // a dot in the extension: "T.X"
-      {"A\x01.TXT", ""},         // the score does not refuse a control byte
+      {"ABCDEFGH.T.X", ""},  // a dot in the extension: "T.X"
+      {"A\x01.TXT", ""},     // the score does not refuse a control byte
       {"AB.CDEFGH.IJKL", "no name of up to 8"},
       {"A+B.TXT", "'+'"},
       {"A\"B", "'\"'"},
@@ -110,7 +111,8 @@ TEST(REFUSEDABOVE, AByteAboveItsBoundIsRefusedUnderEveryRule) {
     ++BOUNDED;
     DIRTYPE PLAIN = PLAINSLOT("FILE    TXT", 0x20, 5, 10);
     reinterpret_cast<uint8_t*>(&PLAIN)[I] = REFUSEDABOVE[I];
-    if (I >= 12) reinterpret_cast<uint8_t*>(&PLAIN)[I - 1] = 0;  // the stamp word's other fields valid
+    if (I >= 12)
+      reinterpret_cast<uint8_t*>(&PLAIN)[I - 1] = 0;  // the stamp word's other fields valid
     EXPECT_GT(DIRSCOREBY(PLAIN, RULES[0]), 2) << "byte " << I << " at its bound";
     for (int ROUND = 0; ROUND < 20000; ++ROUND) {
       DIRTYPE SLOT = PLAINSLOT("FILE    TXT", 0x20, 5, 10);
@@ -121,9 +123,11 @@ TEST(REFUSEDABOVE, AByteAboveItsBoundIsRefusedUnderEveryRule) {
         BYTES[(STATE >> 8) % 32] = static_cast<uint8_t>(STATE >> 24);
       }
       STATE = STATE * 1103515245u + 12345u;
-      BYTES[I] = static_cast<uint8_t>(REFUSEDABOVE[I] + 1 + (STATE >> 16) % (255 - REFUSEDABOVE[I]));
+      BYTES[I] =
+          static_cast<uint8_t>(REFUSEDABOVE[I] + 1 + (STATE >> 16) % (255 - REFUSEDABOVE[I]));
       for (const SCORERULES& R : RULES) {
-        ASSERT_EQ(DIRSCOREBY(SLOT, R), 0) << "byte " << I << " = " << int(BYTES[I]) << ", round " << ROUND;
+        ASSERT_EQ(DIRSCOREBY(SLOT, R), 0)
+            << "byte " << I << " = " << int(BYTES[I]) << ", round " << ROUND;
       }
     }
   }

@@ -7,7 +7,8 @@
 
 namespace {
 
-void SHAPE(const uint16_t& RESERVED, const uint8_t& FATS, const uint32_t& FATSIZE, const uint8_t& SPC) {
+void SHAPE(const uint16_t& RESERVED, const uint8_t& FATS, const uint32_t& FATSIZE,
+           const uint8_t& SPC) {
   std::memset(&BOOT, 0, sizeof BOOT);
   SETWORD(BOOT.RESERVEDSECTORS, RESERVED);
   BOOT.FATS = FATS;

@@ -32,10 +32,14 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
     bool RECOVERTAKES;   // without the option
     bool OPTIONTAKES;
   } CASES[] = {
-      {"DOSBox: a write date and time of 0", [](DIRTYPE& S) { SETWORD(S.DIRDATE, 0); SETWORD(S.DIRTIME, 0); },
+      {"DOSBox: a write date and time of 0",
+       [](DIRTYPE& S) {
+         SETWORD(S.DIRDATE, 0);
+         SETWORD(S.DIRTIME, 0);
+       },
        true, false, false, true},
-      {"a camera without a clock: 1980-01-01", [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); },
-       true, false, false, true},
+      {"a camera without a clock: 1980-01-01",
+       [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); }, true, false, false, true},
       {"today's creation and access stamps",
        [](DIRTYPE& S) {
          S.MILLISEC = 100;
@@ -45,10 +49,19 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
        },
        true, true, false, true},
       {"an empty file with cluster 0xFFFFFFFF",
-       [](DIRTYPE& S) { SETLONG(S.FILESIZE, 0); SETWORD(S.DIRHICLUSTER, 0xFFFF); SETWORD(S.CLUSTER, 0xFFFF); },
+       [](DIRTYPE& S) {
+         SETLONG(S.FILESIZE, 0);
+         SETWORD(S.DIRHICLUSTER, 0xFFFF);
+         SETWORD(S.CLUSTER, 0xFFFF);
+       },
        false, true, false, true},
       {"every other rule as it is: a character a name may not hold",
-       [](DIRTYPE& S) { SETWORD(S.DIRDATE, 0); S.NT = 0; S.FILENAME[1] = 0; }, false, false, false, false},
+       [](DIRTYPE& S) {
+         SETWORD(S.DIRDATE, 0);
+         S.NT = 0;
+         S.FILENAME[1] = 0;
+       },
+       false, false, false, false},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -78,9 +91,7 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
     R = FETCHWITH({"--any-writer"}, "C:\\CARD\\F.TXT");
     EXPECT_EQ(R.STATUS, C.OPTIONTAKES ? 0 : 1) << R.ERR;
     EXPECT_EQ(AFTERREPORT(R), C.OPTIONTAKES ? "" : "Can't Find the File\r\n");
-    if (C.OPTIONTAKES) {
-      EXPECT_TRUE(READFILE(IN("out.bin")) == EXPECTED);
-    }
+    if (C.OPTIONTAKES) { EXPECT_TRUE(READFILE(IN("out.bin")) == EXPECTED); }
   }
 }
 
@@ -91,7 +102,10 @@ TEST_P(ANYWRITER, CodePage850NamesAreFoundAsTyped) {
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY D = ADDDIRECTORY(V, ROOT, "NA\xD8VE");
   const std::vector<uint8_t> DATA = PATTERN(1000, 10);
-  ADDFILE(V, D, "\x9D" "L.TXT", DATA);  // a capital O with stroke, 0x9D in 850 only
+  ADDFILE(V, D,
+          "\x9D"
+          "L.TXT",
+          DATA);  // a capital O with stroke, 0x9D in 850 only
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
   const std::string TYPED = "C:\\NA\xC3\x8FVE\\\xC3\x98L.TXT";
@@ -144,7 +158,8 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
     EXPECT_NE(R.ERR.find("it carries creation or access stamps"), std::string::npos) << R.ERR;
     EXPECT_NE(R.ERR.find("try --any-writer"), std::string::npos) << R.ERR;
-    R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
+    R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"},
+            FOLDER);
     EXPECT_EQ(R.STATUS, 0) << R.ERR;
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));
     unlink(IN("out.bin").c_str());
@@ -153,8 +168,9 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     FORMATS, TODAYINTEROP,
-    ::testing::Values(TODAYFORMAT{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "CARD"}},
-                      TODAYFORMAT{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
+    ::testing::Values(
+        TODAYFORMAT{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "CARD"}},
+        TODAYFORMAT{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
     [](const ::testing::TestParamInfo<TODAYFORMAT>& I) { return std::string(I.param.WHAT); });
 
 }  // namespace

@@ -33,7 +33,11 @@ class BULKCOPY : public EDITIONTEST {
     ADDNAMED(V, DOCS, "DOTDOT  TXT", u"..", PATTERN(100, 1));
     ADDNAMED(V, DOCS, "SLASH   TXT", u"../../escape.txt", PATTERN(200, 2));
     ADDNAMED(V, DOCS, "ESC     TXT", u"\x1B]0;pwned\x07.txt", PATTERN(300, 3));
-    ADDNAMED(V, DOCS, std::string("A\x01" "B     TXT", 11), u"", PATTERN(400, 4));
+    ADDNAMED(V, DOCS,
+             std::string("A\x01"
+                         "B     TXT",
+                         11),
+             u"", PATTERN(400, 4));
     ADDNAMED(V, ROOT, "NOTE    TXT", u"same.txt", PATTERN(500, 5));
     ADDNAMED(V, ROOT, "NOTE2   TXT", u"same.txt", PATTERN(600, 6));
     ADDNAMED(V, ROOT, "EXIST   TXT", u"", PATTERN(700, 7));
@@ -48,8 +52,8 @@ class BULKCOPY : public EDITIONTEST {
 
 struct PLACE {
   const char* WHAT;
-  const char* FILE;    // under the output folder
-  int SEED, SIZE;      // its bytes, PATTERN(SIZE, SEED); SIZE 0: must not be there
+  const char* FILE;  // under the output folder
+  int SEED, SIZE;    // its bytes, PATTERN(SIZE, SEED); SIZE 0: must not be there
 };
 
 TEST_P(BULKCOPY, HostileNamesLandSafelyInsideTheOutputFolder) {
@@ -61,7 +65,8 @@ TEST_P(BULKCOPY, HostileNamesLandSafelyInsideTheOutputFolder) {
   ASSERT_EQ(symlink("../outside/victim", IN("out/LINKED.TXT").c_str()), 0);
   const RUNRESULT R = COPYALL("out");
   EXPECT_EQ(R.STATUS, 73) << R.ERR;  // two names were taken: nothing overwritten, and said so
-  EXPECT_NE(R.ERR.find("2 files skipped: a file of that name was there"), std::string::npos) << R.ERR;
+  EXPECT_NE(R.ERR.find("2 files skipped: a file of that name was there"), std::string::npos)
+      << R.ERR;
   const PLACE PLACES[] = {
       {"a long name '..' gives way to the short name", "DOCS/DOTDOT.TXT", 1, 100},
       {"a long name with slashes gives way to the short name", "DOCS/SLASH.TXT", 2, 200},
@@ -72,11 +77,12 @@ TEST_P(BULKCOPY, HostileNamesLandSafelyInsideTheOutputFolder) {
   };
   for (const PLACE& P : PLACES) {
     SCOPED_TRACE(P.WHAT);
-    EXPECT_TRUE(READFILE(IN(std::string("out/") + P.FILE)) == BYTESTEXT(PATTERN(size_t(P.SIZE), uint32_t(P.SEED))));
+    EXPECT_TRUE(READFILE(IN(std::string("out/") + P.FILE)) ==
+                BYTESTEXT(PATTERN(size_t(P.SIZE), uint32_t(P.SEED))));
   }
   EXPECT_EQ(FOLDERNAMES(IN("out/DOCS")).size(), 4u);
-  EXPECT_EQ(READFILE(IN("out/EXIST.TXT")), "keep");         // an existing file is never overwritten
-  EXPECT_EQ(READFILE(IN("outside/victim")), "victim");      // a link in OUTDIR is never followed
+  EXPECT_EQ(READFILE(IN("out/EXIST.TXT")), "keep");     // an existing file is never overwritten
+  EXPECT_EQ(READFILE(IN("outside/victim")), "victim");  // a link in OUTDIR is never followed
   EXPECT_EQ(FOLDERNAMES(IN("outside")), std::vector<std::string>{"victim"});
   EXPECT_FALSE(FILEEXISTS(IN("escape.txt")));
 
@@ -85,8 +91,10 @@ TEST_P(BULKCOPY, HostileNamesLandSafelyInsideTheOutputFolder) {
   EXPECT_EQ(LIST.STATUS, 0);
   EXPECT_NE(LIST.OUT.find("\"\\x1B]0;pwned\\x07.txt\""), std::string::npos) << LIST.OUT;
   EXPECT_NE(LIST.OUT.find("C:\\DOCS\\A\\x01B.TXT"), std::string::npos) << LIST.OUT;
-  const RUNRESULT JSON = RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
-  EXPECT_NE(JSON.OUT.find("\"long\": \"\\u001B]0;pwned\\u0007.txt\""), std::string::npos) << JSON.OUT;
+  const RUNRESULT JSON =
+      RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  EXPECT_NE(JSON.OUT.find("\"long\": \"\\u001B]0;pwned\\u0007.txt\""), std::string::npos)
+      << JSON.OUT;
 }
 
 TEST_P(BULKCOPY, AFolderLinkPlantedInTheOutputFolderIsNeverFollowed) {
@@ -98,7 +106,8 @@ TEST_P(BULKCOPY, AFolderLinkPlantedInTheOutputFolderIsNeverFollowed) {
   EXPECT_EQ(R.STATUS, 73) << R.ERR;
   EXPECT_NE(R.ERR.find("4 files could not be written"), std::string::npos) << R.ERR;
   EXPECT_TRUE(FOLDERNAMES(IN("outside")).empty());
-  EXPECT_TRUE(READFILE(IN("out/LINKED.TXT")) == BYTESTEXT(PATTERN(800, 8)));  // the rest still comes
+  EXPECT_TRUE(READFILE(IN("out/LINKED.TXT")) ==
+              BYTESTEXT(PATTERN(800, 8)));  // the rest still comes
 }
 
 TEST_P(BULKCOPY, TheOutputFolderIsMadeAndEachFileTakesItsWriteStamp) {

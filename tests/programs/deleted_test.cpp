@@ -14,10 +14,13 @@ class DELETED : public EDITIONTEST {
  protected:
   /// A deleted file TYPED in D holding DATA, after the deleted long-name run of LONG for the
   /// short name RUNFOR (none when LONG is empty).
-  void ADDDELETED(VOLUME& V, DIRECTORY& D, const std::string& TYPED, const std::vector<uint8_t>& DATA,
-                  const std::string& LONG = "", const std::string& RUNFOR = "") {
+  void ADDDELETED(VOLUME& V, DIRECTORY& D, const std::string& TYPED,
+                  const std::vector<uint8_t>& DATA, const std::string& LONG = "",
+                  const std::string& RUNFOR = "") {
     if (!LONG.empty())
-      for (const DIRTYPE& S : LONGNAMESLOTS(LONG, STOREDNAME(RUNFOR.empty() ? TYPED : RUNFOR), true)) ADDSLOT(V, D, S);
+      for (const DIRTYPE& S :
+           LONGNAMESLOTS(LONG, STOREDNAME(RUNFOR.empty() ? TYPED : RUNFOR), true))
+        ADDSLOT(V, D, S);
     DIRTYPE SLOT = ADDFILE(V, D, TYPED, DATA);
     SLOT.FILENAME[0] = 0xE5;
     PUTSLOTAT(V, SLOTOFFSET(V, D, D.NEXTSLOT - 1), SLOT);
@@ -34,8 +37,9 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
   VOLUME V = NEW();
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
-  const std::vector<uint8_t> REPORT = PATTERN(3000, 1), GONE = PATTERN(700, 2), PLUS = PATTERN(900, 3),
-                             LIVE = PATTERN(1200, 4), TOP = PATTERN(2000, 5);
+  const std::vector<uint8_t> REPORT = PATTERN(3000, 1), GONE = PATTERN(700, 2),
+                             PLUS = PATTERN(900, 3), LIVE = PATTERN(1200, 4),
+                             TOP = PATTERN(2000, 5);
   ADDDELETED(V, DOCS, "REPORT.TXT", REPORT, "Quarterly report of the year.txt");  // three parts
   ADDDELETED(V, DOCS, "GONE.BIN", GONE);
   // A deleted run of another name: its checksum gives a first byte no short name holds.
@@ -56,15 +60,23 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
       {"C:\\DOCS\\?EPORT.TXT", REPORT,
        "C:\\DOCS\\?EPORT.TXT is the deleted file REPORT.TXT; its first character R comes from its "
        "long name \"Quarterly report of the year.txt\"\n"},
-      {"C:\\DOCS\\?ONE.BIN", GONE, "C:\\DOCS\\?ONE.BIN is a deleted file; no long name before it gives back"},
-      {"C:\\DOCS\\?LUS.TXT", PLUS, "C:\\DOCS\\?LUS.TXT is a deleted file; no long name before it gives back"},
-      {"C:\\?OP.BIN", TOP, "C:\\?OP.BIN is the deleted file TOP.BIN; its first character T comes from"},
-      {"c:\\docs\\live.txt", LIVE, nullptr},  // a live file after deleted ones, as without the option
-      {"C:\\DOCS\\?VIL.TXT", GONE, "is the deleted file EVIL.TXT; its first character E comes from its long "
-                                   "name \"e\\x1B[2Jvil.txt\"\n"},
-      {"C:\\DOCS\\?LLE.TXT", PLUS, "is the deleted file \xC3\x8FLLE.TXT; its first character \xC3\x8F comes",
+      {"C:\\DOCS\\?ONE.BIN", GONE,
+       "C:\\DOCS\\?ONE.BIN is a deleted file; no long name before it gives back"},
+      {"C:\\DOCS\\?LUS.TXT", PLUS,
+       "C:\\DOCS\\?LUS.TXT is a deleted file; no long name before it gives back"},
+      {"C:\\?OP.BIN", TOP,
+       "C:\\?OP.BIN is the deleted file TOP.BIN; its first character T comes from"},
+      {"c:\\docs\\live.txt", LIVE,
+       nullptr},  // a live file after deleted ones, as without the option
+      {"C:\\DOCS\\?VIL.TXT", GONE,
+       "is the deleted file EVIL.TXT; its first character E comes from its long "
+       "name \"e\\x1B[2Jvil.txt\"\n"},
+      {"C:\\DOCS\\?LLE.TXT",
+       PLUS,
+       "is the deleted file \xC3\x8FLLE.TXT; its first character \xC3\x8F comes",
        {"--codepage", "850"}},
-      {"C:\\DOCS\\?LLE.TXT", PLUS, "is the deleted file \xE2\x95\xAALLE.TXT; its first character \xE2\x95\xAA"},
+      {"C:\\DOCS\\?LLE.TXT", PLUS,
+       "is the deleted file \xE2\x95\xAALLE.TXT; its first character \xE2\x95\xAA"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.PATH);
@@ -86,7 +98,8 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
     // Without the option, "?" is a character like any other, and the deleted slot is passed over.
     R = FETCHWITH({}, C.PATH);
     EXPECT_EQ(R.STATUS, 1);
-    const bool SILENTROOT = !FAT32EDITION() && std::string(C.PATH).find('\\', 3) == std::string::npos;
+    const bool SILENTROOT =
+        !FAT32EDITION() && std::string(C.PATH).find('\\', 3) == std::string::npos;
     EXPECT_EQ(AFTERREPORT(R), SILENTROOT ? "" : "Can't Find the File\r\n");
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
   }
@@ -107,8 +120,11 @@ TEST_P(DELETED, ADeletedFolderIsEnteredByItsQuestionMarkName) {
   const RUNRESULT D = FETCHWITH({"--deleted"}, "C:\\?LDPHO~1\\?MG1.JPG");
   EXPECT_EQ(D.STATUS, 0) << D.ERR;
   EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA));
-  EXPECT_NE(D.ERR.find("C:\\?LDPHO~1 is the deleted folder OLDPHO~1; its first character O comes from its "
-                       "long name \"Old photos\""), std::string::npos) << D.ERR;
+  EXPECT_NE(D.ERR.find(
+                "C:\\?LDPHO~1 is the deleted folder OLDPHO~1; its first character O comes from its "
+                "long name \"Old photos\""),
+            std::string::npos)
+      << D.ERR;
   EXPECT_NE(D.ERR.find("C:\\?LDPHO~1\\?MG1.JPG is a deleted file"), std::string::npos) << D.ERR;
 }
 
@@ -128,7 +144,8 @@ TEST_P(DELETED, AReusedFirstClusterIsCopiedWithAWarning) {
       DIRTYPE GONE;
       std::memcpy(&GONE, V.BYTES.data() + GONEAT, sizeof GONE);
       uint32_t TAKEN = WORDVALUE(GONE.CLUSTER);
-      if (std::string(TAKER) == "file") TAKEN = WORDVALUE(ADDFILE(V, HOME, "NEW.TXT", PATTERN(2500, 8)).CLUSTER);
+      if (std::string(TAKER) == "file")
+        TAKEN = WORDVALUE(ADDFILE(V, HOME, "NEW.TXT", PATTERN(2500, 8)).CLUSTER);
       if (std::string(TAKER) == "folder") TAKEN = ADDDIRECTORY(V, ROOT, "SUB").CLUSTER;
       SETWORD(GONE.CLUSTER, static_cast<uint16_t>(TAKEN));
       PUTSLOTAT(V, GONEAT, GONE);
@@ -137,18 +154,19 @@ TEST_P(DELETED, AReusedFirstClusterIsCopiedWithAWarning) {
       const RUNRESULT D = FETCHWITH({"--deleted"}, INROOT ? "C:\\?LD.TXT" : "C:\\DIR\\?LD.TXT");
       EXPECT_EQ(D.STATUS, 0) << D.ERR;
       // What its clusters hold now, whoever wrote it.
-      EXPECT_TRUE(READFILE(IN("out.bin")) == READFILE(IN("v.img")).substr(CLUSTEROFFSET(V, TAKEN), 1500));
-      if (std::string(TAKER) == "none") {
-        EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(OLD));
-      }
+      EXPECT_TRUE(READFILE(IN("out.bin")) ==
+                  READFILE(IN("v.img")).substr(CLUSTEROFFSET(V, TAKEN), 1500));
+      if (std::string(TAKER) == "none") { EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(OLD)); }
       const std::string FIRSTOF = "the deleted file's first cluster " + std::to_string(TAKEN);
       const std::string LIVENAME = std::string(TAKER) == "file" ? "NEW.TXT" : "SUB";
       if (std::string(TAKER) == "file" || (std::string(TAKER) == "folder" && INROOT)) {
         EXPECT_NE(D.ERR.find(FIRSTOF + " is the first cluster of " + LIVENAME +
                              " in its folder too: its clusters may now hold that entry's data"),
-                  std::string::npos) << D.ERR;
+                  std::string::npos)
+            << D.ERR;
       } else if (std::string(TAKER) == "folder") {  // a folder elsewhere begins there
-        EXPECT_NE(D.ERR.find(FIRSTOF + " holds a folder's entries now"), std::string::npos) << D.ERR;
+        EXPECT_NE(D.ERR.find(FIRSTOF + " holds a folder's entries now"), std::string::npos)
+            << D.ERR;
       } else {
         EXPECT_EQ(D.ERR.find("first cluster"), std::string::npos) << D.ERR;
       }
@@ -168,7 +186,8 @@ struct DELETEDFORMAT {
   std::vector<std::string> OPTIONS;
 };
 
-class DELETEDINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<DELETEDFORMAT> {};
+class DELETEDINTEROP : public TEMPFOLDERTEST,
+                       public ::testing::WithParamInterface<DELETEDFORMAT> {};
 
 TEST_P(DELETEDINTEROP, EveryDeletedContiguousFileComesBackByItsQuestionMarkPath) {
   const DELETEDFORMAT& F = GetParam();
@@ -179,7 +198,7 @@ TEST_P(DELETEDINTEROP, EveryDeletedContiguousFileComesBackByItsQuestionMarkPath)
     const char* DOSPATH;
     const char* TYPED;  // the "?" path once deleted; empty for a file that stays
     size_t SIZE;
-    char RESTORED;      // the first character its long name gives back; 0 when it has none
+    char RESTORED;  // the first character its long name gives back; 0 when it has none
   } TREE[] = {
       {"::/Quarterly report.txt", "C:\\?UARTE~1.TXT", 3000, 'Q'},
       {"::/ROOT.BIN", "C:\\?OOT.BIN", 700, 0},
@@ -203,16 +222,20 @@ TEST_P(DELETEDINTEROP, EveryDeletedContiguousFileComesBackByItsQuestionMarkPath)
     if (!*TREE[I].TYPED) continue;
     SCOPED_TRACE(TREE[I].TYPED);
     std::vector<std::string> ARGUMENTS = F.OPTIONS;
-    ARGUMENTS.insert(ARGUMENTS.end(), {"--deleted", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"});
+    ARGUMENTS.insert(ARGUMENTS.end(),
+                     {"--deleted", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"});
     const RUNRESULT R = RUN(F.PROGRAM, ARGUMENTS, FOLDER);
     EXPECT_EQ(R.STATUS, 0) << R.ERR;
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));
-    const std::string SAID = NAME + ": " + TREE[I].TYPED +
-                             (TREE[I].RESTORED ? " is the deleted file " : " is a deleted file; no long name");
+    const std::string SAID =
+        NAME + ": " + TREE[I].TYPED +
+        (TREE[I].RESTORED ? " is the deleted file " : " is a deleted file; no long name");
     EXPECT_NE(R.ERR.find(SAID), std::string::npos) << R.ERR;
     if (TREE[I].RESTORED) {
-      EXPECT_NE(R.ERR.find(std::string("; its first character ") + TREE[I].RESTORED + " comes from its long name"),
-                std::string::npos) << R.ERR;
+      EXPECT_NE(R.ERR.find(std::string("; its first character ") + TREE[I].RESTORED +
+                           " comes from its long name"),
+                std::string::npos)
+          << R.ERR;
     }
     EXPECT_EQ(R.ERR.find("first cluster"), std::string::npos) << R.ERR;  // no later file took them
   }
@@ -221,10 +244,13 @@ TEST_P(DELETEDINTEROP, EveryDeletedContiguousFileComesBackByItsQuestionMarkPath)
 INSTANTIATE_TEST_SUITE_P(
     FORMATS, DELETEDINTEROP,
     ::testing::Values(
-        DELETEDFORMAT{"fat32", FATFETCHPROGRAM, 40ull << 20, {"-F", "32", "-s", "1", "-i", "1234ABCD"}, {}},
+        DELETEDFORMAT{
+            "fat32", FATFETCHPROGRAM, 40ull << 20, {"-F", "32", "-s", "1", "-i", "1234ABCD"}, {}},
         // mtools writes creation stamps, which recover takes only with --any-writer.
-        DELETEDFORMAT{"fat16", RECOVERPROGRAM, 64ull << 20, {"-F", "16", "-i", "1234ABCD"}, {"--any-writer"}},
-        DELETEDFORMAT{"fat12", RECOVERPROGRAM, 1474560, {"-F", "12", "-i", "1234ABCD"}, {"--any-writer"}}),
+        DELETEDFORMAT{
+            "fat16", RECOVERPROGRAM, 64ull << 20, {"-F", "16", "-i", "1234ABCD"}, {"--any-writer"}},
+        DELETEDFORMAT{
+            "fat12", RECOVERPROGRAM, 1474560, {"-F", "12", "-i", "1234ABCD"}, {"--any-writer"}}),
     [](const ::testing::TestParamInfo<DELETEDFORMAT>& I) { return std::string(I.param.WHAT); });
 
 }  // namespace

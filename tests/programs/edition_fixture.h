@@ -31,7 +31,8 @@ class EDITIONTEST : public TEMPFOLDERTEST, public ::testing::WithParamInterface<
   /// A volume of this edition's kind; the other fields as given.
   VOLUME NEW(VOLUMESHAPE SHAPE = VOLUMESHAPE()) const {
     SHAPE.KIND = GetParam().KIND;
-    if (SHAPE.KIND != FAT32 && SHAPE.TOTALSECTORS == 0 && SHAPE.KIND == FAT16) SHAPE.TOTALSECTORS = 8192;
+    if (SHAPE.KIND != FAT32 && SHAPE.TOTALSECTORS == 0 && SHAPE.KIND == FAT16)
+      SHAPE.TOTALSECTORS = 8192;
     return NEWVOLUME(SHAPE);
   }
   /// Saves V as v.img (FATs wiped) and runs this edition's program for PATH into OUTPUT.
@@ -41,8 +42,8 @@ class EDITIONTEST : public TEMPFOLDERTEST, public ::testing::WithParamInterface<
   bool FAT32EDITION() const { return GetParam().KIND == FAT32; }
 };
 
-#define BOTHEDITIONS(SUITE)                                                                        \
-  INSTANTIATE_TEST_SUITE_P(EDITIONS, SUITE,                                                        \
-                           ::testing::Values(EDITIONCASE{FATFETCHPROGRAM, FAT32},                 \
-                                             EDITIONCASE{RECOVERPROGRAM, FAT16},                  \
-                                             EDITIONCASE{RECOVERPROGRAM, FAT12}))
+#define BOTHEDITIONS(SUITE)                                                                      \
+  INSTANTIATE_TEST_SUITE_P(                                                                      \
+      EDITIONS, SUITE,                                                                           \
+      ::testing::Values(EDITIONCASE{FATFETCHPROGRAM, FAT32}, EDITIONCASE{RECOVERPROGRAM, FAT16}, \
+                        EDITIONCASE{RECOVERPROGRAM, FAT12}))

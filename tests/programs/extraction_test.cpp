@@ -10,7 +10,8 @@ using EXTRACTION = EDITIONTEST;
 
 // Sizes at every boundary of the chunked copy, each over an older, longer file of the same name.
 TEST_P(EXTRACTION, CopiesExactlyTheFilesBytesAndCutsAnOlderLongerFile) {
-  for (const size_t SIZE : {0, 1, 100, 511, 512, 513, 16384, 16385, 32768, 100000, 1048576, 1049000}) {
+  for (const size_t SIZE :
+       {0, 1, 100, 511, 512, 513, 16384, 16385, 32768, 100000, 1048576, 1049000}) {
     SCOPED_TRACE(SIZE);
     VOLUMESHAPE SHAPE;
     SHAPE.TOTALSECTORS = GetParam().KIND == FAT12 ? 2880 : 8192;
@@ -49,15 +50,18 @@ TEST_P(EXTRACTION, SectorsPastTheEndOfATruncatedImageAreWrittenAsZerosAndCounted
   DIRECTORY D = ADDDIRECTORY(V, ROOT, "DIR");
   const std::vector<uint8_t> DATA = PATTERN(40000, 3);
   const DIRTYPE SLOT = ADDFILE(V, D, "F.BIN", DATA);
-  const uint64_t START = CLUSTEROFFSET(V, uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER));
+  const uint64_t START =
+      CLUSTEROFFSET(V, uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER));
   const uint64_t KEPT = 10 * 512 + 100;  // ten whole sectors and part of the eleventh
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
   ASSERT_EQ(truncate(IN("v.img").c_str(), static_cast<off_t>(START + KEPT)), 0);
-  const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
+  const RUNRESULT R =
+      RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 74);
   const uint64_t LOST = (40000 + 511) / 512 - 10;
-  EXPECT_EQ(AFTERREPORT(R), std::to_string(LOST) + " sectors could not be read and were written as zeros\r\n");
+  EXPECT_EQ(AFTERREPORT(R),
+            std::to_string(LOST) + " sectors could not be read and were written as zeros\r\n");
   std::string EXPECTED = BYTESTEXT(DATA).substr(0, 10 * 512);
   EXPECTED.resize(DATA.size(), '\0');
   EXPECT_EQ(READFILE(IN("out.bin")), EXPECTED);
@@ -73,7 +77,8 @@ TEST_P(EXTRACTION, AnOutputThatCannotBeWrittenIsAnErrorStop) {
     int STATUS;
     const char* LINE;
   } CASES[] = {
-      {"nofolder/out.bin", 3, "Error 3: path not found (cannot create nofolder/out.bin: No such file or directory)"},
+      {"nofolder/out.bin", 3,
+       "Error 3: path not found (cannot create nofolder/out.bin: No such file or directory)"},
       {"folder", 5, "Error 5: access denied (cannot open folder: Is a directory)"},
       {"v.img", 5, "Error 5: access denied (v.img is the volume of drive C:, which is only read)"},
       {"/dev/full", 61, "Error 61: disk full (writing the output file: No space left on device)"},
@@ -83,7 +88,8 @@ TEST_P(EXTRACTION, AnOutputThatCannotBeWrittenIsAnErrorStop) {
   SAVEVOLUME(V, IN("v.img"));
   const std::string IMAGE = READFILE(IN("v.img"));
   for (const auto& C : CASES) {
-    const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\F.BIN", C.OUTPUT}, FOLDER);
+    const RUNRESULT R =
+        RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\F.BIN", C.OUTPUT}, FOLDER);
     EXPECT_EQ(R.STATUS, C.STATUS) << C.OUTPUT;
     EXPECT_EQ(AFTERREPORT(R), std::string(C.LINE) + "\r\n");
   }
@@ -101,7 +107,9 @@ TEST_P(EXTRACTION, AShortWriteEndsWithErrorStop61AndKeepsWhatWasWritten) {
   ADDFILE(V, ROOT, "F.BIN", DATA);
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
-  const RUNRESULT R = RUN("prlimit", {"--fsize=100000", GetParam().PROGRAM, "--drive", "C=v.img", "C:\\F.BIN", "out.bin"}, FOLDER);
+  const RUNRESULT R = RUN(
+      "prlimit",
+      {"--fsize=100000", GetParam().PROGRAM, "--drive", "C=v.img", "C:\\F.BIN", "out.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 61);
   EXPECT_EQ(AFTERREPORT(R), "Error 61: disk full (writing the output file: File too large)\r\n");
   EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA).substr(0, 100000));
@@ -123,17 +131,20 @@ TEST_P(EXTRACTION, FilePermissionsHoldForTheOutputAndTheImage) {
   // Root reads and writes every file: the run then drops to an ordinary user first.
   auto RUNASUSER = [&](const std::vector<std::string>& WORDS) {
     if (geteuid() != 0) return RUN(GetParam().PROGRAM, WORDS, FOLDER);
-    std::vector<std::string> ALL = {"--reuid=65534", "--regid=65534", "--clear-groups", GetParam().PROGRAM};
+    std::vector<std::string> ALL = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                    GetParam().PROGRAM};
     ALL.insert(ALL.end(), WORDS.begin(), WORDS.end());
     return RUN("setpriv", ALL, FOLDER);
   };
   const RUNRESULT READONLY = RUNASUSER({"--drive", "C=v.img", "C:\\F.BIN", "readonly.bin"});
   EXPECT_EQ(READONLY.STATUS, 5);
-  EXPECT_EQ(AFTERREPORT(READONLY), "Error 5: access denied (cannot open readonly.bin: Permission denied)\r\n");
+  EXPECT_EQ(AFTERREPORT(READONLY),
+            "Error 5: access denied (cannot open readonly.bin: Permission denied)\r\n");
   EXPECT_EQ(READFILE(IN("readonly.bin")), "keep this");
   const RUNRESULT LOCKED = RUNASUSER({"--drive", "C=locked.img", "C:\\F.BIN", "out.bin"});
   EXPECT_EQ(LOCKED.STATUS, 64);
-  EXPECT_EQ(LOCKED.ERR, std::string(NAMEOF(GetParam())) + ": cannot open locked.img: Permission denied\n");
+  EXPECT_EQ(LOCKED.ERR,
+            std::string(NAMEOF(GetParam())) + ": cannot open locked.img: Permission denied\n");
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
 }
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/fuzz_paths.h"
-#include "tests/seed_volumes.h"
 #include "tests/program_runner.h"
+#include "tests/seed_volumes.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ TEST_F(FUZZINPUTS, TheSeedsAndEveryInputThatFoundAFault) {
     const char* PROGRAM = KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM;
     for (const bool LOOP : {true, false}) {
       const VOLUME V = SEEDVOLUME(KIND, LOOP ? 1 : 4, LOOP);
-      const std::string FIRST(V.BYTES.begin(), V.BYTES.begin() + std::min<size_t>(V.BYTES.size(), 64 << 10));
-      EXPECT_EQ(WALKALL(FOLDER, PROGRAM, FIRST), LOOP ? WITHLOOP : WITHOUTLOOP) << "kind " << int(KIND);
+      const std::string FIRST(V.BYTES.begin(),
+                              V.BYTES.begin() + std::min<size_t>(V.BYTES.size(), 64 << 10));
+      EXPECT_EQ(WALKALL(FOLDER, PROGRAM, FIRST), LOOP ? WITHLOOP : WITHOUTLOOP)
+          << "kind " << int(KIND);
     }
   }
   // Inputs that once found a fault: the runner's checks of every run are what they must pass.

@@ -25,10 +25,12 @@ class GPTDISKS : public TEMPFOLDERTEST {
     PARTITIONDISK(DISK, DISKSECTORS * 512,
                   "label: gpt\n"
                   "label-id: 0B5E3C2A-7F41-4D8E-9A6B-1C2D3E4F5A6B\n"
-                  "start=" + std::to_string(ESPSTART) + ", size=" + std::to_string(ESPSECTORS) +
+                  "start=" +
+                      std::to_string(ESPSTART) + ", size=" + std::to_string(ESPSECTORS) +
                       ", type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B, "
                       "uuid=AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA, name=\"EFI system partition\"\n"
-                  "start=" + std::to_string(DATASTART) + ", size=" + std::to_string(DATASECTORS) +
+                      "start=" +
+                      std::to_string(DATASTART) + ", size=" + std::to_string(DATASECTORS) +
                       ", type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7, "
                       "uuid=BBBBBBBB-BBBB-4BBB-8BBB-BBBBBBBBBBBB, name=\"Basic data\"\n");
     FORMATAT(DISK, ESPSTART, ESPSECTORS, {"-F", "32", "-s", "1", "-i", "1234ABCD", "-n", "ESP"});
@@ -75,8 +77,8 @@ TEST_F(GPTDISKS, EachProgramReadsItsVolumeOffTheDiskWithEveryFATZeroed) {
   } CASES[] = {
       {"fatfetch takes the EFI system partition", FATFETCHPROGRAM, "C=disk.img",
        "C:\\EFI\\BOOT\\BOOTX64.EFI", 0, &LOADER, "", ""},
-      {"fatfetch @1", FATFETCHPROGRAM, "C=disk.img@1", "C:\\EFI\\BOOT\\BOOTX64.EFI", 0, &LOADER,
-       "", ""},
+      {"fatfetch @1", FATFETCHPROGRAM, "C=disk.img@1", "C:\\EFI\\BOOT\\BOOTX64.EFI", 0, &LOADER, "",
+       ""},
       {"recover @2 takes the basic data partition", RECOVERPROGRAM, "C=disk.img@2",
        "C:\\DOCS\\README.TXT", 0, &README, "", ""},
       {"recover without @2 is given the EFI system partition, which is FAT32", RECOVERPROGRAM,
@@ -85,7 +87,8 @@ TEST_F(GPTDISKS, EachProgramReadsItsVolumeOffTheDiskWithEveryFATZeroed) {
        "C=disk.img@2\n"},
       {"fatfetch @2 is given the FAT16 volume", FATFETCHPROGRAM, "C=disk.img@2",
        "C:\\DOCS\\README.TXT", 65, nullptr, "holds no usable FAT32 volume",
-       "fatfetch: partition 1 of disk.img holds a FAT32 volume: map it with --drive C=disk.img@1\n"},
+       "fatfetch: partition 1 of disk.img holds a FAT32 volume: map it with --drive "
+       "C=disk.img@1\n"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -100,9 +103,7 @@ TEST_F(GPTDISKS, EachProgramReadsItsVolumeOffTheDiskWithEveryFATZeroed) {
       EXPECT_NE(R.OUT.find(C.SAYS), std::string::npos) << R.OUT;
       EXPECT_NE(R.ERR.find(C.ADVICE), std::string::npos) << R.ERR;
     }
-    if (!*C.ADVICE) {
-      EXPECT_EQ(R.ERR.find("partition"), std::string::npos) << R.ERR;
-    }
+    if (!*C.ADVICE) { EXPECT_EQ(R.ERR.find("partition"), std::string::npos) << R.ERR; }
     unlink(IN("out.bin").c_str());
   }
   EXPECT_EQ(FOLDERNAMES(FOLDER), std::vector<std::string>{"disk.img"});
@@ -128,8 +129,9 @@ TEST_F(GPTDISKS, ADamagedPrimaryGPTIsReadThroughItsBackupAndTwoAreAUsageError) {
       const std::string NAME = std::string(PROGRAM).substr(std::string(PROGRAM).rfind('/') + 1);
       EXPECT_EQ(R.STATUS, 64);
       EXPECT_EQ(R.OUT, "");
-      EXPECT_EQ(R.ERR, NAME + ": disk.img has a protective MBR but no valid GPT: the header in "
-                              "sector 1, its backup and their entry arrays fail their checks\n");
+      EXPECT_EQ(R.ERR, NAME +
+                           ": disk.img has a protective MBR but no valid GPT: the header in "
+                           "sector 1, its backup and their entry arrays fail their checks\n");
     }
   }
   EXPECT_EQ(FOLDERNAMES(FOLDER), std::vector<std::string>{"disk.img"});

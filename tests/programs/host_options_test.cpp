@@ -13,7 +13,9 @@ const std::string DOSHELP =
 // Both programs share the start-up, the command line and the host options.
 class BOTHPROGRAMS : public TEMPFOLDERTEST, public ::testing::WithParamInterface<const char*> {
  protected:
-  RUNRESULT RUNIT(const std::vector<std::string>& ARGUMENTS) { return RUN(GetParam(), ARGUMENTS, FOLDER); }
+  RUNRESULT RUNIT(const std::vector<std::string>& ARGUMENTS) {
+    return RUN(GetParam(), ARGUMENTS, FOLDER);
+  }
   std::string NAME() const {
     const std::string PATH = GetParam();
     return PATH.substr(PATH.rfind('/') + 1);
@@ -21,12 +23,15 @@ class BOTHPROGRAMS : public TEMPFOLDERTEST, public ::testing::WithParamInterface
 };
 
 TEST_P(BOTHPROGRAMS, NoWordsOrAHelpSwitchPrintTheBannerAndTheDOSHelp) {
-  for (const std::vector<std::string>& WORDS : std::vector<std::vector<std::string>>{
-           {}, {"/?"}, {"/h"}, {"-H"}, {"-?"}, {"--", "-h"}}) {
+  for (const std::vector<std::string>& WORDS :
+       std::vector<std::vector<std::string>>{{}, {"/?"}, {"/h"}, {"-H"}, {"-?"}, {"--", "-h"}}) {
     const RUNRESULT R = RUNIT(WORDS);
     EXPECT_EQ(R.STATUS, 0);
     EXPECT_EQ(R.OUT, BANNER + DOSHELP);
-    EXPECT_EQ(R.ERR, NAME() + ": this is the DOS help; --help shows the host options, such as --drive C=IMAGE\n");
+    EXPECT_EQ(
+        R.ERR,
+        NAME() +
+            ": this is the DOS help; --help shows the host options, such as --drive C=IMAGE\n");
   }
   EXPECT_TRUE(FOLDERNAMES(FOLDER).empty());
 }
@@ -37,10 +42,10 @@ TEST_P(BOTHPROGRAMS, HostHelpAndVersionComeWithoutTheBanner) {
   EXPECT_EQ(HELP.OUT.rfind("Usage: " + NAME() + " [--drive X=IMAGE[@N]]", 0), 0u) << HELP.OUT;
   // The host options and statuses on about one screen of a terminal.
   EXPECT_LT(std::count(HELP.OUT.begin(), HELP.OUT.end(), '\n'), 45);
-  for (const char* MENTIONED : {"--drive X=PATH@N", "partition N of the MBR or GPT disk", "--version",
-                                "64 usage error", "74 copied", "Example:", "--deleted", "C:\\DOCS\\?EPORT.TXT",
-                                "may hold its clusters", "--any-writer", "--codepage 850", "--list", "--copy-all",
-                                "73 some not written"})
+  for (const char* MENTIONED :
+       {"--drive X=PATH@N", "partition N of the MBR or GPT disk", "--version", "64 usage error",
+        "74 copied", "Example:", "--deleted", "C:\\DOCS\\?EPORT.TXT", "may hold its clusters",
+        "--any-writer", "--codepage 850", "--list", "--copy-all", "73 some not written"})
     EXPECT_NE(HELP.OUT.find(MENTIONED), std::string::npos) << MENTIONED;
   const RUNRESULT VERSION = RUNIT({"--version"});
   EXPECT_EQ(VERSION.STATUS, 0);
@@ -74,7 +79,8 @@ TEST_P(BOTHPROGRAMS, AnUnmappedDriveEndsAfterTheReportSayingHowToMapIt) {
   EXPECT_EQ(R.STATUS, 65);
   EXPECT_NE(R.OUT.find("Boot Sector for Drive D\r\n"), std::string::npos);
   EXPECT_NE(R.OUT.find("Drive D: is not mapped to a volume; map it with --drive D=IMAGE\r\n"),
-            std::string::npos) << R.OUT;
+            std::string::npos)
+      << R.OUT;
   EXPECT_TRUE(FOLDERNAMES(FOLDER).empty());
 }
 
@@ -90,6 +96,7 @@ TEST_P(BOTHPROGRAMS, APathOfMoreThanTwentyElementsIsRefused) {
   EXPECT_FALSE(FILEEXISTS(IN("OUT")));
 }
 
-INSTANTIATE_TEST_SUITE_P(PROGRAMS, BOTHPROGRAMS, ::testing::Values(FATFETCHPROGRAM, RECOVERPROGRAM));
+INSTANTIATE_TEST_SUITE_P(PROGRAMS, BOTHPROGRAMS,
+                         ::testing::Values(FATFETCHPROGRAM, RECOVERPROGRAM));
 
 }  // namespace

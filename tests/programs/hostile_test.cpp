@@ -26,27 +26,42 @@ struct FIELDCASE {
 TEST_F(HOSTILE, EveryBootSectorFieldAtZeroAndAtItsLargest) {
   const uint32_t ALL = 0xFFFFFFFF;
   const FIELDCASE CASES[] = {
-      {"BYTESPERSECTOR", 11, 2, 0, 65, 65},      {"BYTESPERSECTOR", 11, 2, ALL, 65, 65},
-      {"SECTORSPERCLUSTER", 13, 1, 0, 65, 65},   {"SECTORSPERCLUSTER", 13, 1, ALL, 1, 1},
-      {"RESERVEDSECTORS", 14, 2, 0, 1, 0},       {"RESERVEDSECTORS", 14, 2, ALL, 65, 74},
-      {"FATS", 16, 1, 0, 65, 65},                {"FATS", 16, 1, ALL, 65, 74},
-      {"ROOTDIRENTRIES", 17, 2, 0, 0, 65},       {"ROOTDIRENTRIES", 17, 2, ALL, 0, 1},
-      {"SMALLTOTALSECTORS", 19, 2, 0, 0, 0},    {"SMALLTOTALSECTORS", 19, 2, ALL, 0, 0},
-      {"MEDIA", 21, 1, 0, 0, 0},                 {"MEDIA", 21, 1, ALL, 0, 0},
-      {"SECTORSPERFAT", 22, 2, 0, 0, 65},        {"SECTORSPERFAT", 22, 2, ALL, 0, 74},
-      {"SECTORSPERTRACK", 24, 2, 0, 0, 0},       {"SECTORSPERTRACK", 24, 2, ALL, 0, 0},
-      {"HEADS", 26, 2, 0, 0, 0},                 {"HEADS", 26, 2, ALL, 0, 0},
-      {"HIDDENSECTORS", 28, 4, 0, 0, 0},         {"HIDDENSECTORS", 28, 4, ALL, 0, 0},
-      {"TOTALSECTORS", 32, 4, 0, 0, 0},         {"TOTALSECTORS", 32, 4, ALL, 0, 0},
+      {"BYTESPERSECTOR", 11, 2, 0, 65, 65},
+      {"BYTESPERSECTOR", 11, 2, ALL, 65, 65},
+      {"SECTORSPERCLUSTER", 13, 1, 0, 65, 65},
+      {"SECTORSPERCLUSTER", 13, 1, ALL, 1, 1},
+      {"RESERVEDSECTORS", 14, 2, 0, 1, 0},
+      {"RESERVEDSECTORS", 14, 2, ALL, 65, 74},
+      {"FATS", 16, 1, 0, 65, 65},
+      {"FATS", 16, 1, ALL, 65, 74},
+      {"ROOTDIRENTRIES", 17, 2, 0, 0, 65},
+      {"ROOTDIRENTRIES", 17, 2, ALL, 0, 1},
+      {"SMALLTOTALSECTORS", 19, 2, 0, 0, 0},
+      {"SMALLTOTALSECTORS", 19, 2, ALL, 0, 0},
+      {"MEDIA", 21, 1, 0, 0, 0},
+      {"MEDIA", 21, 1, ALL, 0, 0},
+      {"SECTORSPERFAT", 22, 2, 0, 0, 65},
+      {"SECTORSPERFAT", 22, 2, ALL, 0, 74},
+      {"SECTORSPERTRACK", 24, 2, 0, 0, 0},
+      {"SECTORSPERTRACK", 24, 2, ALL, 0, 0},
+      {"HEADS", 26, 2, 0, 0, 0},
+      {"HEADS", 26, 2, ALL, 0, 0},
+      {"HIDDENSECTORS", 28, 4, 0, 0, 0},
+      {"HIDDENSECTORS", 28, 4, ALL, 0, 0},
+      {"TOTALSECTORS", 32, 4, 0, 0, 0},
+      {"TOTALSECTORS", 32, 4, ALL, 0, 0},
       {"TOTALSECTORS below the data region", 32, 4, 100, 65, -1},
-      {"FATSIZE32", 36, 4, 0, 1, -1},            {"FATSIZE32", 36, 4, ALL, 65, -1},
-      {"ROOTCLUSTER", 44, 4, 0, 0, -1},          {"ROOTCLUSTER", 44, 4, ALL, 0, -1},
+      {"FATSIZE32", 36, 4, 0, 1, -1},
+      {"FATSIZE32", 36, 4, ALL, 65, -1},
+      {"ROOTCLUSTER", 44, 4, 0, 0, -1},
+      {"ROOTCLUSTER", 44, 4, ALL, 0, -1},
   };
   for (const FATKIND KIND : {FAT32, FAT16}) {
     for (const FIELDCASE& C : CASES) {
       const int EXPECTED = KIND == FAT32 ? C.FATFETCH : C.RECOVER;
       if (EXPECTED < 0) continue;
-      SCOPED_TRACE(std::string(C.FIELD) + " = " + std::to_string(C.VALUE) + (KIND == FAT32 ? ", fatfetch" : ", recover"));
+      SCOPED_TRACE(std::string(C.FIELD) + " = " + std::to_string(C.VALUE) +
+                   (KIND == FAT32 ? ", fatfetch" : ", recover"));
       VOLUMESHAPE SHAPE;
       SHAPE.KIND = KIND;
       SHAPE.TOTALSECTORS = 8192;
@@ -93,7 +108,8 @@ TEST_P(LOOPS, SlotsThatPointBackAreWalkedAsDeepAsThePath) {
   EXPECT_EQ(FETCH(V, SELF + "\\F.TXT").STATUS, 0);
   EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA));
   EXPECT_EQ(FETCH(V, SELF + "\\SELF\\F.TXT").STATUS, 64);  // 21 elements
-  for (const char* PATH : {"C:\\DIR\\ZERO\\F.TXT", "C:\\DIR\\ONE\\F.TXT", "C:\\DIR\\ONE\\ONE\\ONE"}) {
+  for (const char* PATH :
+       {"C:\\DIR\\ZERO\\F.TXT", "C:\\DIR\\ONE\\F.TXT", "C:\\DIR\\ONE\\ONE\\ONE"}) {
     const RUNRESULT R = FETCH(V, PATH);
     EXPECT_EQ(R.STATUS, 1) << PATH;
     EXPECT_EQ(AFTERREPORT(R), "Can't Find the File\r\n") << PATH;
@@ -169,10 +185,12 @@ TEST_F(HOSTILE, AnMBRWhosePartitionRunsPastTheImagesEnd) {
   VOLUMESHAPE SHAPE;
   const VOLUME INSIDE = NEWVOLUME(SHAPE);
   SAVEDISK(IN("disk.img"), 3000, {{0x0C, 2048, 8192, &INSIDE}});  // 8192 sectors claimed, 952 there
-  const RUNRESULT WHOLE = RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img", "C:\\A.TXT", "out"}, FOLDER);
+  const RUNRESULT WHOLE =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img", "C:\\A.TXT", "out"}, FOLDER);
   EXPECT_EQ(WHOLE.STATUS, 65);  // no partition taken: sector 0 is judged as a boot sector
   EXPECT_NE(WHOLE.OUT.find("its sectors are 0 bytes, not 512"), std::string::npos);
-  const RUNRESULT ASKED = RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img@1", "C:\\A.TXT", "out"}, FOLDER);
+  const RUNRESULT ASKED =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img@1", "C:\\A.TXT", "out"}, FOLDER);
   EXPECT_EQ(ASKED.STATUS, 64);
   EXPECT_NE(ASKED.ERR.find("no partition 1"), std::string::npos) << ASKED.ERR;
 }
@@ -190,7 +208,8 @@ TEST_F(HOSTILE, ABlockDeviceIsReadLikeAnImage) {
   if (LOOP.STATUS != 0) GTEST_SKIP() << "no loop device here (losetup: " << LOOP.ERR << ")";
   const std::string DEVICE = LOOP.OUT.substr(0, LOOP.OUT.find('\n'));
   const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=" + DEVICE, "C:\\F.BIN", "out"}, FOLDER);
-  const RUNRESULT ONTOITSELF = RUN(FATFETCHPROGRAM, {"--drive", "C=" + DEVICE, "C:\\F.BIN", DEVICE}, FOLDER);
+  const RUNRESULT ONTOITSELF =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=" + DEVICE, "C:\\F.BIN", DEVICE}, FOLDER);
   RUN("losetup", {"--detach", DEVICE}, FOLDER);
   EXPECT_EQ(R.STATUS, 0);
   EXPECT_EQ(READFILE(IN("out")), BYTESTEXT(DATA));

@@ -23,7 +23,8 @@ class INTEROP32 : public TEMPFOLDERTEST, public ::testing::WithParamInterface<in
   void EXPECTFETCHED(const std::string& TYPED, const std::vector<uint8_t>& DATA) {
     const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", TYPED, "out.bin"}, FOLDER);
     EXPECT_EQ(R.STATUS, 0) << TYPED << "\n" << R.OUT;
-    EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n") << TYPED;  // nothing after the report
+    EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n")
+        << TYPED;  // nothing after the report
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA)) << TYPED;
   }
 };
@@ -32,7 +33,8 @@ class INTEROP32 : public TEMPFOLDERTEST, public ::testing::WithParamInterface<in
 TEST_P(INTEROP32, EveryContiguousFileComesBackWithBothFATsZeroed) {
   const int CLUSTER = GetParam();
   const uint64_t SIZE = CLUSTER == 1 ? 40ull << 20 : CLUSTER == 8 ? 300ull << 20 : 2200ull << 20;
-  FORMAT(IN("v.img"), SIZE, {"-F", "32", "-s", std::to_string(CLUSTER), "-i", "1234ABCD", "-n", "INTEROP"});
+  FORMAT(IN("v.img"), SIZE,
+         {"-F", "32", "-s", std::to_string(CLUSTER), "-i", "1234ABCD", "-n", "INTEROP"});
   MMD(IN("v.img"), "::/D1");
   MMD(IN("v.img"), "::/D1/D2");
   MMD(IN("v.img"), "::/D1/D2/D3");
@@ -55,7 +57,8 @@ TEST_P(INTEROP32, EveryContiguousFileComesBackWithBothFATsZeroed) {
     if (!TREE[I].TYPED.empty()) EXPECTFETCHED(TREE[I].TYPED, DATA[I]);
 
   // A name that is not there: the root scan reads the data region to the volume's end.
-  const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\NOT\\THERE.BIN", "out.bin"}, FOLDER);
+  const RUNRESULT R =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\NOT\\THERE.BIN", "out.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(R.OUT.substr(R.OUT.size() - 21), "Can't Find the File\r\n");
 }
@@ -74,8 +77,8 @@ TEST_F(INTEROP32, ARootEntryInALaterRootClusterIsStillFound) {
   }
   const std::vector<uint8_t> BOOT = SECTORAT(IN("v.img"), 0);
   ZEROFATS(IN("v.img"));
-  const RUNRESULT LOST = RUN("mcopy", {"-n", "-i", IN("v.img"), "::/FILE39.BIN", IN("mcopy.bin")}, FOLDER,
-                             {"MTOOLS_SKIP_CHECK=1"});
+  const RUNRESULT LOST = RUN("mcopy", {"-n", "-i", IN("v.img"), "::/FILE39.BIN", IN("mcopy.bin")},
+                             FOLDER, {"MTOOLS_SKIP_CHECK=1"});
   EXPECT_NE(READFILE(IN("mcopy.bin")), BYTESTEXT(LAST));
   EXPECTFETCHED("C:\\FILE39.BIN", LAST);
   EXPECT_EQ(BOOT[13], 1);

@@ -31,7 +31,8 @@ std::vector<LISTED> PARSELISTING(const std::string& FOLDER, const std::string& J
       "  assert list(o)[:12] == ['path','fetch','short','long','kind','state','size','cluster',"
       "'attributes','modified','inside','overlaps'], list(o)\n"
       "  f = lambda v: '\\x1e' if v is None else str(v)\n"
-      "  print('\\x1f'.join(f(o[k]) for k in ['path','fetch','short','long','kind','state','size','cluster'])"
+      "  print('\\x1f'.join(f(o[k]) for k in "
+      "['path','fetch','short','long','kind','state','size','cluster'])"
       " + '\\x1f' + str(o.get('overwritten', False)))\n";
   const RUNRESULT R = RUN("python3", {"-c", SCRIPT, FOLDER + "/listing.json"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << "the listing is not JSON line by line: " << R.ERR;
@@ -42,11 +43,17 @@ std::vector<LISTED> PARSELISTING(const std::string& FOLDER, const std::string& J
     std::vector<std::string> F;
     std::string LINE = R.OUT.substr(AT, END - AT), PART;
     for (const char C : LINE) {
-      if (C == '\x1f') { F.push_back(PART); PART.clear(); } else PART += C;
+      if (C == '\x1f') {
+        F.push_back(PART);
+        PART.clear();
+      } else PART += C;
     }
     F.push_back(PART);
     AT = END + 1;
-    if (F.size() != 9) { ADD_FAILURE() << LINE; continue; }
+    if (F.size() != 9) {
+      ADD_FAILURE() << LINE;
+      continue;
+    }
     LISTED L;
     L.PATH = F[0];
     L.HASFETCH = F[1] != "\x1e";
@@ -67,9 +74,11 @@ std::vector<LISTED> PARSELISTING(const std::string& FOLDER, const std::string& J
 
 // Where --copy-all OUTDIR puts the entry at PATH: each element by the name of the entry that
 // stands there (its long name, else its short name).
-std::string COPYPLACE(const std::vector<LISTED>& ALL, const std::string& OUTDIR, const std::string& PATH) {
+std::string COPYPLACE(const std::vector<LISTED>& ALL, const std::string& OUTDIR,
+                      const std::string& PATH) {
   std::map<std::string, std::string> HOSTNAMES;
-  for (const LISTED& L : ALL) HOSTNAMES[L.PATH] = L.HASLONG ? L.LONG : L.PATH.substr(L.PATH.rfind('\\') + 1);
+  for (const LISTED& L : ALL)
+    HOSTNAMES[L.PATH] = L.HASLONG ? L.LONG : L.PATH.substr(L.PATH.rfind('\\') + 1);
   std::string PLACE = OUTDIR, SOFAR = PATH.substr(0, 2);
   size_t AT = 3;
   while (AT <= PATH.size()) {
@@ -85,7 +94,7 @@ std::string COPYPLACE(const std::vector<LISTED>& ALL, const std::string& OUTDIR,
 struct TREEFILE {
   const char* DOSPATH;  // for mtools
   size_t SIZE;
-  bool INROOT;          // its slot is in the root: a quick format clears it
+  bool INROOT;  // its slot is in the root: a quick format clears it
 };
 
 // A card as a camera and a computer leave it: folders, long names, a folder that grew after other
@@ -115,7 +124,8 @@ struct INTEROPCASE {
 
 std::ostream& operator<<(std::ostream& OUT, const INTEROPCASE& C) { return OUT << C.WHAT; }
 
-class INVENTORYINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<INTEROPCASE> {};
+class INVENTORYINTEROP : public TEMPFOLDERTEST,
+                         public ::testing::WithParamInterface<INTEROPCASE> {};
 
 TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFetchesIt) {
   const INTEROPCASE& C = GetParam();
@@ -156,11 +166,12 @@ TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFe
     MCOPY(IMAGE, IN("host.bin"), DOSPATH);
     GONE[std::string(DOSPATH).substr(std::string(DOSPATH).rfind('/') + 1)] = DATA;
   }
-  for (const auto& [NAME, DATA] : GONE) MDEL(IMAGE, (NAME == "Gone note.txt" ? "::/DOCS/" : "::/DCIM/100CANON/") + NAME);
+  for (const auto& [NAME, DATA] : GONE)
+    MDEL(IMAGE, (NAME == "Gone note.txt" ? "::/DOCS/" : "::/DCIM/100CANON/") + NAME);
   if (!C.FAT32) ZEROCREATIONSTAMPS(IMAGE);  // recover takes entries as plain DOS writes them
   // Which files are contiguous, by the FAT, before it goes.
-  const RUNRESULT CHAINS = RUN("mshowfat", {"-i", IMAGE, "::/DCIM/100CANON/*", "::/DOCS/*", "::/*"}, FOLDER,
-                               {"MTOOLS_SKIP_CHECK=1"});
+  const RUNRESULT CHAINS = RUN("mshowfat", {"-i", IMAGE, "::/DCIM/100CANON/*", "::/DOCS/*", "::/*"},
+                               FOLDER, {"MTOOLS_SKIP_CHECK=1"});
   for (auto& [NAME, WANTED] : EXPECTED) {
     const size_t AT = CHAINS.OUT.find("/" + NAME + " <");
     if (AT == std::string::npos) continue;  // an empty file has no chain
@@ -168,16 +179,25 @@ TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFe
     if (CHAIN.find(',') != std::string::npos) WANTED = false;
   }
   if (C.QUICKFORMAT) {
-    const RUNRESULT AGAIN = RUN("mkfs.fat", [&] { auto A = GEOMETRY; A.push_back(IMAGE); return A; }(), FOLDER);
+    const RUNRESULT AGAIN = RUN(
+        "mkfs.fat",
+        [&] {
+          auto A = GEOMETRY;
+          A.push_back(IMAGE);
+          return A;
+        }(),
+        FOLDER);
     ASSERT_EQ(AGAIN.STATUS, 0) << AGAIN.ERR;
   } else {
     ZEROFATS(IMAGE);
   }
 
-  const RUNRESULT LISTING = RUN(C.PROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  const RUNRESULT LISTING =
+      RUN(C.PROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
   ASSERT_EQ(LISTING.STATUS, 0) << LISTING.ERR;
   const std::vector<LISTED> ALL = PARSELISTING(FOLDER, LISTING.OUT);
-  const RUNRESULT COPY = RUN(C.PROGRAM, {"--drive", "C=v.img", "--copy-all", "C:\\", "out"}, FOLDER);
+  const RUNRESULT COPY =
+      RUN(C.PROGRAM, {"--drive", "C=v.img", "--copy-all", "C:\\", "out"}, FOLDER);
   EXPECT_TRUE(COPY.STATUS == 0 || COPY.STATUS == 74) << COPY.ERR;
   EXPECT_EQ(COPY.OUT, "");
 
@@ -210,22 +230,27 @@ TEST_P(INVENTORYINTEROP, EveryContiguousFileIsListedAndCopiedAndEveryFetchPathFe
 
   // With --deleted the deleted files are listed and copied too, and every fetch path, given to
   // the one-file command with --deleted, fetches the bytes the bulk copy wrote for its entry.
-  const RUNRESULT WITHDELETED = RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
+  const RUNRESULT WITHDELETED =
+      RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
   ASSERT_EQ(WITHDELETED.STATUS, 0) << WITHDELETED.ERR;
   const std::vector<LISTED> EVERY = PARSELISTING(FOLDER, WITHDELETED.OUT);
-  const RUNRESULT COPYDELETED = RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", "--copy-all", "C:\\", "dout"}, FOLDER);
+  const RUNRESULT COPYDELETED =
+      RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", "--copy-all", "C:\\", "dout"}, FOLDER);
   EXPECT_TRUE(COPYDELETED.STATUS == 0 || COPYDELETED.STATUS == 74) << COPYDELETED.ERR;
   size_t DELETEDFETCHED = 0;
   for (const LISTED& L : EVERY) {
     if (L.KIND != "file" || !L.HASFETCH) continue;
     SCOPED_TRACE(L.PATH + " by " + L.FETCH + " with --deleted");
-    const RUNRESULT ONE = RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", L.FETCH, "one.bin"}, FOLDER);
+    const RUNRESULT ONE =
+        RUN(C.PROGRAM, {"--drive", "C=v.img", "--deleted", L.FETCH, "one.bin"}, FOLDER);
     EXPECT_TRUE(ONE.STATUS == 0 || ONE.STATUS == 74) << ONE.OUT;
     EXPECT_TRUE(READFILE(IN("one.bin")) == READFILE(COPYPLACE(EVERY, IN("dout"), L.PATH)));
     unlink(IN("one.bin").c_str());
     if (L.STATE != "deleted") continue;
     ++DELETEDFETCHED;
-    EXPECT_TRUE(GONE.count(L.LONG) && READFILE(COPYPLACE(EVERY, IN("dout"), L.PATH)) == GONE.at(L.LONG)) << L.LONG;
+    EXPECT_TRUE(GONE.count(L.LONG) &&
+                READFILE(COPYPLACE(EVERY, IN("dout"), L.PATH)) == GONE.at(L.LONG))
+        << L.LONG;
   }
   EXPECT_EQ(DELETEDFETCHED, C.DELETEDFETCHES);
 }

@@ -21,7 +21,7 @@ struct OUTCOMECASE {
   const char* WHAT;
   std::vector<std::string> ARGUMENTS;
   int STATUS;
-  const char* ERR;   // a part of stderr
+  const char* ERR;  // a part of stderr
 };
 
 // DOCS\GOOD.TXT is whole; DOCS\LONG.BIN says it is larger than the volume; DOCS\INTO.BIN runs
@@ -30,7 +30,8 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
   VOLUME V = NEW();
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
-  const DIRTYPE INTO = PLAINSLOT("INTO    BIN", 0x20, V.NEXTCLUSTER, 3 * 512 * V.SHAPE.SECTORSPERCLUSTER);
+  const DIRTYPE INTO =
+      PLAINSLOT("INTO    BIN", 0x20, V.NEXTCLUSTER, 3 * 512 * V.SHAPE.SECTORSPERCLUSTER);
   ALLOCATE(V, 1);
   ADDFILE(V, DOCS, "GOOD.TXT", PATTERN(1000, 1));
   ADDSLOT(V, DOCS, INTO);
@@ -41,12 +42,23 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
       {"a listing of what is there", {"--list", "C:\\"}, 0, ""},
       {"a listing of one folder", {"--list", "--json", "C:\\DOCS"}, 0, ""},
       {"a path that holds nothing", {"--list", "C:\\NOPE"}, 1, "nothing found at C:\\NOPE"},
-      {"a copy of a path that holds nothing", {"--copy-all", "C:\\DOCS\\NOPE", "out"}, 1, "nothing found"},
+      {"a copy of a path that holds nothing",
+       {"--copy-all", "C:\\DOCS\\NOPE", "out"},
+       1,
+       "nothing found"},
       {"a drive with no volume", {"--list", "D:\\"}, 65, "Drive D: is not mapped"},
-      {"a copy of a whole file", {"--copy-all", "C:\\DOCS\\GOOD.TXT", "good"}, 0, "copied 1 file (1,000 bytes)"},
+      {"a copy of a whole file",
+       {"--copy-all", "C:\\DOCS\\GOOD.TXT", "good"},
+       0,
+       "copied 1 file (1,000 bytes)"},
       {"a copy with a file past the end and one running into another",
-       {"--copy-all", "C:\\DOCS", "docs"}, 74, "1 file lies past the volume's end"},
-      {"the copy says which runs into another", {"--copy-all", "C:\\DOCS", "docs2"}, 74, "1 file runs into another"},
+       {"--copy-all", "C:\\DOCS", "docs"},
+       74,
+       "1 file lies past the volume's end"},
+      {"the copy says which runs into another",
+       {"--copy-all", "C:\\DOCS", "docs2"},
+       74,
+       "1 file runs into another"},
       {"--list takes one path", {"--list", "C:\\", "extra"}, 64, "--list wants one path"},
       {"--copy-all takes a folder", {"--copy-all", "C:\\"}, 64, "--copy-all wants"},
   };
@@ -55,16 +67,19 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
     const RUNRESULT R = RUNWITH(C.ARGUMENTS);
     EXPECT_EQ(R.STATUS, C.STATUS) << R.ERR;
     EXPECT_NE(R.ERR.find(C.ERR), std::string::npos) << R.ERR;
-    if (C.ARGUMENTS[0] == "--copy-all") {
-      EXPECT_EQ(R.OUT, "");
-    }
+    if (C.ARGUMENTS[0] == "--copy-all") { EXPECT_EQ(R.OUT, ""); }
   }
   EXPECT_TRUE(READFILE(IN("good/GOOD.TXT")) == BYTESTEXT(PATTERN(1000, 1)));
   const RUNRESULT JSON = RUNWITH({"--list", "--json", "C:\\DOCS"});
-  EXPECT_NE(JSON.OUT.find("\"path\": \"C:\\\\DOCS\\\\LONG.BIN\", \"fetch\": \"C:\\\\DOCS\\\\LONG.BIN\""), std::string::npos);
+  EXPECT_NE(
+      JSON.OUT.find("\"path\": \"C:\\\\DOCS\\\\LONG.BIN\", \"fetch\": \"C:\\\\DOCS\\\\LONG.BIN\""),
+      std::string::npos);
   EXPECT_NE(JSON.OUT.find("\"inside\": false"), std::string::npos) << JSON.OUT;
-  EXPECT_NE(JSON.OUT.find("\"overlaps\": " + std::to_string(WORDVALUE(INTO.CLUSTER) + 1)), std::string::npos) << JSON.OUT;
-  EXPECT_EQ(JSON.OUT.rfind("{\"path\": \"C:\\\\DOCS\", ", 0), 0u) << "the folder first: " << JSON.OUT;
+  EXPECT_NE(JSON.OUT.find("\"overlaps\": " + std::to_string(WORDVALUE(INTO.CLUSTER) + 1)),
+            std::string::npos)
+      << JSON.OUT;
+  EXPECT_EQ(JSON.OUT.rfind("{\"path\": \"C:\\\\DOCS\", ", 0), 0u)
+      << "the folder first: " << JSON.OUT;
 }
 
 // A deleted file whose first cluster a live file took: listed as overwritten, left out of the bulk
@@ -89,16 +104,19 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
   EXPECT_EQ(PLAIN.OUT.find("deleted"), std::string::npos) << "without --deleted nothing changes";
   const RUNRESULT LIST = RUNWITH({"--deleted", "--list", "--json", "C:\\"});
   // Its '?' path fetches it, with --deleted: the first slot of that name in its folder.
-  EXPECT_NE(LIST.OUT.find("\"path\": \"C:\\\\DOCS\\\\?EUSED.TXT\", \"fetch\": \"C:\\\\DOCS\\\\?EUSED.TXT\", "
-                          "\"short\": \"?EUSED.TXT\""),
-            std::string::npos) << LIST.OUT;
+  EXPECT_NE(LIST.OUT.find(
+                "\"path\": \"C:\\\\DOCS\\\\?EUSED.TXT\", \"fetch\": \"C:\\\\DOCS\\\\?EUSED.TXT\", "
+                "\"short\": \"?EUSED.TXT\""),
+            std::string::npos)
+      << LIST.OUT;
   EXPECT_NE(LIST.OUT.find("\"state\": \"deleted\""), std::string::npos);
   EXPECT_NE(LIST.OUT.find("\"overwritten\": true"), std::string::npos) << LIST.OUT;
   EXPECT_NE(LIST.OUT.find("\"overwritten\": false"), std::string::npos) << LIST.OUT;
 
   const RUNRESULT BULK = RUNWITH({"--deleted", "--copy-all", "C:\\", "all"});
   EXPECT_EQ(BULK.STATUS, 0) << BULK.ERR;
-  EXPECT_NE(BULK.ERR.find("1 deleted file skipped: its first cluster is another entry's now"), std::string::npos)
+  EXPECT_NE(BULK.ERR.find("1 deleted file skipped: its first cluster is another entry's now"),
+            std::string::npos)
       << BULK.ERR;
   EXPECT_FALSE(FILEEXISTS(IN("all/DOCS/_EUSED.TXT")));
   EXPECT_TRUE(READFILE(IN("all/DOCS/_HOLE.TXT")) == BYTESTEXT(PATTERN(700, 2)));
@@ -114,7 +132,8 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
                  {"C:\\DOCS\\?EUSED.TXT", BYTESTEXT(PATTERN(600, 1))}};
   for (const auto& F : FETCHES) {
     SCOPED_TRACE(F.FETCH);
-    EXPECT_NE(LIST.OUT.find(std::string("\"fetch\": \"") + "C:\\\\DOCS\\\\" + (F.FETCH + 8) + "\""), std::string::npos)
+    EXPECT_NE(LIST.OUT.find(std::string("\"fetch\": \"") + "C:\\\\DOCS\\\\" + (F.FETCH + 8) + "\""),
+              std::string::npos)
         << LIST.OUT;
     const RUNRESULT FETCHED = RUNWITH({"--deleted", F.FETCH, "fetched.bin"});
     EXPECT_EQ(FETCHED.STATUS, 0) << FETCHED.ERR;
@@ -140,7 +159,8 @@ TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnByte
   ADDFILE(V, LATER, "OTHER.TXT", PATTERN(700, 3));
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
-  const RUNRESULT LIST = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  const RUNRESULT LIST =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
   ASSERT_EQ(LIST.STATUS, 0) << LIST.ERR;
   const std::string FOUND = "C:\\\\FOUND.000\\\\DIR" + std::to_string(LATER.CLUSTER) + "\\\\";
   struct SEEN {
@@ -149,24 +169,29 @@ TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnByte
     int SEED, SIZE;           // the bytes the fetch path gives: PATTERN(SIZE, SEED)
   };
   const SEEN CASES[] = {
-      {"DIR1's file by its folder", "C:\\\\DIR1\\\\README.TXT", "\"C:\\\\DIR1\\\\README.TXT\"", 1, 900},
+      {"DIR1's file by its folder", "C:\\\\DIR1\\\\README.TXT", "\"C:\\\\DIR1\\\\README.TXT\"", 1,
+       900},
       // Two slots of the name on the volume: the listing gives no path it cannot be sure of.
       {"the namesake in the root's later cluster: no path", FOUND + "README.TXT", "null", 0, 0},
       {"its neighbour by the root scan", FOUND + "OTHER.TXT", "\"C:\\\\OTHER.TXT\"", 3, 700},
   };
   for (const SEEN& C : CASES) {
     SCOPED_TRACE(C.WHAT);
-    EXPECT_NE(LIST.OUT.find("{\"path\": \"" + C.PATH + "\", \"fetch\": " + C.FETCH + ","), std::string::npos) << LIST.OUT;
+    EXPECT_NE(LIST.OUT.find("{\"path\": \"" + C.PATH + "\", \"fetch\": " + C.FETCH + ","),
+              std::string::npos)
+        << LIST.OUT;
     if (C.SIZE == 0) continue;
     std::string TYPED = C.FETCH.substr(1, C.FETCH.size() - 2);
-    for (size_t AT = 0; (AT = TYPED.find("\\\\", AT)) != std::string::npos; ++AT) TYPED.erase(AT, 1);
+    for (size_t AT = 0; (AT = TYPED.find("\\\\", AT)) != std::string::npos; ++AT)
+      TYPED.erase(AT, 1);
     const RUNRESULT ONE = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", TYPED, "one.bin"}, FOLDER);
     EXPECT_EQ(ONE.STATUS, 0);
     EXPECT_TRUE(READFILE(IN("one.bin")) == BYTESTEXT(PATTERN(size_t(C.SIZE), uint32_t(C.SEED))));
   }
   // The one-file command for C:\README.TXT sets DIR1's aside and gives the root's own; that the
   // listing names no path for it is the safe side.
-  const RUNRESULT ROOTS = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "root.bin"}, FOLDER);
+  const RUNRESULT ROOTS =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "root.bin"}, FOLDER);
   EXPECT_EQ(ROOTS.STATUS, 0);
   EXPECT_TRUE(READFILE(IN("root.bin")) == BYTESTEXT(PATTERN(800, 2)));
 }
@@ -183,24 +208,36 @@ TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
   MCOPY(IMAGE, IN("host.bin"), "::/DOCS/KEEP.TXT");
   MDEL(IMAGE, "::/DOCS/Quarterly report.txt");
   ZEROFATS(IMAGE);
-  const RUNRESULT LIST = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
-  EXPECT_NE(LIST.OUT.find("\"path\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", \"fetch\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", "
-                          "\"short\": \"QUARTE~1.TXT\", "
-                          "\"long\": \"Quarterly report.txt\""),
-            std::string::npos) << LIST.OUT;
-  const RUNRESULT HUMAN = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "C:\\DOCS"}, FOLDER);
-  EXPECT_NE(HUMAN.OUT.find("C:\\DOCS\\?UARTE~1.TXT  \"Quarterly report.txt\"  [deleted; restored QUARTE~1.TXT"),
-            std::string::npos) << HUMAN.OUT;
-  const RUNRESULT COPY = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--copy-all", "C:\\", "out"}, FOLDER);
+  const RUNRESULT LIST =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
+  EXPECT_NE(
+      LIST.OUT.find(
+          "\"path\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", \"fetch\": \"C:\\\\DOCS\\\\?UARTE~1.TXT\", "
+          "\"short\": \"QUARTE~1.TXT\", "
+          "\"long\": \"Quarterly report.txt\""),
+      std::string::npos)
+      << LIST.OUT;
+  const RUNRESULT HUMAN =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "C:\\DOCS"}, FOLDER);
+  EXPECT_NE(
+      HUMAN.OUT.find(
+          "C:\\DOCS\\?UARTE~1.TXT  \"Quarterly report.txt\"  [deleted; restored QUARTE~1.TXT"),
+      std::string::npos)
+      << HUMAN.OUT;
+  const RUNRESULT COPY = RUN(
+      FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--copy-all", "C:\\", "out"}, FOLDER);
   EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
   EXPECT_NE(COPY.ERR.find("1 of them deleted"), std::string::npos) << COPY.ERR;
   EXPECT_TRUE(READFILE(IN("out/DOCS/Quarterly report.txt")) == DATA);
   EXPECT_TRUE(READFILE(IN("out/DOCS/KEEP.TXT")) == DATA);
   // Its fetch path needs --deleted, and then gives the bytes the bulk copy wrote.
-  const RUNRESULT ONE = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "C:\\DOCS\\?UARTE~1.TXT", "one.bin"}, FOLDER);
+  const RUNRESULT ONE =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "C:\\DOCS\\?UARTE~1.TXT", "one.bin"},
+          FOLDER);
   EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;
   EXPECT_TRUE(READFILE(IN("one.bin")) == READFILE(IN("out/DOCS/Quarterly report.txt")));
-  const RUNRESULT PLAIN = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DOCS\\?UARTE~1.TXT", "plain.bin"}, FOLDER);
+  const RUNRESULT PLAIN =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DOCS\\?UARTE~1.TXT", "plain.bin"}, FOLDER);
   EXPECT_EQ(PLAIN.STATUS, 1) << "without --deleted the deleted slot is passed over";
 }
 

@@ -24,7 +24,8 @@ DIRECTORY LATERROOTCLUSTER(VOLUME& V) {
 
 // Fills D with plausible empty files up to SLOTS slots: a full cluster has no end slot.
 void FILLTO(VOLUME& V, DIRECTORY& D, const uint32_t& SLOTS) {
-  while (D.NEXTSLOT < SLOTS) ADDSLOT(V, D, PLAINSLOT(STOREDNAME("F" + std::to_string(D.NEXTSLOT)), 0x20, 0, 0));
+  while (D.NEXTSLOT < SLOTS)
+    ADDSLOT(V, D, PLAINSLOT(STOREDNAME("F" + std::to_string(D.NEXTSLOT)), 0x20, 0, 0));
 }
 
 const std::vector<uint8_t> FOLDERS = PATTERN(700, 1), ROOTS = PATTERN(900, 2);
@@ -46,10 +47,10 @@ DIRECTORY DATAWITHADETACHEDCLUSTER(VOLUME& V, DIRECTORY& DATA2) {
 struct ROOTCASE {
   const char* WHAT;
   std::function<void(VOLUME&)> BUILD;  // on a FAT32 volume of 512-byte clusters
-  const std::vector<uint8_t>* COPIED;   // the file that comes out
+  const std::vector<uint8_t>* COPIED;  // the file that comes out
   int STATUS;
-  const char* ERR;                      // words the stderr must hold ("" for none beyond the copy line)
-  const char* NOTERR;                   // words it must not hold
+  const char* ERR;     // words the stderr must hold ("" for none beyond the copy line)
+  const char* NOTERR;  // words it must not hold
 };
 
 TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
@@ -103,11 +104,12 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
        [](VOLUME& V) {
          DIRECTORY ROOT = ROOTDIRECTORY(V);
          DIRECTORY OLD = ADDDIRECTORY(V, ROOT, "OLD");
-         FILLTO(V, OLD, 16);  // full: its run would go on into the next cluster
+         FILLTO(V, OLD, 16);                     // full: its run would go on into the next cluster
          DIRECTORY LATER = LATERROOTCLUSTER(V);  // the old root's later cluster, right after it
          ADDFILE(V, LATER, "README.TXT", ROOTS);
          ADDSLOT(V, LATER, PLAINSLOT(STOREDNAME("OLD"), DIRECTORYBIT, OLD.CLUSTER, 0));
-         PUTBYTES(V, SLOTOFFSET(V, ROOT, 0), std::vector<uint8_t>(512, 0));  // the format's empty root
+         PUTBYTES(V, SLOTOFFSET(V, ROOT, 0),
+                  std::vector<uint8_t>(512, 0));  // the format's empty root
        },
        &ROOTS, 0, "copied C:\\README.TXT", "folder's"},
   };
@@ -118,14 +120,13 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
     WIPEFATS(V);
     SAVEVOLUME(V, IN("v.img"));
     unlink(IN("out.bin").c_str());
-    const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "out.bin"}, FOLDER);
+    const RUNRESULT R =
+        RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "out.bin"}, FOLDER);
     EXPECT_EQ(R.STATUS, C.STATUS) << R.ERR;
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(*C.COPIED));
     EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n");  // stdout as ever
     EXPECT_NE(R.ERR.find(C.ERR), std::string::npos) << R.ERR;
-    if (*C.NOTERR) {
-      EXPECT_EQ(R.ERR.find(C.NOTERR), std::string::npos) << R.ERR;
-    }
+    if (*C.NOTERR) { EXPECT_EQ(R.ERR.find(C.NOTERR), std::string::npos) << R.ERR; }
   }
 }
 
@@ -136,7 +137,8 @@ TEST_F(NAMESAKE, OnARealVolumeTheRootsOwnEntryAndAFoldersAreTold) {
     WRITEFILE(IN("host.bin"), BYTESTEXT(DATA));
     MCOPY(IN("v.img"), IN("host.bin"), DOSPATH);
   };
-  for (int N = 1; N <= 14; ++N) PUT("::/FILE" + std::to_string(N) + ".BIN", PATTERN(100, N));  // label + 14
+  for (int N = 1; N <= 14; ++N)
+    PUT("::/FILE" + std::to_string(N) + ".BIN", PATTERN(100, N));  // label + 14
   MMD(IN("v.img"), "::/DIR1");  // the 16th slot of the root's first cluster
   PUT("::/DIR1/README.TXT", FOLDERS);
   PUT("::/README.TXT", ROOTS);  // the root grows into a later cluster
@@ -165,7 +167,8 @@ TEST_F(NAMESAKE, OnARealVolumeTheRootsOwnEntryAndAFoldersAreTold) {
 
 // A quick format leaves the old tree: an old folder's file still comes back by its old path.
 TEST_F(NAMESAKE, AfterAQuickFormatTheOldFoldersFilesAreFound) {
-  const std::vector<std::string> FORMATTING = {"-F", "32", "-s", "1", "-i", "1234ABCD", "-n", "CARD"};
+  const std::vector<std::string> FORMATTING = {"-F", "32",       "-s", "1",
+                                               "-i", "1234ABCD", "-n", "CARD"};
   FORMAT(IN("v.img"), 40ull << 20, FORMATTING);
   for (int N = 1; N <= 15; ++N) {
     WRITEFILE(IN("host.bin"), BYTESTEXT(PATTERN(100, N)));
@@ -179,7 +182,9 @@ TEST_F(NAMESAKE, AfterAQuickFormatTheOldFoldersFilesAreFound) {
   std::vector<std::string> AGAIN = FORMATTING;
   AGAIN.push_back(IN("v.img"));
   ASSERT_EQ(RUN("mkfs.fat", AGAIN, FOLDER).STATUS, 0);  // in place: the quick format
-  const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DCIM\\100PHOTO\\IMG_0001.JPG", "out.bin"}, FOLDER);
+  const RUNRESULT R =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DCIM\\100PHOTO\\IMG_0001.JPG", "out.bin"},
+          FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.ERR;
   EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(PHOTO));
 }
@@ -199,7 +204,9 @@ TEST_P(FOLDERNEIGHBOUR, ASearchEndsAtAnotherDirectorysHead) {
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(AFTERREPORT(R), "Can't Find the File\r\n");
   EXPECT_NE(R.ERR.find("C:\\DIR1 was read up to cluster " + std::to_string(DIR2.CLUSTER) +
-                       ", where another folder begins"), std::string::npos) << R.ERR;
+                       ", where another folder begins"),
+            std::string::npos)
+      << R.ERR;
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
   EXPECT_EQ(FETCH(V, "C:\\DIR2\\X.TXT").STATUS, 0);
 }
@@ -218,15 +225,18 @@ TEST_P(OUTSIDE, SectorsOutsideTheDataRegionAreZerosCountedAndTold) {
     const char* WHAT;
     uint32_t CLUSTER;
     uint32_t SIZE;
-    uint32_t ZEROS;      // sectors written as zeros
-    uint32_t READFROM;   // the file's byte from which its bytes are the volume's (SIZE: none)
+    uint32_t ZEROS;     // sectors written as zeros
+    uint32_t READFROM;  // the file's byte from which its bytes are the volume's (SIZE: none)
     const char* ERR;
   } CASES[] = {
-      {"cluster 0", 0, 3000, 4, 2048, "names cluster 0, which lies in front of the data region: the first 2,048 bytes"},
-      {"cluster 1", 1, 700, 2, 700, "names cluster 1, which lies in front of the data region: the first 700 bytes"},
-      {"past the volume's end", BIG ? 60000u : 65000u, 5000, 10, 5000, "the file runs past the volume's end (sector 8,192) at byte 0"},
-      {"past the end, kept modulo 2^32 it would be cluster 102", BIG ? 0x80000066u : 65535u, 5000, 10, 5000,
-       "runs past the volume's end"},
+      {"cluster 0", 0, 3000, 4, 2048,
+       "names cluster 0, which lies in front of the data region: the first 2,048 bytes"},
+      {"cluster 1", 1, 700, 2, 700,
+       "names cluster 1, which lies in front of the data region: the first 700 bytes"},
+      {"past the volume's end", BIG ? 60000u : 65000u, 5000, 10, 5000,
+       "the file runs past the volume's end (sector 8,192) at byte 0"},
+      {"past the end, kept modulo 2^32 it would be cluster 102", BIG ? 0x80000066u : 65535u, 5000,
+       10, 5000, "runs past the volume's end"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -240,13 +250,19 @@ TEST_P(OUTSIDE, SectorsOutsideTheDataRegionAreZerosCountedAndTold) {
     unlink(IN("out.bin").c_str());
     const RUNRESULT R = FETCH(V, "C:\\ODD.BIN");
     EXPECT_EQ(R.STATUS, 74);
-    EXPECT_EQ(AFTERREPORT(R), std::to_string(C.ZEROS) + " sectors could not be read and were written as zeros\r\n");
+    EXPECT_EQ(AFTERREPORT(R),
+              std::to_string(C.ZEROS) + " sectors could not be read and were written as zeros\r\n");
     const std::string OUT = READFILE(IN("out.bin"));
     ASSERT_EQ(OUT.size(), C.SIZE);
     EXPECT_TRUE(OUT.substr(0, C.READFROM) == std::string(C.READFROM, '\0'));
     EXPECT_NE(R.ERR.find(C.ERR), std::string::npos) << R.ERR;
-    EXPECT_NE(R.ERR.find("copied C:\\ODD.BIN to out.bin: " + std::string(C.SIZE == 700 ? "700" : C.SIZE == 3000 ? "3,000" : "5,000") +
-                         " bytes from cluster "), std::string::npos) << R.ERR;
+    EXPECT_NE(R.ERR.find("copied C:\\ODD.BIN to out.bin: " +
+                         std::string(C.SIZE == 700    ? "700"
+                                     : C.SIZE == 3000 ? "3,000"
+                                                      : "5,000") +
+                         " bytes from cluster "),
+              std::string::npos)
+        << R.ERR;
   }
 }
 

@@ -82,8 +82,14 @@ int FINISH(const pid_t& CHILD) {
 // Descriptors made in a test, closed at its end.
 struct DESCRIPTORS {
   std::vector<int> OPEN;
-  int operator()(const int& D) { OPEN.push_back(D); return D; }
-  ~DESCRIPTORS() { for (const int D : OPEN) if (D >= 0) close(D); }
+  int operator()(const int& D) {
+    OPEN.push_back(D);
+    return D;
+  }
+  ~DESCRIPTORS() {
+    for (const int D : OPEN)
+      if (D >= 0) close(D);
+  }
 };
 
 class OUTPUTENDS : public EDITIONTEST {
@@ -127,38 +133,96 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
   const std::string IMAGE = IMAGEOF(IN("v.img"));
   const std::string OLD(400000, 'X');  // longer than the file: its tail must not stay
   const std::string RUNFILE = std::string("\"$0\" --drive C=v.img 'C:\\F.BIN' ");
-  const std::string COPIEDLINE = NAME() + ": copied C:\\\\F\\.BIN to [^\n]*: 300,000 bytes from cluster [0-9,]+\n";
+  const std::string COPIEDLINE =
+      NAME() + ": copied C:\\\\F\\.BIN to [^\n]*: 300,000 bytes from cluster [0-9,]+\n";
   const struct {
     const char* WHAT;
     std::vector<std::string> COMMAND;  // run in the folder; the program is $0 of sh
     bool OLDOUTPUT;                    // out.bin holds OLD before the run
     int STATUS;
-    std::string OUTFILE;               // out.bin afterwards ("-": none)
-    std::string STDOUT;                // "FILE": exactly the file's bytes; else a pattern
-    std::string STDERR;                // a pattern of what stderr holds
+    std::string OUTFILE;  // out.bin afterwards ("-": none)
+    std::string STDOUT;   // "FILE": exactly the file's bytes; else a pattern
+    std::string STDERR;   // a pattern of what stderr holds
   } ROWS[] = {
-      {"a size limit over a longer file", {"prlimit", "--fsize=100000", PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "out.bin"},
-       true, 61, WHOLE.substr(0, 100000), "Error 61: disk full \\(writing the output file: File too large\\)\r\n$",
+      {"a size limit over a longer file",
+       {"prlimit", "--fsize=100000", PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "out.bin"},
+       true,
+       61,
+       WHOLE.substr(0, 100000),
+       "Error 61: disk full \\(writing the output file: File too large\\)\r\n$",
        "^" + NAME() + ": out.bin: 100000 of 300000 bytes written; the file ends there\n$"},
-      {"a full disk at the first byte", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/full"},
-       false, 61, "-", "Error 61: disk full \\(writing the output file: No space left on device\\)\r\n$",
+      {"a full disk at the first byte",
+       {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/full"},
+       false,
+       61,
+       "-",
+       "Error 61: disk full \\(writing the output file: No space left on device\\)\r\n$",
        "^" + NAME() + ": nothing was written to /dev/full\n$"},
-      {"output -", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "-"}, false, 0, "-", "FILE",
-       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*Boot Sector for Drive C\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
-      {"output /dev/stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/stdout"}, false, 0, "-", "FILE",
+      {"output -",
+       {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "-"},
+       false,
+       0,
+       "-",
+       "FILE",
+       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*Boot Sector for Drive C\r\n[\\s\\S]*-{59}\r\n" +
+           COPIEDLINE + "$"},
+      {"output /dev/stdout",
+       {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/dev/stdout"},
+       false,
+       0,
+       "-",
+       "FILE",
        "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
-      {"output the same file as stdout", {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/proc/self/fd/1"}, false, 0, "-",
-       "FILE", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
-      {"output the file stdout appends to, by its name", {"sh", "-c", "exec " + RUNFILE + "out.bin >>out.bin", PROGRAM()},
-       true, 0, WHOLE, "^$", "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
-      {"output - while stdout is the image", {"sh", "-c", "exec " + RUNFILE + "- >>v.img", PROGRAM()}, false, 64, "-", "^$",
-       "^" + NAME() + ": standard output is the volume of drive C:, which is only read; nothing is written there"},
-      {"stdout the image, the output a file", {"sh", "-c", "exec " + RUNFILE + "out.bin >>v.img", PROGRAM()}, false, 64, "-",
-       "^$", "^" + NAME() + ": standard output is the volume of drive C:, which is only read; nothing is written there"},
-      {"stdout a full disk", {"sh", "-c", "exec " + RUNFILE + "out.bin >/dev/full", PROGRAM()}, true, 72, WHOLE, "^$",
-       "^" + COPIEDLINE + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
-      {"stdout a full disk, file not found", {"sh", "-c", "exec \"$0\" --drive C=v.img 'C:\\NONE.BIN' out.bin >/dev/full", PROGRAM()},
-       true, 1, OLD, "^$", "^" + NAME() + ": [^\n]*NONE.BIN[^\n]*\n" + NAME() + ": standard output could not be written: No space left on device; its lines are lost\n$"},
+      {"output the same file as stdout",
+       {PROGRAM(), "--drive", "C=v.img", "C:\\F.BIN", "/proc/self/fd/1"},
+       false,
+       0,
+       "-",
+       "FILE",
+       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
+      {"output the file stdout appends to, by its name",
+       {"sh", "-c", "exec " + RUNFILE + "out.bin >>out.bin", PROGRAM()},
+       true,
+       0,
+       WHOLE,
+       "^$",
+       "^\r\nRecover Fat 16 Files\r\n[\\s\\S]*-{59}\r\n" + COPIEDLINE + "$"},
+      {"output - while stdout is the image",
+       {"sh", "-c", "exec " + RUNFILE + "- >>v.img", PROGRAM()},
+       false,
+       64,
+       "-",
+       "^$",
+       "^" + NAME() +
+           ": standard output is the volume of drive C:, which is only read; nothing is written "
+           "there"},
+      {"stdout the image, the output a file",
+       {"sh", "-c", "exec " + RUNFILE + "out.bin >>v.img", PROGRAM()},
+       false,
+       64,
+       "-",
+       "^$",
+       "^" + NAME() +
+           ": standard output is the volume of drive C:, which is only read; nothing is written "
+           "there"},
+      {"stdout a full disk",
+       {"sh", "-c", "exec " + RUNFILE + "out.bin >/dev/full", PROGRAM()},
+       true,
+       72,
+       WHOLE,
+       "^$",
+       "^" + COPIEDLINE + NAME() +
+           ": standard output could not be written: No space left on device; its lines are "
+           "lost\n$"},
+      {"stdout a full disk, file not found",
+       {"sh", "-c", "exec \"$0\" --drive C=v.img 'C:\\NONE.BIN' out.bin >/dev/full", PROGRAM()},
+       true,
+       1,
+       OLD,
+       "^$",
+       "^" + NAME() + ": [^\n]*NONE.BIN[^\n]*\n" + NAME() +
+           ": standard output could not be written: No space left on device; its lines are "
+           "lost\n$"},
   };
   for (const auto& ROW : ROWS) {
     SCOPED_TRACE(ROW.WHAT);
@@ -169,12 +233,15 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
     EXPECT_EQ(R.STATUS, ROW.STATUS) << R.ERR;
     EXPECT_EQ(IMAGEOF(IN("v.img")), IMAGE);
     if (ROW.OUTFILE == "-") EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
-    else EXPECT_TRUE(READFILE(IN("out.bin")) == ROW.OUTFILE) << READFILE(IN("out.bin")).size() << " bytes";
+    else
+      EXPECT_TRUE(READFILE(IN("out.bin")) == ROW.OUTFILE)
+          << READFILE(IN("out.bin")).size() << " bytes";
     if (ROW.STDOUT == "FILE") EXPECT_TRUE(R.OUT == WHOLE) << R.OUT.size() << " bytes on stdout";
     else EXPECT_TRUE(MATCHES(R.OUT, ROW.STDOUT)) << AFTERREPORT(R);
     EXPECT_TRUE(MATCHES(R.ERR, ROW.STDERR)) << R.ERR << "(stderr)";
-    const std::vector<std::string> NAMES = ROW.OUTFILE == "-" ? std::vector<std::string>{"v.img"}
-                                                              : std::vector<std::string>{"out.bin", "v.img"};
+    const std::vector<std::string> NAMES = ROW.OUTFILE == "-"
+                                               ? std::vector<std::string>{"v.img"}
+                                               : std::vector<std::string>{"out.bin", "v.img"};
     EXPECT_EQ(FOLDERNAMES(FOLDER), NAMES) << "no file named - nor any other";
     unlink(IN("out.bin").c_str());
   }
@@ -209,11 +276,12 @@ TEST_P(OUTPUTENDS, AFullDiskLeavesNoFileThatLooksComplete) {
   const std::string OUT = "small/out.bin";
   const struct {
     const char* WHAT;
-    bool OLDFILE;         // small/out.bin holds 8192 bytes of 'o' before the run
-    size_t ROOM;          // bytes left free
-    std::string STDERR;   // the line
+    bool OLDFILE;        // small/out.bin holds 8192 bytes of 'o' before the run
+    size_t ROOM;         // bytes left free
+    std::string STDERR;  // the line
   } ROWS[] = {
-      {"full, a new file", false, 0, NAME() + ": nothing was written to small/out.bin, which was removed\n"},
+      {"full, a new file", false, 0,
+       NAME() + ": nothing was written to small/out.bin, which was removed\n"},
       {"full, an older shorter file", true, 0, ""},  // its own blocks take the first 8192 bytes
       {"room for 64 KiB, a new file", false, 65536, ""},
   };
@@ -225,7 +293,8 @@ TEST_P(OUTPUTENDS, AFullDiskLeavesNoFileThatLooksComplete) {
     FILL(ROW.ROOM);
     const RUNRESULT R = RUN(PROGRAM(), {"--drive", "C=v.img", "C:\\F.BIN", OUT}, FOLDER);
     EXPECT_EQ(R.STATUS, 61);
-    EXPECT_EQ(AFTERREPORT(R), "Error 61: disk full (writing the output file: No space left on device)\r\n");
+    EXPECT_EQ(AFTERREPORT(R),
+              "Error 61: disk full (writing the output file: No space left on device)\r\n");
     EXPECT_EQ(IMAGEOF(IN("v.img")), IMAGE);
     if (!ROW.STDERR.empty()) {
       EXPECT_EQ(R.ERR, ROW.STDERR);
@@ -234,7 +303,10 @@ TEST_P(OUTPUTENDS, AFullDiskLeavesNoFileThatLooksComplete) {
     }
     // Cut where the disk filled: the file's own first bytes, as many as the line says.
     std::smatch FOUND;
-    ASSERT_TRUE(std::regex_match(R.ERR, FOUND, std::regex(NAME() + ": small/out.bin: ([0-9]+) of 300000 bytes written; the file ends there\n")))
+    ASSERT_TRUE(std::regex_match(
+        R.ERR, FOUND,
+        std::regex(NAME() +
+                   ": small/out.bin: ([0-9]+) of 300000 bytes written; the file ends there\n")))
         << R.ERR;
     const size_t WRITTEN = std::stoul(FOUND[1]);
     EXPECT_GE(WRITTEN, ROW.OLDFILE ? 8192u : ROW.ROOM);
@@ -272,7 +344,9 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     READER.join();
     EXPECT_EQ(STATUS, 0);
     EXPECT_TRUE(GOT == WHOLE) << GOT.size() << " bytes";
-    EXPECT_EQ(READFILE(ERRPATH).rfind(NAME() + ": copied C:\\F.BIN to pipe: 300,000 bytes from cluster ", 0), 0u);
+    EXPECT_EQ(READFILE(ERRPATH).rfind(
+                  NAME() + ": copied C:\\F.BIN to pipe: 300,000 bytes from cluster ", 0),
+              0u);
   }
   {
     SCOPED_TRACE("interrupted while the pipe waits for its reader");
@@ -292,7 +366,8 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     const std::vector<std::string> NOTFOUND = {"--drive", "C=v.img", "C:\\NONE.BIN", "out.bin"};
     EXPECT_EQ(FINISH(START(PROGRAM(), NOTFOUND, FOLDER, ENDS[1], ERRPATH)), 1);
     const std::string SAID = READFILE(ERRPATH);
-    const std::string LAST = NAME() + ": standard output could not be written: Broken pipe; its lines are lost\n";
+    const std::string LAST =
+        NAME() + ": standard output could not be written: Broken pipe; its lines are lost\n";
     EXPECT_NE(SAID.find("NONE.BIN"), std::string::npos) << SAID;  // why it was not found, first
     EXPECT_EQ(SAID.substr(SAID.size() - std::min(SAID.size(), LAST.size())), LAST);
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
@@ -304,7 +379,8 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
     ASSERT_EQ(flock(HELD, LOCK_EX), 0);
     const RUNRESULT R = RUN(PROGRAM(), WITH("out.bin"), FOLDER);
     EXPECT_EQ(R.STATUS, 75);
-    EXPECT_EQ(R.ERR, NAME() + ": out.bin is being written by another run; nothing was written to it\n");
+    EXPECT_EQ(R.ERR,
+              NAME() + ": out.bin is being written by another run; nothing was written to it\n");
     EXPECT_EQ(READFILE(IN("out.bin")), "another run's bytes");
     flock(HELD, LOCK_UN);
     const RUNRESULT AFTER = RUN(PROGRAM(), WITH("out.bin"), FOLDER);
@@ -320,7 +396,8 @@ TEST_P(OUTPUTENDS, PipesLocksAndSignals) {
 // byte written, the line says how many, the status is 128 + the signal. The run is stopped
 // while the signal is sent, so that it arrives in the middle of the copy and not after it.
 TEST_P(OUTPUTENDS, ASignalDuringTheCopyCutsTheOutputAtTheLastByteWritten) {
-  if (GetParam().KIND == FAT12) GTEST_SKIP() << "a FAT12 volume holds no file whose copy lasts long enough";
+  if (GetParam().KIND == FAT12)
+    GTEST_SKIP() << "a FAT12 volume holds no file whose copy lasts long enough";
   const std::vector<uint8_t> HEAD = BIGVOLUME();
   const std::string IMAGE = STAMPOF(IN("v.img"));
   const std::string ERRPATH = FOLDER + ".err";
@@ -335,7 +412,8 @@ TEST_P(OUTPUTENDS, ASignalDuringTheCopyCutsTheOutputAtTheLastByteWritten) {
     unlink(IN("out.bin").c_str());
     WRITEFILE(IN("out.bin"), "");
     ASSERT_EQ(truncate(IN("out.bin").c_str(), off_t(BIGSIZE) + 4096), 0);  // longer, and a hole
-    const pid_t RUNNING = START(PROGRAM(), {"--drive", "C=v.img", "C:\\BIG.BIN", "out.bin"}, FOLDER, NOWHERE, ERRPATH);
+    const pid_t RUNNING = START(PROGRAM(), {"--drive", "C=v.img", "C:\\BIG.BIN", "out.bin"}, FOLDER,
+                                NOWHERE, ERRPATH);
     struct stat FACTS {};
     for (int WAIT = 0; WAIT < 20000; ++WAIT) {  // until the first bytes land: at most 20 s
       if (stat(IN("out.bin").c_str(), &FACTS) == 0 && FACTS.st_blocks > 0) break;
@@ -347,9 +425,10 @@ TEST_P(OUTPUTENDS, ASignalDuringTheCopyCutsTheOutputAtTheLastByteWritten) {
     EXPECT_EQ(FINISH(RUNNING), 128 + ROW.SIGNAL);
     const std::string ERR = READFILE(ERRPATH);
     std::smatch FOUND;
-    ASSERT_TRUE(std::regex_match(ERR, FOUND, std::regex(NAME() + ": interrupted by " + ROW.NAME +
-                                                        "; out.bin: ([0-9]+) of " + std::to_string(BIGSIZE) +
-                                                        " bytes written; the file ends there\n")))
+    ASSERT_TRUE(std::regex_match(
+        ERR, FOUND,
+        std::regex(NAME() + ": interrupted by " + ROW.NAME + "; out.bin: ([0-9]+) of " +
+                   std::to_string(BIGSIZE) + " bytes written; the file ends there\n")))
         << ERR;
     const uint64_t WRITTEN = std::stoull(FOUND[1]);
     ASSERT_EQ(stat(IN("out.bin").c_str(), &FACTS), 0);
@@ -379,8 +458,10 @@ TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
       SCOPED_TRACE(std::to_string(LIMIT) + " KiB" + (EXISTING ? ", an older output" : ""));
       unlink(IN("out.bin").c_str());
       if (EXISTING) WRITEFILE(IN("out.bin"), "older");
-      const RUNRESULT R = RUN("prlimit", {"--as=" + std::to_string(LIMIT * 1024), PROGRAM(), "--drive", "C=v.img",
-                                          "C:\\F.BIN", "out.bin"}, FOLDER);
+      const RUNRESULT R = RUN("prlimit",
+                              {"--as=" + std::to_string(LIMIT * 1024), PROGRAM(), "--drive",
+                               "C=v.img", "C:\\F.BIN", "out.bin"},
+                              FOLDER);
       EXPECT_EQ(IMAGEOF(IN("v.img")), IMAGE);
       if (R.STATUS == 71) {
         ++OUTOFMEMORY;
@@ -414,7 +495,10 @@ TEST_F(TEMPFOLDERTEST, TypedControlBytesAreShownEscapedInHostMessages) {
     std::string SHOWN;
   } ROWS[] = {
       {"ESC and a bell", "a\x1B[2J\x07.img", "a\\x1B[2J\\x07.img"},
-      {"a C1 control in UTF-8 and a lone 0x9B", "b\xC2\x9B" "1m\x9B.img", "b\\xC2\\x9B1m\\x9B.img"},
+      {"a C1 control in UTF-8 and a lone 0x9B",
+       "b\xC2\x9B"
+       "1m\x9B.img",
+       "b\\xC2\\x9B1m\\x9B.img"},
       {"UTF-8 text stays", "M\xC3\xBCll.img", "M\xC3\xBCll.img"},
   };
   for (const auto& ROW : ROWS) {

@@ -14,19 +14,21 @@ namespace {
 // Adds a file named SHORT (8.3) with the long name LONG to D.
 void ADDLONGFILE(VOLUME& V, DIRECTORY& D, const std::string& SHORT, const std::string& LONG) {
   const DIRTYPE SLOT = PLAINSLOT(STOREDNAME(SHORT), 0x20, 0, 0);
-  for (const DIRTYPE& PART : LONGNAMESLOTS(LONG, std::string(reinterpret_cast<const char*>(SLOT.FILENAME), 11))) ADDSLOT(V, D, PART);
+  for (const DIRTYPE& PART :
+       LONGNAMESLOTS(LONG, std::string(reinterpret_cast<const char*>(SLOT.FILENAME), 11)))
+    ADDSLOT(V, D, PART);
   ADDFILE(V, D, SHORT, PATTERN(300, 6));
 }
 
 struct REASONCASE {
   const char* WHAT;
-  int EDITIONS;                                   // 1 fatfetch, 2 recover, 3 both
+  int EDITIONS;                                              // 1 fatfetch, 2 recover, 3 both
   std::function<void(VOLUME&, DIRECTORY&, DIRECTORY&)> ADD;  // to the volume, its root and \DOCS
   const char* PATH;
-  const char* FATFETCHLINE;                       // the stdout after the report, fatfetch
-  const char* RECOVERLINE;                        // and recover
+  const char* FATFETCHLINE;  // the stdout after the report, fatfetch
+  const char* RECOVERLINE;   // and recover
   int STATUS;
-  std::vector<std::string> WORDS;                 // the stderr must hold each ("C:" is the drive)
+  std::vector<std::string> WORDS;  // the stderr must hold each ("C:" is the drive)
 };
 
 const auto NOTHING = [](VOLUME&, DIRECTORY&, DIRECTORY&) {};
@@ -36,79 +38,191 @@ using REASONS = EDITIONTEST;
 
 TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
   const REASONCASE CASES[] = {
-      {"a copy says what was copied where, and how much", 3, NOTHING, "C:\\DOCS\\A.TXT", "", "", 0,
+      {"a copy says what was copied where, and how much",
+       3,
+       NOTHING,
+       "C:\\DOCS\\A.TXT",
+       "",
+       "",
+       0,
        {"copied C:\\DOCS\\A.TXT to out.bin: 5,000 bytes from cluster "}},
-      {"a path that goes on past a file copies the file, and says so", 3, NOTHING, "C:\\DOCS\\A.TXT\\X", "", "", 0,
-       {"copied C:\\DOCS\\A.TXT to out.bin: 5,000 bytes", "it is a file, not a folder, so the path's next element X was not looked for"}},
-      {"a folder read to its end, in the user's spelling", 3, NOTHING, "c:\\docs\\nope.txt", NOTFOUND, NOTFOUND, 1,
+      {"a path that goes on past a file copies the file, and says so",
+       3,
+       NOTHING,
+       "C:\\DOCS\\A.TXT\\X",
+       "",
+       "",
+       0,
+       {"copied C:\\DOCS\\A.TXT to out.bin: 5,000 bytes",
+        "it is a file, not a folder, so the path's next element X was not looked for"}},
+      {"a folder read to its end, in the user's spelling",
+       3,
+       NOTHING,
+       "c:\\docs\\nope.txt",
+       NOTFOUND,
+       NOTFOUND,
+       1,
        {"C:\\docs was read to its end and holds no entry nope.txt (it held 1 entry)"}},
-      {"a deleted entry of the name", 3,
+      {"a deleted entry of the name",
+       3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
          DIRTYPE GONE = PLAINSLOT(STOREDNAME("GONE.TXT"), 0x20, 0, 10);
          GONE.FILENAME[0] = 0xE5;
          ADDSLOT(V, DOCS, GONE);
        },
-       "C:\\DOCS\\GONE.TXT", NOTFOUND, NOTFOUND, 1, {"C:\\DOCS holds an entry GONE.TXT, but it was refused: it was deleted"}},
-      {"an entry written before 1984", 3,
+       "C:\\DOCS\\GONE.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"C:\\DOCS holds an entry GONE.TXT, but it was refused: it was deleted"}},
+      {"an entry written before 1984",
+       3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
          DIRTYPE OLD = PLAINSLOT(STOREDNAME("OLD.TXT"), 0x20, 0, 10);
          SETWORD(OLD.DIRDATE, DATEWORD(1983, 5, 5));
          ADDSLOT(V, DOCS, OLD);
        },
-       "C:\\DOCS\\OLD.TXT", NOTFOUND, NOTFOUND, 1, {"refused: it was written before 1984"}},
-      {"creation stamps, which recover does not take", 2,
+       "C:\\DOCS\\OLD.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"refused: it was written before 1984"}},
+      {"creation stamps, which recover does not take",
+       2,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
          DIRTYPE NEW = PLAINSLOT(STOREDNAME("NEW.TXT"), 0x20, 0, 10);
          SETWORD(NEW.DIRCREATEDATE, DATEWORD(2020, 5, 5));
          ADDSLOT(V, DOCS, NEW);
        },
-       "C:\\DOCS\\NEW.TXT", NOTFOUND, NOTFOUND, 1, {"refused: it carries creation or access stamps", "try --any-writer"}},
-      {"a date of 0, as a device without a clock writes it: the option that takes it", 3,
+       "C:\\DOCS\\NEW.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"refused: it carries creation or access stamps", "try --any-writer"}},
+      {"a date of 0, as a device without a clock writes it: the option that takes it",
+       3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
          DIRTYPE DATELESS = PLAINSLOT(STOREDNAME("CAM.JPG"), 0x20, 0, 10);
          SETWORD(DATELESS.DIRDATE, 0);
          SETWORD(DATELESS.DIRTIME, 0);
          ADDSLOT(V, DOCS, DATELESS);
        },
-       "C:\\DOCS\\CAM.JPG", NOTFOUND, NOTFOUND, 1, {"refused: it was written before 1984", "try --any-writer"}},
-      {"a folder that ends at an entry only --any-writer takes", 3,
+       "C:\\DOCS\\CAM.JPG",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"refused: it was written before 1984", "try --any-writer"}},
+      {"a folder that ends at an entry only --any-writer takes",
+       3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
          DIRTYPE DATELESS = PLAINSLOT(STOREDNAME("CAM.JPG"), 0x20, 0, 10);
          SETWORD(DATELESS.DIRDATE, 0);
          ADDSLOT(V, DOCS, DATELESS);
          ADDFILE(V, DOCS, "BEHIND.TXT", PATTERN(10, 4));
        },
-       "C:\\DOCS\\BEHIND.TXT", NOTFOUND, NOTFOUND, 1, {"the folder ended at an entry that only the rules --any-writer relaxes", "try --any-writer"}},
-      {"a folder outside the volume", 3,
-       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) { ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("FAR"), DIRECTORYBIT, 65000, 0)); },
-       "C:\\DOCS\\FAR\\X.TXT", NOTFOUND, NOTFOUND, 1,
-       {"C:\\DOCS holds an entry FAR, but it was refused: it is a folder whose first cluster lies outside the volume (cluster 65,000)"}},
-      {"a folder where a file was asked for", 3, NOTHING, "C:\\DOCS", NOTFOUND, NOTFOUND, 1,
+       "C:\\DOCS\\BEHIND.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"the folder ended at an entry that only the rules --any-writer relaxes",
+        "try --any-writer"}},
+      {"a folder outside the volume",
+       3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("FAR"), DIRECTORYBIT, 65000, 0));
+       },
+       "C:\\DOCS\\FAR\\X.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"C:\\DOCS holds an entry FAR, but it was refused: it is a folder whose first cluster lies "
+        "outside the volume (cluster 65,000)"}},
+      {"a folder where a file was asked for",
+       3,
+       NOTHING,
+       "C:\\DOCS",
+       NOTFOUND,
+       NOTFOUND,
+       1,
        {"C:\\DOCS is a folder, and a file was asked for"}},
-      {"a volume label of the name", 3,
-       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) { ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("LABEL"), 0x08, 0, 0)); },
-       "C:\\DOCS\\LABEL", NOTFOUND, NOTFOUND, 1, {"refused: it is a volume label"}},
-      {"the root: fatfetch's scan of the data region, recover's root area", 3, NOTHING, "C:\\NOPE.TXT", NOTFOUND, "", 1,
-       {GetParam().KIND == FAT32 ? "no entry NOPE.TXT in the root directory: the whole data region (3 MiB, 8,"
-                                 : "the root directory was read to its end and holds no entry NOPE.TXT (it held 2 entries)"}},
-      {"a name no short name can be, and the long name that spells it", 3,
-       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) { ADDLONGFILE(V, DOCS, "LONGRE~1.TXT", "LongReport.txt"); },
-       "C:\\DOCS\\LONGREPORT.TXT", NOTFOUND, NOTFOUND, 1,
-       {"'LONGREPORT.TXT' can never be a DOS short name (its name before the dot is longer than 8 characters)",
-        "the long name LongReport.txt there is the entry LONGRE~1.TXT: type its short name, as in C:\\DOCS\\LONGRE~1.TXT"}},
-      {"the same in the root", 3,
-       [](VOLUME& V, DIRECTORY& ROOT, DIRECTORY&) { ADDLONGFILE(V, ROOT, "LONGRE~1.TXT", "LongReport.txt"); },
-       "C:\\LONGREPORT.TXT", NOTFOUND, "", 1, {"can never be a DOS short name", "as in C:\\LONGRE~1.TXT"}},
-      {"a long name a short name could be, found nowhere as a short one", 3,
+      {"a volume label of the name",
+       3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("LABEL"), 0x08, 0, 0));
+       },
+       "C:\\DOCS\\LABEL",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"refused: it is a volume label"}},
+      {"the root: fatfetch's scan of the data region, recover's root area",
+       3,
+       NOTHING,
+       "C:\\NOPE.TXT",
+       NOTFOUND,
+       "",
+       1,
+       {GetParam().KIND == FAT32
+            ? "no entry NOPE.TXT in the root directory: the whole data region (3 MiB, 8,"
+            : "the root directory was read to its end and holds no entry NOPE.TXT (it held 2 "
+              "entries)"}},
+      {"a name no short name can be, and the long name that spells it",
+       3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         ADDLONGFILE(V, DOCS, "LONGRE~1.TXT", "LongReport.txt");
+       },
+       "C:\\DOCS\\LONGREPORT.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"'LONGREPORT.TXT' can never be a DOS short name (its name before the dot is longer than 8 "
+        "characters)",
+        "the long name LongReport.txt there is the entry LONGRE~1.TXT: type its short name, as in "
+        "C:\\DOCS\\LONGRE~1.TXT"}},
+      {"the same in the root",
+       3,
+       [](VOLUME& V, DIRECTORY& ROOT, DIRECTORY&) {
+         ADDLONGFILE(V, ROOT, "LONGRE~1.TXT", "LongReport.txt");
+       },
+       "C:\\LONGREPORT.TXT",
+       NOTFOUND,
+       "",
+       1,
+       {"can never be a DOS short name", "as in C:\\LONGRE~1.TXT"}},
+      {"a long name a short name could be, found nowhere as a short one",
+       3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) { ADDLONGFILE(V, DOCS, "XY~1.Z", "x.y.z"); },
-       "C:\\DOCS\\X.Y.Z", NOTFOUND, NOTFOUND, 1, {"holds no entry X.Y.Z", "the long name x.y.z there is the entry XY~1.Z"}},
-      {"a path whose backslashes the shell took", 3, NOTHING, "C:DOCSLONGREPORT.TXT", NOTFOUND, "", 1,
-       {"can never be a DOS short name", "the path holds no backslash: the shell may have taken them, so quote the path"}},
-      {"a path with no drive", 3, NOTHING, "\\DOCS\\A.TXT", "Drive \\: is not mapped to a volume; map it with --drive \\=IMAGE\r\n",
-       "Drive \\: is not mapped to a volume; map it with --drive \\=IMAGE\r\n", 65,
-       {"the path '\\DOCS\\A.TXT' does not begin with its drive letter and a colon; write it as in C:\\DOCS\\A.TXT"}},
-      {"a relative path with no drive", 3, NOTHING, "DOCS\\A.TXT", "Drive D: is not mapped to a volume; map it with --drive D=IMAGE\r\n",
-       "Drive D: is not mapped to a volume; map it with --drive D=IMAGE\r\n", 65, {"write it as in C:\\DOCS\\A.TXT"}},
+       "C:\\DOCS\\X.Y.Z",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"holds no entry X.Y.Z", "the long name x.y.z there is the entry XY~1.Z"}},
+      {"a path whose backslashes the shell took",
+       3,
+       NOTHING,
+       "C:DOCSLONGREPORT.TXT",
+       NOTFOUND,
+       "",
+       1,
+       {"can never be a DOS short name",
+        "the path holds no backslash: the shell may have taken them, so quote the path"}},
+      {"a path with no drive",
+       3,
+       NOTHING,
+       "\\DOCS\\A.TXT",
+       "Drive \\: is not mapped to a volume; map it with --drive \\=IMAGE\r\n",
+       "Drive \\: is not mapped to a volume; map it with --drive \\=IMAGE\r\n",
+       65,
+       {"the path '\\DOCS\\A.TXT' does not begin with its drive letter and a colon; write it as in "
+        "C:\\DOCS\\A.TXT"}},
+      {"a relative path with no drive",
+       3,
+       NOTHING,
+       "DOCS\\A.TXT",
+       "Drive D: is not mapped to a volume; map it with --drive D=IMAGE\r\n",
+       "Drive D: is not mapped to a volume; map it with --drive D=IMAGE\r\n",
+       65,
+       {"write it as in C:\\DOCS\\A.TXT"}},
   };
   const int MINE = FAT32EDITION() ? 1 : 2;
   for (const REASONCASE& C : CASES) {
@@ -151,18 +265,34 @@ TEST_P(WORDS, BlanksInsideAWordAndOptionsAfterTheWords) {
     const char* WHAT;
     std::vector<std::string> ARGUMENTS;
     int STATUS;
-    const char* ERR;       // words of the stderr
-    const char* CREATED;   // the file the run makes, or ""
+    const char* ERR;      // words of the stderr
+    const char* CREATED;  // the file the run makes, or ""
   } CASES[] = {
-      {"a path holding a blank", {"--drive", "C=v.img", "C:\\X.TXT victim", "out.bin"}, 64,
-       "the path 'C:\\X.TXT victim' holds a blank, and no DOS short name holds one", ""},
-      {"a path and its output in one word", {"--drive", "C=v.img", "C:\\X.TXT victim"}, 64, "holds a blank", ""},
-      {"an output name holding a blank", {"--drive", "C=v.img", "C:\\X.TXT", "my copy.txt"}, 0,
-       "copied C:\\X.TXT to my copy.txt: 3,000 bytes", "my copy.txt"},
-      {"a host option after the DOS words", {"C:\\X.TXT", "out.bin", "--drive", "C=v.img"}, 64,
-       "host options come first: --drive stands after the DOS words", ""},
-      {"after --, a word like an option is a DOS word", {"--drive", "C=v.img", "--", "C:\\X.TXT", "--out"}, 0,
-       "to --out", "--out"},
+      {"a path holding a blank",
+       {"--drive", "C=v.img", "C:\\X.TXT victim", "out.bin"},
+       64,
+       "the path 'C:\\X.TXT victim' holds a blank, and no DOS short name holds one",
+       ""},
+      {"a path and its output in one word",
+       {"--drive", "C=v.img", "C:\\X.TXT victim"},
+       64,
+       "holds a blank",
+       ""},
+      {"an output name holding a blank",
+       {"--drive", "C=v.img", "C:\\X.TXT", "my copy.txt"},
+       0,
+       "copied C:\\X.TXT to my copy.txt: 3,000 bytes",
+       "my copy.txt"},
+      {"a host option after the DOS words",
+       {"C:\\X.TXT", "out.bin", "--drive", "C=v.img"},
+       64,
+       "host options come first: --drive stands after the DOS words",
+       ""},
+      {"after --, a word like an option is a DOS word",
+       {"--drive", "C=v.img", "--", "C:\\X.TXT", "--out"},
+       0,
+       "to --out",
+       "--out"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -180,9 +310,12 @@ TEST_P(WORDS, BlanksInsideAWordAndOptionsAfterTheWords) {
     }
   }
   // A name typed in UTF-8 shows as typed in the error line, not converted twice.
-  const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\X.TXT", "M\xC3\x9CLL/x.bin"}, FOLDER);
+  const RUNRESULT R =
+      RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\X.TXT", "M\xC3\x9CLL/x.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 3);
-  EXPECT_EQ(AFTERREPORT(R), "Error 3: path not found (cannot create M\xC3\x9CLL/x.bin: No such file or directory)\r\n");
+  EXPECT_EQ(
+      AFTERREPORT(R),
+      "Error 3: path not found (cannot create M\xC3\x9CLL/x.bin: No such file or directory)\r\n");
 }
 
 BOTHEDITIONS(WORDS);

@@ -16,7 +16,9 @@ namespace {
 
 class RECOVER : public TEMPFOLDERTEST {
  protected:
-  RUNRESULT FETCH(VOLUME V, const std::string& PATH) { return ::FETCH(RECOVERPROGRAM, V, FOLDER, PATH); }
+  RUNRESULT FETCH(VOLUME V, const std::string& PATH) {
+    return ::FETCH(RECOVERPROGRAM, V, FOLDER, PATH);
+  }
   static VOLUMESHAPE FAT16SHAPE() {
     VOLUMESHAPE S;
     S.KIND = FAT16;
@@ -76,7 +78,8 @@ TEST_F(RECOVER, CreationStampsEndTheSearchWhereLowerCaseNamesDoNot) {
   } CASES[] = {
       {"a lower-case name", [](DIRTYPE& S) { std::memcpy(S.FILENAME, "lower   txt", 11); }, true},
       {"a creation time", [](DIRTYPE& S) { SETWORD(S.DIRCREATETIME, TIMEWORD(1, 2, 3)); }, false},
-      {"a creation date", [](DIRTYPE& S) { SETWORD(S.DIRCREATEDATE, DATEWORD(1995, 1, 1)); }, false},
+      {"a creation date", [](DIRTYPE& S) { SETWORD(S.DIRCREATEDATE, DATEWORD(1995, 1, 1)); },
+       false},
       {"hundredths of a second", [](DIRTYPE& S) { S.MILLISEC = 50; }, false},
       {"a comma in NT", [](DIRTYPE& S) { S.NT = ','; }, false},
   };
@@ -114,7 +117,8 @@ TEST_F(RECOVER, ClusterNumbersWrapFrom65535To0) {
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   ADDSLOT(V, ROOT, PLAINSLOT("TOP        ", DIRECTORYBIT, 65535, 0));
   for (uint32_t SLOT = 0; SLOT < 16; ++SLOT)
-    PUTSLOTAT(V, CLUSTEROFFSET(V, 65535) + 32 * SLOT, PLAINSLOT(STOREDNAME("F" + std::to_string(SLOT)), 0x20, 0, 0));
+    PUTSLOTAT(V, CLUSTEROFFSET(V, 65535) + 32 * SLOT,
+              PLAINSLOT(STOREDNAME("F" + std::to_string(SLOT)), 0x20, 0, 0));
   const std::vector<uint8_t> DATA = PATTERN(700, 5);
   const uint32_t ROOTLAST2 = V.DATASTART - 2;
   PUTSLOTAT(V, uint64_t(ROOTLAST2) * 512, PLAINSLOT("WRAPPED BIN", 0x20, 100, 700));
@@ -135,7 +139,8 @@ TEST_F(RECOVER, ASearchEndsAfterOneTurnOfAllClusterNumbers) {
   ADDSLOT(V, ROOT, PLAINSLOT("ROUND      ", DIRECTORYBIT, 2, 0));
   // Every sector from the root area to the volume's end holds plausible slots of other names.
   const DIRTYPE FILLER = PLAINSLOT("FILLER  TXT", 0x20, 0, 0);
-  for (uint64_t AT = uint64_t(V.ROOTSTART) * 512 + 32; AT < uint64_t(SHAPE.TOTALSECTORS) * 512; AT += 32)
+  for (uint64_t AT = uint64_t(V.ROOTSTART) * 512 + 32; AT < uint64_t(SHAPE.TOTALSECTORS) * 512;
+       AT += 32)
     PUTSLOTAT(V, AT, FILLER);
   const RUNRESULT R = FETCH(V, "C:\\ROUND\\F.TXT");
   EXPECT_EQ(R.STATUS, 1);
@@ -179,7 +184,8 @@ TEST_P(INTEROP16, EveryContiguousFileComesBackWithStampsAndFATsZeroed) {
   ZEROFATS(IN("v.img"));
   for (size_t I = 0; I < DATA.size(); ++I) {
     if (*TREE[I].TYPED == '\0') continue;
-    const RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
+    const RUNRESULT R =
+        RUN(RECOVERPROGRAM, {"--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
     EXPECT_EQ(R.STATUS, 0) << TREE[I].TYPED << "\n" << R.OUT;
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I])) << TREE[I].TYPED;
   }
@@ -187,9 +193,10 @@ TEST_P(INTEROP16, EveryContiguousFileComesBackWithStampsAndFATsZeroed) {
 
 INSTANTIATE_TEST_SUITE_P(
     FORMATS, INTEROP16,
-    ::testing::Values(FORMATCASE{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "SIXTEEN"}},
-                      FORMATCASE{"fat16big", 64ull << 20, {"-F", "16", "-s", "16", "-i", "1234ABCD"}},
-                      FORMATCASE{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
+    ::testing::Values(
+        FORMATCASE{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "SIXTEEN"}},
+        FORMATCASE{"fat16big", 64ull << 20, {"-F", "16", "-s", "16", "-i", "1234ABCD"}},
+        FORMATCASE{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
     [](const ::testing::TestParamInfo<FORMATCASE>& I) { return std::string(I.param.WHAT); });
 
 // Entries as mtools writes them, creation stamps and all: recover does not take them.
@@ -198,7 +205,8 @@ TEST_F(RECOVER, EntriesWithCreationStampsAreNotFound) {
   MMD(IN("v.img"), "::/DIR");
   WRITEFILE(IN("host.bin"), "data");
   MCOPY(IN("v.img"), IN("host.bin"), "::/DIR/F.BIN");
-  const RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
+  const RUNRESULT R =
+      RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(AFTERREPORT(R), "");  // DIR itself is passed over in the root: a silent end
 }

@@ -38,7 +38,8 @@ TEST_F(REPORTTEST, FatfetchPrintsTheNineteenLinesByteForByte) {
                        "Sectors/Tract            =  63 \r\n"
                        "Number of Heads          =  255 \r\n"
                        "Hiden sectors            =  1.67718E+7 \r\n"
-                       "\r\n" + RULE);
+                       "\r\n" +
+                       RULE);
   EXPECT_EQ(FOLDERNAMES(FOLDER), std::vector<std::string>{"v.img"});
 }
 
@@ -70,7 +71,8 @@ TEST_F(REPORTTEST, AnAllZeroBootSectorIsReportedThenRefused) {
   for (const char* PROGRAM : {FATFETCHPROGRAM, RECOVERPROGRAM}) {
     const RUNRESULT R = RUN(PROGRAM, {"--drive", "C=zero.img", "C:\\A.TXT", "OUT"}, FOLDER);
     EXPECT_EQ(R.STATUS, 65);
-    EXPECT_NE(R.OUT.find("Boot Sector Volume Label = " + std::string(11, ' ') + "\r\n"), std::string::npos);
+    EXPECT_NE(R.OUT.find("Boot Sector Volume Label = " + std::string(11, ' ') + "\r\n"),
+              std::string::npos);
     EXPECT_NE(R.OUT.find("Partion Size             =  0 \r\n"), std::string::npos);
     EXPECT_NE(R.OUT.find(RULE + "Drive C: holds no usable FAT"), std::string::npos) << R.OUT;
     EXPECT_NE(R.OUT.find("all zero bytes"), std::string::npos);
@@ -97,22 +99,34 @@ TEST_F(REPORTTEST, FatfetchReportsWhatTheFormatterWrote) {
   const std::vector<uint8_t> B = SECTORAT(IN("fat32.img"), 0);
   auto WORD = [&](const int& AT) { return std::to_string(WORDVALUE(B[AT])); };
   auto LONG = [&](const int& AT) { return std::to_string(LONGVALUE(B[AT])); };
-  const std::string EXPECTED = "Boot Sector for Drive C\r\n========================\r\n"
-                               "Boot Sector Volume Label = DEMO       \r\n"
-                               "Serial number            =  3.054199E+8 \r\n"
-                               "OEM Identifier           = mkfs.fat\r\n"
-                               "File system              = FAT32   \r\n"
-                               "Partion Size             =  " + LONG(32) + " \r\n"
-                               "Media descriptor         =  248 \r\n"
-                               "Bytes/Sector             =  512 \r\n"
-                               "Sectors/Cluster          =  " + std::to_string(B[13]) + " \r\n"
-                               "Reserved Sectors         =  " + WORD(14) + " \r\n"
-                               "Number of Fats           =  2 \r\n"
-                               "Root Directory Enteries  =  0 \r\n"
-                               "Sectors/Fat              =  0 \r\n"
-                               "Sectors/Tract            =  " + WORD(24) + " \r\n"
-                               "Number of Heads          =  " + WORD(26) + " \r\n"
-                               "Hiden sectors            =  " + LONG(28) + " \r\n\r\n" + RULE;
+  const std::string EXPECTED =
+      "Boot Sector for Drive C\r\n========================\r\n"
+      "Boot Sector Volume Label = DEMO       \r\n"
+      "Serial number            =  3.054199E+8 \r\n"
+      "OEM Identifier           = mkfs.fat\r\n"
+      "File system              = FAT32   \r\n"
+      "Partion Size             =  " +
+      LONG(32) +
+      " \r\n"
+      "Media descriptor         =  248 \r\n"
+      "Bytes/Sector             =  512 \r\n"
+      "Sectors/Cluster          =  " +
+      std::to_string(B[13]) +
+      " \r\n"
+      "Reserved Sectors         =  " +
+      WORD(14) +
+      " \r\n"
+      "Number of Fats           =  2 \r\n"
+      "Root Directory Enteries  =  0 \r\n"
+      "Sectors/Fat              =  0 \r\n"
+      "Sectors/Tract            =  " +
+      WORD(24) +
+      " \r\n"
+      "Number of Heads          =  " +
+      WORD(26) +
+      " \r\n"
+      "Hiden sectors            =  " +
+      LONG(28) + " \r\n\r\n" + RULE;
   EXPECT_EQ(LONG(32), "81920");
   for (const char* IMAGE : {"C=fat32.img", "C=disk.img"}) {
     const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", IMAGE, "C:\\README.TXT", "out"}, FOLDER);

@@ -31,7 +31,8 @@ std::vector<TRANSFER> TRANSFERSIN(const std::string& LOG) {
   while (std::getline(LINES, LINE)) {
     const size_t OPEN = LINE.find('(');
     if (OPEN == std::string::npos) continue;
-    const std::string CALL = LINE.substr(LINE.rfind(' ', OPEN) + 1, OPEN - LINE.rfind(' ', OPEN) - 1);
+    const std::string CALL =
+        LINE.substr(LINE.rfind(' ', OPEN) + 1, OPEN - LINE.rfind(' ', OPEN) - 1);
     if (CALL != "pread64" && CALL != "write") continue;
     std::istringstream ARGUMENTS(LINE.substr(OPEN + 1));
     std::string DESCRIPTOR, ADDRESS, BYTES;
@@ -71,14 +72,13 @@ TEST_P(KERNELTRANSFERS, EveryReadAndWriteOfAPageOrMoreStartsOnAPageBoundary) {
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
     if (C.STATUS == 1 && !FAT32EDITION()) continue;  // recover reads only its fixed root then
-    const RUNRESULT R = RUN("strace", {"-f", "-qq", "-o", IN("trace.log"), "-e", "trace=pread64,write",
-                                       "-e", "raw=pread64,write", GetParam().PROGRAM, "--drive", "C=v.img",
-                                       C.PATH, "out.bin"},
-                            FOLDER, {"ASAN_OPTIONS=exitcode=86:detect_leaks=0"});  // no leak check under ptrace
+    const RUNRESULT R =
+        RUN("strace",
+            {"-f", "-qq", "-o", IN("trace.log"), "-e", "trace=pread64,write", "-e",
+             "raw=pread64,write", GetParam().PROGRAM, "--drive", "C=v.img", C.PATH, "out.bin"},
+            FOLDER, {"ASAN_OPTIONS=exitcode=86:detect_leaks=0"});  // no leak check under ptrace
     ASSERT_EQ(R.STATUS, C.STATUS) << R.ERR;
-    if (C.STATUS == 0) {
-      EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA));
-    }
+    if (C.STATUS == 0) { EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA)); }
     uint64_t LARGE = 0;
     for (const TRANSFER& T : TRANSFERSIN(READFILE(IN("trace.log")))) {
       if (T.BYTES < 4096) continue;  // the drive table's sector

@@ -4,11 +4,11 @@
 // the rows are skipped and say why.
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/programs/edition_fixture.h"
 
@@ -51,10 +51,12 @@ class VOLUMEIDENTITY : public EDITIONTEST {
   /// one line that names the output as the volume of drive C: and says HOW (nothing more when
   /// it is the very file or device).
   void EXPECTREFUSED(const std::string& DRIVE, const std::string& OUTPUT, const std::string& HOW) {
-    const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=" + DRIVE, "C:\\F.BIN", OUTPUT}, FOLDER);
+    const RUNRESULT R =
+        RUN(GetParam().PROGRAM, {"--drive", "C=" + DRIVE, "C:\\F.BIN", OUTPUT}, FOLDER);
     EXPECT_EQ(R.STATUS, 5) << R.OUT << R.ERR;
     EXPECT_EQ(AFTERREPORT(R), "Error 5: access denied (" + OUTPUT + " is the volume of drive C:" +
-                                  (HOW.empty() ? "" : " (" + HOW + ")") + ", which is only read)\r\n");
+                                  (HOW.empty() ? "" : " (" + HOW + ")") +
+                                  ", which is only read)\r\n");
     EXPECT_EQ(R.ERR, "");
   }
   std::vector<std::string> LOOPS;
@@ -72,8 +74,10 @@ TEST_P(VOLUMEIDENTITY, AnOutputThatSharesTheDrivesStorageIsRefused) {
     const char* WHAT;
     std::string DRIVE, OUTPUT, HOW;
   } ROWS[] = {
-      {"the drive a loop device, the output its backing file", FIRST, IN("v.img"), "the backing file of its loop device"},
-      {"the drive the image, the output a loop device of it", IN("v.img"), FIRST, "a loop device of its image"},
+      {"the drive a loop device, the output its backing file", FIRST, IN("v.img"),
+       "the backing file of its loop device"},
+      {"the drive the image, the output a loop device of it", IN("v.img"), FIRST,
+       "a loop device of its image"},
       {"two loop devices over one image", FIRST, SECOND, "a loop device over the same file"},
       {"the drive's own loop device", FIRST, FIRST, ""},
   };
@@ -86,10 +90,12 @@ TEST_P(VOLUMEIDENTITY, AnOutputThatSharesTheDrivesStorageIsRefused) {
   SAVEWITHFILE("other.img");
   const std::string OTHER = LOOP(IN("other.img"));
   ASSERT_FALSE(OTHER.empty());
-  const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=" + FIRST, "C:\\F.BIN", OTHER}, FOLDER);
+  const RUNRESULT R =
+      RUN(GetParam().PROGRAM, {"--drive", "C=" + FIRST, "C:\\F.BIN", OTHER}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.OUT;
   EXPECT_TRUE(READFILE(IN("v.img")) == IMAGE);
-  EXPECT_TRUE(FIRSTBYTES(OTHER, 5000) == BYTESTEXT(PATTERN(5000, 21))) << "the copy did not reach " << OTHER;
+  EXPECT_TRUE(FIRSTBYTES(OTHER, 5000) == BYTESTEXT(PATTERN(5000, 21)))
+      << "the copy did not reach " << OTHER;
 }
 
 // An image whose first part is the FAT volume and whose later part holds a file system, mounted
@@ -100,17 +106,21 @@ TEST_P(VOLUMEIDENTITY, AFileOnAFileSystemMountedFromTheImageIsRefused) {
   const off_t VOLUMEBYTES = off_t(READFILE(IN("disk.img")).size());
   const off_t START = (VOLUMEBYTES + 1048575) / 1048576 * 1048576;
   ASSERT_EQ(truncate(IN("disk.img").c_str(), START + (32 << 20)), 0);
-  const std::string PART = LOOP(IN("disk.img"), {"-o", std::to_string(START), "--sizelimit", std::to_string(32 << 20)});
+  const std::string PART =
+      LOOP(IN("disk.img"), {"-o", std::to_string(START), "--sizelimit", std::to_string(32 << 20)});
   if (PART.empty()) GTEST_SKIP() << "losetup cannot attach a loop device here";
   // Its tables made now, so that the file system writes nothing of its own while mounted.
-  if (RUN("mkfs.ext4", {"-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", PART}, "").STATUS != 0) GTEST_SKIP() << "mkfs.ext4 cannot make the file system";
+  if (RUN("mkfs.ext4", {"-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", PART}, "")
+          .STATUS != 0)
+    GTEST_SKIP() << "mkfs.ext4 cannot make the file system";
   mkdir(IN("mnt").c_str(), 0755);
   if (mount(PART.c_str(), IN("mnt").c_str(), "ext4", 0, nullptr) != 0)
     GTEST_SKIP() << "an ext4 file system cannot be mounted here: " << std::strerror(errno);
   MOUNTS.push_back(IN("mnt"));
   {
     SCOPED_TRACE("a new file there");
-    EXPECTREFUSED(IN("disk.img"), IN("mnt/out.bin"), "on a file system mounted from a loop device of its image");
+    EXPECTREFUSED(IN("disk.img"), IN("mnt/out.bin"),
+                  "on a file system mounted from a loop device of its image");
     EXPECT_FALSE(FILEEXISTS(IN("mnt/out.bin"))) << "the file was made on the drive's file system";
   }
   {
@@ -118,7 +128,8 @@ TEST_P(VOLUMEIDENTITY, AFileOnAFileSystemMountedFromTheImageIsRefused) {
     WRITEFILE(IN("mnt/old.bin"), "old");
     sync();
     const std::string BEFORE = READFILE(IN("disk.img"));
-    EXPECTREFUSED(IN("disk.img"), IN("mnt/old.bin"), "on a file system mounted from a loop device of its image");
+    EXPECTREFUSED(IN("disk.img"), IN("mnt/old.bin"),
+                  "on a file system mounted from a loop device of its image");
     sync();
     EXPECT_TRUE(READFILE(IN("disk.img")) == BEFORE) << "the image changed";
     EXPECT_EQ(READFILE(IN("mnt/old.bin")), "old");
@@ -160,15 +171,18 @@ TEST_P(VOLUMEIDENTITY, ADiskAndItsPartitionAreOneStorage) {
     const char* WHAT;
     std::string DRIVE, OUTPUT, HOW;
   } ROWS[] = {
-      {"the drive the disk, the output its partition", DISK, DISK + "p1", "a partition of its disk"},
-      {"the drive the partition, the output its disk", DISK + "p1", DISK, "the disk of its partition"},
+      {"the drive the disk, the output its partition", DISK, DISK + "p1",
+       "a partition of its disk"},
+      {"the drive the partition, the output its disk", DISK + "p1", DISK,
+       "the disk of its partition"},
   };
   for (const auto& ROW : ROWS) {
     SCOPED_TRACE(ROW.WHAT);
     EXPECTREFUSED(ROW.DRIVE, ROW.OUTPUT, ROW.HOW);
     EXPECT_TRUE(READFILE(IN("disk.img")) == IMAGE) << "the disk changed";
   }
-  const RUNRESULT R = RUN(GetParam().PROGRAM, {"--drive", "C=" + DISK + "p1", "C:\\F.BIN", DISK + "p2"}, FOLDER);
+  const RUNRESULT R =
+      RUN(GetParam().PROGRAM, {"--drive", "C=" + DISK + "p1", "C:\\F.BIN", DISK + "p2"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.OUT;
 }
 

@@ -1,7 +1,6 @@
 // Boot sectors that describe no volume an edition can walk, and FAT32's own cluster numbers.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <functional>
@@ -40,35 +39,48 @@ void EXPECTREFUSED(const std::string& FOLDER, const char* PROGRAM, const FATKIND
 }
 
 TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
-  EXPECTREFUSED(FOLDER, FATFETCHPROGRAM, FAT32,
-                {
-                    {"its sectors are 1024 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 1024); }},
-                    {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 0); }},
-                    {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
-                    {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
-                    // FAT16 fields with no FAT32 layout of its own beside them
-                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 17, 512); PUTLONG(V, 36, 0); }},
-                    {"it is a FAT16 or FAT12 volume", [](VOLUME& V) { PUTWORD(V, 22, 9); PUTWORD(V, 42, 1); }},
-                    {"its FATs reach its last sector 8191", [](VOLUME& V) { PUTLONG(V, 36, 4080); }},
-                    {"its FATs reach its last sector 8191",
-                     [](VOLUME& V) { V.BYTES[16] = 255; PUTLONG(V, 36, 0xFFFFFFFF); }},
-                    {"its FATs reach its last sector 99", [](VOLUME& V) { PUTLONG(V, 32, 100); }},
-                    {"its boot sector is all zero bytes",
-                     [](VOLUME& V) { std::fill(V.BYTES.begin(), V.BYTES.begin() + 512, 0); }},
-                },
-                "Drive C: holds no usable FAT32 volume: ", ". FAT16 and FAT12 volumes are read by recover.");
+  EXPECTREFUSED(
+      FOLDER, FATFETCHPROGRAM, FAT32,
+      {
+          {"its sectors are 1024 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 1024); }},
+          {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 0); }},
+          {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
+          {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
+          // FAT16 fields with no FAT32 layout of its own beside them
+          {"it is a FAT16 or FAT12 volume",
+           [](VOLUME& V) {
+             PUTWORD(V, 17, 512);
+             PUTLONG(V, 36, 0);
+           }},
+          {"it is a FAT16 or FAT12 volume",
+           [](VOLUME& V) {
+             PUTWORD(V, 22, 9);
+             PUTWORD(V, 42, 1);
+           }},
+          {"its FATs reach its last sector 8191", [](VOLUME& V) { PUTLONG(V, 36, 4080); }},
+          {"its FATs reach its last sector 8191",
+           [](VOLUME& V) {
+             V.BYTES[16] = 255;
+             PUTLONG(V, 36, 0xFFFFFFFF);
+           }},
+          {"its FATs reach its last sector 99", [](VOLUME& V) { PUTLONG(V, 32, 100); }},
+          {"its boot sector is all zero bytes",
+           [](VOLUME& V) { std::fill(V.BYTES.begin(), V.BYTES.begin() + 512, 0); }},
+      },
+      "Drive C: holds no usable FAT32 volume: ", ". FAT16 and FAT12 volumes are read by recover.");
 }
 
 TEST_F(VOLUMETEST, RecoverRefusesABootSectorItCannotWalk) {
-  EXPECTREFUSED(FOLDER, RECOVERPROGRAM, FAT16,
-                {
-                    {"its sectors are 4096 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 4096); }},
-                    {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
-                    {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
-                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 22, 0); }},
-                    {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 17, 0); }},
-                },
-                "Drive C: holds no usable FAT16 or FAT12 volume: ", ".");
+  EXPECTREFUSED(
+      FOLDER, RECOVERPROGRAM, FAT16,
+      {
+          {"its sectors are 4096 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 4096); }},
+          {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
+          {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
+          {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 22, 0); }},
+          {"it is a FAT32 volume, which fatfetch reads", [](VOLUME& V) { PUTWORD(V, 17, 0); }},
+      },
+      "Drive C: holds no usable FAT16 or FAT12 volume: ", ".");
 }
 
 // Fields the walk does not use never refuse a volume: a size of 0 in both size fields is the
@@ -82,15 +94,31 @@ TEST_F(VOLUMETEST, FieldsTheWalkDoesNotUseNeverRefuseAVolume) {
     uint64_t IMAGESECTORS;  // 0: the volume's own size
     int STATUS;
   } CASES[] = {
-      {"fatfetch: both size fields 0", FAT32, [](VOLUME& V) { PUTLONG(V, 32, 0); PUTWORD(V, 19, 0); }, 0, 0},
+      {"fatfetch: both size fields 0", FAT32,
+       [](VOLUME& V) {
+         PUTLONG(V, 32, 0);
+         PUTWORD(V, 19, 0);
+       },
+       0, 0},
       {"fatfetch: both size fields 0, the image cut in the file", FAT32,
        [](VOLUME& V) { PUTLONG(V, 32, 0); }, 0, 74},
       {"fatfetch: a stale root entry count", FAT32, [](VOLUME& V) { PUTWORD(V, 17, 512); }, 0, 0},
       {"fatfetch: a stale FAT16 FAT size", FAT32, [](VOLUME& V) { PUTWORD(V, 22, 9); }, 0, 0},
-      {"fatfetch: both stale", FAT32, [](VOLUME& V) { PUTWORD(V, 17, 512); PUTWORD(V, 22, 9); }, 0, 0},
-      {"recover: both size fields 0", FAT16, [](VOLUME& V) { PUTWORD(V, 19, 0); PUTLONG(V, 32, 0); }, 0, 0},
+      {"fatfetch: both stale", FAT32,
+       [](VOLUME& V) {
+         PUTWORD(V, 17, 512);
+         PUTWORD(V, 22, 9);
+       },
+       0, 0},
+      {"recover: both size fields 0", FAT16,
+       [](VOLUME& V) {
+         PUTWORD(V, 19, 0);
+         PUTLONG(V, 32, 0);
+       },
+       0, 0},
       {"recover: 0 reserved sectors", FAT16, [](VOLUME& V) { PUTWORD(V, 14, 0); }, 0, 0},
-      {"recover: 0 reserved sectors on a floppy", FAT12, [](VOLUME& V) { PUTWORD(V, 14, 0); }, 0, 0},
+      {"recover: 0 reserved sectors on a floppy", FAT12, [](VOLUME& V) { PUTWORD(V, 14, 0); }, 0,
+       0},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -104,7 +132,8 @@ TEST_F(VOLUMETEST, FieldsTheWalkDoesNotUseNeverRefuseAVolume) {
     C.CHANGE(V);
     WIPEFATS(V);
     SAVEVOLUME(V, IN("v.img"));
-    const uint64_t FILESTART = CLUSTEROFFSET(V, uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER));
+    const uint64_t FILESTART =
+        CLUSTEROFFSET(V, uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER));
     if (C.STATUS == 74) {
       ASSERT_EQ(truncate(IN("v.img").c_str(), static_cast<off_t>(FILESTART + 1024)), 0);
     }
@@ -129,7 +158,8 @@ TEST_F(VOLUMETEST, EachEditionSendsTheOtherKindToTheOtherProgram) {
     const RUNRESULT R = RUN(KIND == FAT32 ? RECOVERPROGRAM : FATFETCHPROGRAM,
                             {"--drive", "C=v.img", "C:\\F.TXT", "out"}, FOLDER);
     EXPECT_EQ(R.STATUS, 65);
-    EXPECT_NE(R.OUT.find(KIND == FAT32 ? "which fatfetch reads" : "are read by recover"), std::string::npos);
+    EXPECT_NE(R.OUT.find(KIND == FAT32 ? "which fatfetch reads" : "are read by recover"),
+              std::string::npos);
     EXPECT_EQ(R.ERR.find("partition"), std::string::npos) << R.ERR;  // a volume of its own
   }
   // An MBR disk whose first FAT partition is FAT16 and whose second is FAT32: the program given
@@ -146,7 +176,8 @@ TEST_F(VOLUMETEST, EachEditionSendsTheOtherKindToTheOtherProgram) {
     const char* ADVICE;
   } DISKCASES[] = {
       {FATFETCHPROGRAM, "C=disk.img",
-       "fatfetch: partition 2 of disk.img holds a FAT32 volume: map it with --drive C=disk.img@2\n"},
+       "fatfetch: partition 2 of disk.img holds a FAT32 volume: map it with --drive "
+       "C=disk.img@2\n"},
       {RECOVERPROGRAM, "C=disk.img@2",
        "recover: partition 1 of disk.img holds a FAT16 or FAT12 volume: map it with --drive "
        "C=disk.img@1\n"},
@@ -175,7 +206,8 @@ TEST_F(VOLUMETEST, FatfetchJoinsTheHighClusterWord) {
   PUTBYTES(V, CLUSTEROFFSET(V, 5), PATTERN(5000, 4));
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
-  const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\HIGH.BIN", "out"}, FOLDER);
+  const RUNRESULT R =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\HIGH.BIN", "out"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0);
   EXPECT_TRUE(READFILE(IN("out")) == BYTESTEXT(DATA));
 }

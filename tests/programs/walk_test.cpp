@@ -42,7 +42,9 @@ TEST_P(WALK, MatchesTheTypedFormOfTheStoredName) {
   const struct {
     const char* STORED;
     const char* TYPED;
-  } NAMES[] = {{"A       C  ", "A.C"}, {"FILE    C  ", "FILE.C"}, {"MAKEFILE   ", "MAKEFILE"},
+  } NAMES[] = {{"A       C  ", "A.C"},
+               {"FILE    C  ", "FILE.C"},
+               {"MAKEFILE   ", "MAKEFILE"},
                {"README  TXT", "README.TXT"}};
   std::vector<std::vector<uint8_t>> DATA;
   for (size_t I = 0; I < 4; ++I) {
@@ -53,7 +55,8 @@ TEST_P(WALK, MatchesTheTypedFormOfTheStoredName) {
     REWRITELAST(V, D, RENAMED);
   }
   for (size_t I = 0; I < 4; ++I) {
-    const RUNRESULT R = FETCH(V, std::string("C:\\DOCS\\") + NAMES[I].TYPED, "out" + std::to_string(I));
+    const RUNRESULT R =
+        FETCH(V, std::string("C:\\DOCS\\") + NAMES[I].TYPED, "out" + std::to_string(I));
     EXPECT_EQ(R.STATUS, 0) << NAMES[I].TYPED;
     EXPECT_EQ(READFILE(IN("out" + std::to_string(I))), BYTESTEXT(DATA[I])) << NAMES[I].TYPED;
   }
@@ -92,7 +95,7 @@ TEST_P(WALK, AttributesDecideWhatAMatchingSubdirectorySlotIs) {
   const struct {
     uint8_t ATTRIBUTE;
     bool COPIED;
-  } CASES[] = {{0x20, true}, {0x21, true}, {0x01, true}, {0x02, true}, {0x04, true},
+  } CASES[] = {{0x20, true},  {0x21, true},  {0x01, true},  {0x02, true},  {0x04, true},
                {0x00, true},  // a plain file whose archive bit a backup program cleared
                {0x08, false}, {0x40, false}, {0x80, false}, {0xC0, false}, {0x28, true}};
   for (const auto& C : CASES) {
@@ -236,7 +239,8 @@ TEST_P(WALK, ALoopOfDirectoriesIsWalkedAsDeepAsThePathAndNoDeeper) {
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY LOOP = ADDDIRECTORY(V, ROOT, "LOOP");
   ADDSLOT(V, LOOP, PLAINSLOT("LOOP       ", DIRECTORYBIT, LOOP.CLUSTER, 0));
-  ADDSLOT(V, LOOP, PLAINSLOT("UP         ", DIRECTORYBIT, 0, 0));  // cluster 0: in front of the data
+  ADDSLOT(V, LOOP,
+          PLAINSLOT("UP         ", DIRECTORYBIT, 0, 0));  // cluster 0: in front of the data
   const std::vector<uint8_t> DATA = PATTERN(321, 9);
   ADDFILE(V, LOOP, "F.TXT", DATA);
   std::string NINETEEN = "C:";
