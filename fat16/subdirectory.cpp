@@ -79,7 +79,11 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
     switch (VERDICT) {
       case NEXTSLOT: break;  // every slot of this cluster examined: on to the next one
       case DIRECTORYENDS:
-        NOTEFOLDEREND(SUBGUESSFILE);
+        // Ended by the first slot of a later cluster: the cluster before it was full.
+        NOTEFOLDEREND(SUBGUESSFILE, EXAMINED > 0 && std::memcmp(&SUBGUESSFILE, CLUSTERBUFFER.get(),
+                                                                sizeof SUBGUESSFILE) == 0
+                                        ? uint32_t(uint16_t(THISCLUSTER - 1))
+                                        : 0);
         CANTFINDTHEFILE();
         return;
       case ENTERDIRECTORY:

@@ -45,8 +45,9 @@ void NOTEREFUSEDSLOT(const DIRTYPE& SLOT) {
   LOOKED.ANYWRITERTAKES |= ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING);
 }
 
-void NOTEFOLDEREND(const DIRTYPE& SLOT) {
+void NOTEFOLDEREND(const DIRTYPE& SLOT, const uint32_t& FULLCLUSTER) {
   LOOKED.ENDEDFORWRITER = SLOT.FILENAME[0] != 0 && ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING);
+  LOOKED.FULLCLUSTER = FULLCLUSTER;
 }
 
 // The typed path without its drive prefix, split at its backslashes: the elements as typed. The
@@ -200,6 +201,11 @@ static std::string WHYNOTFOUND() {
   } else {
     LINE = FOLDER + " was read to its end and holds no entry " + ELEMENT + " (it held " +
            GROUPED(LOOKED.ENTRIES) + (LOOKED.ENTRIES == 1 ? " entry)" : " entries)");
+    if (LOOKED.FULLCLUSTER != 0)
+      LINE += "; its last cluster read (" + GROUPED(LOOKED.FULLCLUSTER) +
+              ") was full, with no end mark, so the folder may go on in a cluster that only the "
+              "FAT knows: --list '" +
+              READDRIVE.substr(0, 1) + ":\\' shows the entries found in such clusters";
   }
   if (LOOKED.ANYWRITERTAKES || LOOKED.ENDEDFORWRITER)
     LINE += std::string(LOOKED.ANYWRITERTAKES ? "; the entry" : "; the folder ended at an entry") +

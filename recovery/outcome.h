@@ -42,6 +42,7 @@ struct LOOKOUT {
   std::string NEVERSHORT;       // why the element can never be a short name; empty when it can be
   bool ANYWRITERTAKES = false;  // a slot of that name is refused only by rules --any-writer relaxes
   bool ENDEDFORWRITER = false;  // the folder ended at a slot only those rules refuse
+  uint32_t FULLCLUSTER = 0;     // the folder's last cluster read, full without an end mark; 0: not
   uint64_t FAILEDAT = 0;        // FAILEDSECTORS() when the search for the element began
 };
 extern LOOKOUT LOOKED;
@@ -66,8 +67,10 @@ void NOTEREFUSAL(const REFUSAL& RULE, const uint32_t& CLUSTER);
 void NOTEREFUSEDSLOT(const DIRTYPE& SLOT);
 
 /// Notes that a folder's search ended at SLOT, an implausible slot: whether only the rules
-/// --any-writer relaxes refused it, so that the folder may go on for that option.
-void NOTEFOLDEREND(const DIRTYPE& SLOT);
+/// --any-writer relaxes refused it, so that the folder may go on for that option. FULLCLUSTER is
+/// the folder's cluster before SLOT's when SLOT is the first of a later cluster (that cluster was
+/// full, with no end mark: the folder may go on elsewhere), 0 otherwise.
+void NOTEFOLDEREND(const DIRTYPE& SLOT, const uint32_t& FULLCLUSTER);
 
 /// Why ELEMENT, upper-cased, can never be the typed name of a slot this edition's DIRSCORE
 /// accepts: in words, or the empty text when some slot could be. Exact: every pair of stored

@@ -67,8 +67,8 @@ void GETIO(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (SOURCEWORD.find(' ') != std::string::npos)
     USAGESTOP("the path '" + TYPEDSPELLING(SOURCEWORD) +
               "' holds a blank, and no DOS short name holds one; a file whose long name has a "
-              "blank is found by its short name (MYREPO~1.TXT), which --list shows beside the "
-              "long name: " +
+              "blank is found by its short name (My Report.txt by one such as MYREPO~1.TXT), "
+              "which --list shows beside the long name: " +
               EDITION.NAME + " --drive ... --list '" + FOLDERHINT(SOURCEWORD) + "'");
   std::vector<std::string> WORDS;
   SPLITAT(TEXT, ' ', WORDS);

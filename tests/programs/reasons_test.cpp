@@ -63,6 +63,18 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        NOTFOUND,
        1,
        {"C:\\docs was read to its end and holds no entry nope.txt (it held 1 entry)"}},
+      {"a folder that fills its cluster to the last slot may go on where only the FAT knows",
+       3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         FILLSLOTS(V, DOCS, uint32_t((CLUSTEROFFSET(V, 3) - CLUSTEROFFSET(V, 2)) / 32));
+       },
+       "C:\\DOCS\\NOPE.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"C:\\DOCS was read to its end and holds no entry NOPE.TXT",
+        ") was full, with no end mark, so the folder may go on in a cluster that only the FAT "
+        "knows: --list 'C:\\' shows the entries found in such clusters"}},
       {"a deleted entry of the name",
        3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
