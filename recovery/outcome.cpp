@@ -196,7 +196,8 @@ static std::string WHYNOTFOUND() {
     LINE = FOLDER + " was read on to the volume's end without an entry " + ELEMENT;
   } else if (LOOKED.SCANNEDSECTORS > 0) {
     LINE = "no entry " + ELEMENT + " in the root directory: the whole data region (" +
-           GROUPED((LOOKED.SCANNEDSECTORS * 512) >> 20) + " MiB, " +
+           (LOOKED.SCANNEDSECTORS >= 2048 ? GROUPED(LOOKED.SCANNEDSECTORS >> 11) + " MiB, "
+                                          : GROUPED(LOOKED.SCANNEDSECTORS >> 1) + " KiB, ") +
            GROUPED(LOOKED.SCANNEDSECTORS) + " sectors) was read without a match";
   } else {
     LINE = FOLDER + " was read to its end and holds no entry " + ELEMENT + " (it held " +
