@@ -7,6 +7,7 @@
 #include "inventory/walk.h"
 #include "platform/code_page.h"
 #include "platform/host.h"
+#include "recovery/outcome.h"
 
 int RUNINVENTORYMODE() {
   const HOSTSETTINGS& CHOSEN = SETTINGS();
@@ -29,21 +30,26 @@ int RUNINVENTORYMODE() {
     return 65;
   }
   const uint64_t UNREAD = FAILEDSECTORS();
-  const std::string UNREADLINE = std::to_string(UNREAD) + (UNREAD == 1 ? " sector" : " sectors") +
+  const std::string UNREADLINE = GROUPED(UNREAD) + (UNREAD == 1 ? " sector" : " sectors") +
                                  " could not be read while looking; entries may lie in them";
+  const uint64_t REFUSED = ALL.REFUSEDFORWRITER;
+  const std::string REFUSEDLINE =
+      GROUPED(REFUSED) + (REFUSED == 1 ? " entry was" : " entries were") +
+      " refused only by the rules --any-writer relaxes (stamps as today's systems and devices "
+      "without a clock write them), so neither they nor what they hold are here: try "
+      "--any-writer, which may also take a stale entry";
+  int STATUS = 0;
   if (OUTCOME == NOTHINGTHERE) {
     HOSTMESSAGE("nothing found at " + WORDS[0]);
-    if (UNREAD == 0) return 1;
-    HOSTMESSAGE(UNREADLINE);
-    return 74;
+    STATUS = 1;
+  } else if (CHOSEN.COPYALL) {
+    STATUS = COPYINVENTORY(ALL, LAYOUT, WORDS[1]);
+  } else {
+    VISITENTRIES(ALL, [&](const ENTRYRECORD& ENTRY) { LISTENTRY(ALL, ENTRY, CHOSEN.JSON); });
+    std::fflush(stdout);
   }
-  if (CHOSEN.COPYALL) {
-    const int STATUS = COPYINVENTORY(ALL, LAYOUT, WORDS[1]);
-    return STATUS == 0 && UNREAD != 0 ? 74 : STATUS;
-  }
-  VISITENTRIES(ALL, [&](const ENTRYRECORD& ENTRY) { LISTENTRY(ALL, ENTRY, CHOSEN.JSON); });
-  std::fflush(stdout);
-  if (UNREAD == 0) return 0;
+  if (REFUSED != 0) HOSTMESSAGE(REFUSEDLINE);
+  if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
-  return 74;
+  return STATUS <= 1 ? 74 : STATUS;
 }

@@ -60,6 +60,7 @@ struct INVENTORY {
   std::string TOPPATH;  // the path typed, when the walk began at a folder or file ("C:\DCIM")
   int32_t TOP = -1;     // the entry that path names; -1 for the whole volume
   uint32_t CLUSTERBYTES = 512;
+  uint64_t REFUSEDFORWRITER = 0;  // walked slots that only the rules --any-writer relaxes refused
 };
 
 /// The DOS path where ENTRY stands ("C:\DOCS\README.TXT"; orphans under "C:\FOUND.000\"), in

@@ -196,6 +196,13 @@ void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STA
   LEAVEDANGLING(RUN);
 }
 
+// Counts SLOT, which ended a walked folder or was passed over in recover's root, when it is a
+// file or folder that only the rules --any-writer relaxes refused: it, and what it holds or
+// what follows it in its folder, is then missing from the inventory. A volume label is no loss.
+void NOTEREFUSED(const DIRTYPE& SLOT) {
+  if (KINDOF(SLOT) != NOKIND && ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING)) ++W.ALL->REFUSEDFORWRITER;
+}
+
 void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE,
                  LONGNAMERUN& RUN) {
   if (W.REACHED.count(FIRST)) return;
@@ -213,7 +220,10 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
     std::memcpy(&FIRSTSLOT, W.CLUSTER.data(), sizeof FIRSTSLOT);
     const bool PASSEDOVER =
         FIRSTSLOT.ATTRIBUTE == LONGNAMEMARK || FIRSTSLOT.FILENAME[0] == DELETEDMARK;
-    if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) return;
+    if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) {
+      NOTEREFUSED(FIRSTSLOT);
+      return;
+    }
     W.REACHED.insert(CLUSTER);
     if (HOLDS) W.HELD.insert(CLUSTER);
     if (N == 0) RUN = TAKEDANGLING(W.CLUSTER.data());
@@ -236,7 +246,10 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
         FEEDLONGNAME(RUN, SLOT);
         continue;
       }
-      if (DIRSCORE(SLOT) <= 2) return;  // the folder's end slot, or anything implausible
+      if (DIRSCORE(SLOT) <= 2) {  // the folder's end slot, or anything implausible
+        NOTEREFUSED(SLOT);
+        return;
+      }
       if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
         const int32_t INDEX = ADDENTRY(SLOT, PARENT, STATE, POSITION, RUN);
         W.ALL->ENTRIES[size_t(INDEX)].FIRSTINFOLDER = REACHEDNAMES.insert(TYPEDNAME(SLOT)).second;
@@ -282,6 +295,8 @@ void WALKROOTAREA() {
           const int32_t INDEX = ADDENTRY(SLOT, -1, LIVEENTRY, NOWHERE, RUN);
           W.ALL->ENTRIES[size_t(INDEX)].FIRSTINSCAN = FIRST;
         }
+      } else {
+        NOTEREFUSED(SLOT);
       }
       FEEDLONGNAME(RUN, SLOT);
     }

@@ -164,6 +164,17 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));
     unlink(IN("out.bin").c_str());
   }
+  // The listing without the option lists nothing and says why; with it, every entry.
+  RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_EQ(R.OUT, "");
+  EXPECT_NE(R.ERR.find("2 entries were refused only by the rules --any-writer relaxes"),
+            std::string::npos)
+      << R.ERR;
+  R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  for (const auto& F : TREE) EXPECT_NE(R.OUT.find(F.TYPED), std::string::npos) << R.OUT;
+  EXPECT_EQ(R.ERR.find("--any-writer"), std::string::npos) << R.ERR;
 }
 
 INSTANTIATE_TEST_SUITE_P(
