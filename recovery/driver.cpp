@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <set>
 #include <vector>
 
@@ -183,13 +186,33 @@ static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& P
 }
 
 // Whether a slot of SECTOR may be one of the name (its first byte a blank or the name's first)
-// or a deleted one, by FIRSTBYTES (true for those first bytes): most sectors of a data region
-// hold none, and are passed over at the cost of sixteen lookups.
-static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const bool (&FIRSTBYTES)[256]) {
+// or a deleted one: whether a first byte of its sixteen slots is one of WANTED. Most sectors of a
+// data region hold none, and are passed over at the cost of this test.
+static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const uint8_t (&WANTED)[3]) {
+#if defined(__SSE2__)
+  // The sixteen first bytes brought together into one register by interleaving, then compared
+  // at once: a quarter of the loads of a byte-by-byte test, which is most of the scan's own time.
+  __m128i PAIRS[8], FOURS[4], EIGHTS[2];
+  for (int P = 0; P < 8; ++P)
+    PAIRS[P] =
+        _mm_unpacklo_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&SECTOR[64 * P])),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&SECTOR[64 * P + 32])));
+  for (int F = 0; F < 4; ++F) FOURS[F] = _mm_unpacklo_epi16(PAIRS[2 * F], PAIRS[2 * F + 1]);
+  for (int E = 0; E < 2; ++E) EIGHTS[E] = _mm_unpacklo_epi32(FOURS[2 * E], FOURS[2 * E + 1]);
+  const __m128i FIRSTS = _mm_unpacklo_epi64(EIGHTS[0], EIGHTS[1]);
+  const __m128i HIT =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(FIRSTS, _mm_set1_epi8(char(WANTED[0]))),
+                                _mm_cmpeq_epi8(FIRSTS, _mm_set1_epi8(char(WANTED[1])))),
+                   _mm_cmpeq_epi8(FIRSTS, _mm_set1_epi8(char(WANTED[2]))));
+  return _mm_movemask_epi8(HIT) != 0;
+#else
   bool ANY = false;
-#pragma GCC unroll 16
-  for (int S = 0; S < 16; ++S) ANY |= FIRSTBYTES[SECTOR[32 * S]];
+  for (int S = 0; S < 16; ++S) {
+    const uint8_t FIRST = SECTOR[32 * S];
+    ANY |= FIRST == WANTED[0] || FIRST == WANTED[1] || FIRST == WANTED[2];
+  }
   return ANY;
+#endif
 }
 
 // Hands the accepted root slot, which lies at byte BYTE of the volume, on: a directory to the
@@ -236,9 +259,9 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty()
                                    ? VOLUMESECTORS
                                    : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
-  bool FIRSTBYTES[256] = {};
-  FIRSTBYTES[' '] = FIRSTBYTES[DELETEDMARK] = true;
-  if (!ELEMENT.empty()) FIRSTBYTES[static_cast<uint8_t>(ELEMENT[0])] = true;
+  // The first bytes a slot of the name, or a deleted one, may have.
+  const uint8_t WANTED[3] = {' ', DELETEDMARK,
+                             ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0])};
   std::set<uint32_t> NAMED;      // the folders the root's own run names (at most 65,536)
   bool NAMEDALL = true;          // whether NAMED holds every one
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
@@ -282,7 +305,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
       }
       if (CLUSTER == 2)
         for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
-      if (!MAYMATCH(BYTES, FIRSTBYTES)) {
+      if (!MAYMATCH(BYTES, WANTED)) {
         if (END < 16) KIND = NORUN;
         continue;
       }
