@@ -14,12 +14,11 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
     ASLETTER.FILENAME[0] = 'A';
     return DIRSCOREBY(ASLETTER, RULES);
   }
-  const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);  // FILENAME and EXT, positions 1 to 11
-  if (NAME.INVALIDFOUND) return 0;
+  // Every rule refuses with 0, so their order changes no score: the stamps, a few shifts, come
+  // before the name's eleven bytes, which most slots of file data never reach then.
   if (SUBFILE.FILENAME[0] == DELETEDMARK) return 0;  // the slot was deleted
   if (SUBFILE.FILENAME[0] == E5STANDIN) return 0;
   if (SUBFILE.MILLISEC > 200) return 0;  // 200 itself is accepted; 201 and up reject
-  if (NAME.NULFOUND) return 0;
   uint16_t HOURS = 0, MINUTES = 0, SECONDS = 0, YEARS = 0, MONTHS = 0, DAYS = 0;
   FINDTIME(WORDVALUE(SUBFILE.DIRTIME), HOURS, MINUTES, SECONDS);
   FINDDATE(WORDVALUE(SUBFILE.DIRDATE), YEARS, MONTHS, DAYS);
@@ -30,6 +29,8 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
   if (HOURS > 24) return 0;  // an hour of 24 is accepted; 25..31 reject
   FINDTIME(WORDVALUE(SUBFILE.DIRCREATETIME), HOURS, MINUTES, SECONDS);
   if (SECONDS * 2 > 59 || MINUTES > 59 || HOURS > 24) return 0;  // the creation date is not judged
+  const NAMEBYTES NAME = READNAMEBYTES(SUBFILE);  // FILENAME and EXT, positions 1 to 11
+  if (NAME.INVALIDFOUND || NAME.NULFOUND) return 0;
   return NAME.SCORE;
 }
 
