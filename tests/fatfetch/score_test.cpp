@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dirent/name_rules.h"
+#include "tests/editions/score_rules_check.h"
 #include "tests/image_writer.h"
 #include "tests/stored_values.h"
 
@@ -113,12 +114,6 @@ TEST(DIRSCORE, EachOfTheThirteenInvalidCharactersRejects) {
 }
 
 // Each case under the system's rules, --deleted, --any-writer, and both.
-struct RULESCASE {
-  const char* WHAT;
-  std::function<void(DIRTYPE&)> CHANGE;
-  uint16_t STRICT, DELETED, ANYWRITER, BOTH;
-};
-
 const RULESCASE RULESCASES[] = {
     {"an intact entry", [](DIRTYPE&) {}, 11, 11, 11, 11},
     {"deleted: the lost first byte counts as a letter", [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; }, 0,
@@ -178,26 +173,6 @@ const RULESCASE RULESCASES[] = {
      0, 0, 0, 0},
 };
 
-TEST(DIRSCOREBY, EachOptionRelaxesItsOwnRulesAndNoOther) {
-  BUILDINVALID();
-  for (const RULESCASE& C : RULESCASES) {
-    SCOPED_TRACE(C.WHAT);
-    DIRTYPE SLOT = GOOD();
-    C.CHANGE(SLOT);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, false}), C.STRICT);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, false}), C.DELETED);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, true}), C.ANYWRITER);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, true}), C.BOTH);
-    SCORING = SCORERULES{true, true};
-    EXPECT_EQ(DIRSCORE(SLOT), C.BOTH);  // DIRSCORE judges by the run's rules
-    SCORING = SCORERULES();
-    EXPECT_EQ(DIRSCORE(SLOT), C.STRICT);
-    // An entry refused only by what --any-writer relaxes, with and without --deleted.
-    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{false, false}),
-              C.STRICT <= 2 && C.ANYWRITER > 2);
-    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{true, false}),
-              C.DELETED <= 2 && C.BOTH > 2);
-  }
-}
+TEST(DIRSCOREBY, EachOptionRelaxesItsOwnRulesAndNoOther) { CHECKRULESCASES(RULESCASES, GOOD()); }
 
 }  // namespace

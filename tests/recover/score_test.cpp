@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dirent/name_rules.h"
+#include "tests/editions/score_rules_check.h"
 #include "tests/image_writer.h"
 #include "tests/stored_values.h"
 
@@ -57,13 +58,6 @@ TEST(DIRSCORE16, APlainDOSEntryWithOneFieldChanged) {
   }
 }
 
-// Each case under the system's rules, --deleted, --any-writer, and both.
-struct RULESCASE {
-  const char* WHAT;
-  std::function<void(DIRTYPE&)> CHANGE;
-  uint16_t STRICT, DELETED, ANYWRITER, BOTH;
-};
-
 // What mtools, Windows and Linux write today: creation stamps, and a last-access date in
 // December 2026, whose high byte is ']'.
 void TODAYSSTAMPS(DIRTYPE& S) {
@@ -73,6 +67,7 @@ void TODAYSSTAMPS(DIRTYPE& S) {
   SETWORD(S.LASTACCESSDATE, DATEWORD(2026, 12, 22));
 }
 
+// Each case under the system's rules, --deleted, --any-writer, and both.
 const RULESCASE RULESCASES[] = {
     {"as plain DOS writes it", [](DIRTYPE&) {}, 16, 16, 16, 16},
     {"deleted: the lost first byte counts as a letter", [](DIRTYPE& S) { S.FILENAME[0] = 0xE5; }, 0,
@@ -149,25 +144,7 @@ const RULESCASE RULESCASES[] = {
 };
 
 TEST(DIRSCOREBY16, EachOptionRelaxesItsOwnRulesAndNoOther) {
-  BUILDINVALID();
-  for (const RULESCASE& C : RULESCASES) {
-    SCOPED_TRACE(C.WHAT);
-    DIRTYPE SLOT = PLAINSLOT("README  TXT", 0x20, 5, 100);
-    C.CHANGE(SLOT);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, false}), C.STRICT);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, false}), C.DELETED);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{false, true}), C.ANYWRITER);
-    EXPECT_EQ(DIRSCOREBY(SLOT, SCORERULES{true, true}), C.BOTH);
-    SCORING = SCORERULES{true, true};
-    EXPECT_EQ(DIRSCORE(SLOT), C.BOTH);  // DIRSCORE judges by the run's rules
-    SCORING = SCORERULES();
-    EXPECT_EQ(DIRSCORE(SLOT), C.STRICT);
-    // An entry refused only by what --any-writer relaxes, with and without --deleted.
-    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{false, false}),
-              C.STRICT <= 2 && C.ANYWRITER > 2);
-    EXPECT_EQ(ACCEPTEDONLYWITHANYWRITER(SLOT, SCORERULES{true, false}),
-              C.DELETED <= 2 && C.BOTH > 2);
-  }
+  CHECKRULESCASES(RULESCASES, PLAINSLOT("README  TXT", 0x20, 5, 100));
 }
 
 }  // namespace
