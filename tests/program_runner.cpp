@@ -322,6 +322,15 @@ std::string READFILE(const std::string& PATH) {
   return TEXT.str();
 }
 
+std::string FIRSTBYTES(const std::string& PATH, const size_t& COUNT) {
+  std::string BYTES(COUNT, '\0');
+  const int FROM = open(PATH.c_str(), O_RDONLY);
+  const ssize_t GOT = FROM < 0 || COUNT == 0 ? 0 : pread(FROM, &BYTES[0], COUNT, 0);
+  if (FROM >= 0) close(FROM);
+  BYTES.resize(GOT > 0 ? size_t(GOT) : 0);
+  return BYTES;
+}
+
 bool FILEEXISTS(const std::string& PATH) {
   struct stat FACTS {};
   return lstat(PATH.c_str(), &FACTS) == 0;

@@ -31,6 +31,8 @@ RUNRESULT RUNONTERMINAL(const std::string& PROGRAM, const std::vector<std::strin
 
 /// The whole contents of a file ("" when it cannot be read), and whether it exists.
 std::string READFILE(const std::string& PATH);
+/// The first COUNT bytes of a file or device, or fewer when it is shorter; only those are read.
+std::string FIRSTBYTES(const std::string& PATH, const size_t& COUNT);
 bool FILEEXISTS(const std::string& PATH);
 void WRITEFILE(const std::string& PATH, const std::string& CONTENT);
 std::string BYTESTEXT(const std::vector<uint8_t>& BYTES);

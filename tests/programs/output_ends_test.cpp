@@ -35,16 +35,6 @@ std::string STAMPOF(const std::string& PATH) {
          std::to_string(FACTS.st_mtim.tv_nsec) + "/" + std::to_string(FACTS.st_ctim.tv_nsec);
 }
 
-// The first COUNT bytes of a file, or fewer when it is shorter.
-std::string FIRSTBYTES(const std::string& PATH, const size_t& COUNT) {
-  std::string BYTES(COUNT, '\0');
-  const int FROM = open(PATH.c_str(), O_RDONLY);
-  const ssize_t GOT = FROM < 0 ? 0 : pread(FROM, &BYTES[0], COUNT, 0);
-  if (FROM >= 0) close(FROM);
-  BYTES.resize(GOT > 0 ? size_t(GOT) : 0);
-  return BYTES;
-}
-
 bool MATCHES(const std::string& TEXT, const std::string& PATTERN) {
   return std::regex_search(TEXT, std::regex(PATTERN));
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-// The first COUNT bytes of a file or device.
-std::string FIRSTBYTES(const std::string& PATH, const size_t& COUNT) {
-  return READFILE(PATH).substr(0, COUNT);
-}
-
 class VOLUMEIDENTITY : public EDITIONTEST {
  protected:
   void TearDown() override {
