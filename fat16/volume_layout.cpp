@@ -39,7 +39,3 @@ uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT) { return WORDVALUE(SLOT.CLUSTER);
 uint32_t NEXTDIRECTORYCLUSTER(const uint32_t& CLUSTER) { return (CLUSTER + 1) & 0xFFFFu; }
 
 uint64_t MOSTDIRECTORYCLUSTERS() { return 65536; }
-
-uint32_t FILESTARTSECTOR(const DIRTYPE& SLOT) {
-  return static_cast<uint32_t>(CLUSTERSECTOR(WORDVALUE(SLOT.CLUSTER)));  // kept modulo 2^32
-}

@@ -7,13 +7,15 @@
 #include "inventory/text_forms.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/copy_run.h"
 #include "recovery/outcome.h"
+#include "recovery/volume_layout.h"
 
 namespace {
 
 struct TALLY {
   uint64_t FILES = 0, BYTES = 0, FOLDERS = 0;
-  uint64_t WITHGAPS = 0, PASTEND = 0, RUNINTO = 0;
+  uint64_t WITHGAPS = 0, PASTEND = 0, INFRONT = 0, RUNINTO = 0;
   uint64_t EXISTING = 0, UNWRITTEN = 0, OVERWRITTEN = 0, DELETEDCOPIED = 0;
   std::string FIRSTPROBLEM;
 };
@@ -57,43 +59,44 @@ void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
   if (T.FIRSTPROBLEM.empty()) T.FIRSTPROBLEM = TEXT;
 }
 
-// Copies the bytes of E into the new file HANDLE as the one-file copy reads them; sectors past
-// the volume's end are written as zeros.
-void COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t& HANDLE,
+// Copies the bytes of E into the new file HANDLE as the one-file copy reads them: from the
+// cluster's exact sector, with sectors in front of the data region or past the volume's end
+// written as zeros, never read. False when the file could not be written.
+bool COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t& HANDLE,
                uint8_t& BUFFER, const uint32_t& CAPACITY, TALLY& T, uint64_t& DONE) {
+  COPYPLAN PLAN{};
+  PLAN.STARTSECTOR = LAYOUTCLUSTERSECTOR(E.CLUSTER);
+  PLAN.DATAREGION = static_cast<uint32_t>(std::max<int64_t>(0, LAYOUTCLUSTERSECTOR(2)));
+  PLAN.VOLUMEEND = static_cast<uint32_t>(LAYOUT.VOLUMESECTORS);
+  COPYGAPS GAPS;
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
+  EXPECTFILESIZE(HANDLE, E.SIZE);
   uint64_t LEFT = E.SIZE;
-  uint64_t SECTOR = E.STARTSECTOR;
-  bool GAPS = false;
+  uint32_t OFFSET = 0;
   while (LEFT > 0) {
     const uint64_t BYTES = std::min<uint64_t>(LEFT, CAPACITY);
-    const uint64_t SECTORS = (BYTES + 511) / 512;
-    const uint64_t INSIDE =
-        SECTOR >= LAYOUT.VOLUMESECTORS ? 0 : std::min(SECTORS, LAYOUT.VOLUMESECTORS - SECTOR);
-    if (INSIDE > 0)
-      READSECTORS(static_cast<uint32_t>(SECTOR), BUFFER, CAPACITY, static_cast<uint16_t>(INSIDE));
-    if (INSIDE < SECTORS) {
-      std::fill(&BUFFER + INSIDE * 512, &BUFFER + SECTORS * 512, uint8_t(0));
-      GAPS = true;
-    }
+    const uint32_t SECTORS = static_cast<uint32_t>((BYTES + 511) / 512);
+    READPLANSECTORS(PLAN, OFFSET, SECTORS, BUFFER, CAPACITY, GAPS);
     uint32_t WRITTEN = 0;
     const uint16_t ERROR = FILEWRITE(HANDLE, BUFFER, static_cast<uint32_t>(BYTES), WRITTEN);
     if (ERROR != 0 || WRITTEN < BYTES) {
       ++T.UNWRITTEN;
       NOTEPROBLEM(T, FILEPROBLEM());
-      return;
+      return false;
     }
     LEFT -= BYTES;
-    SECTOR += SECTORS;
+    OFFSET += SECTORS;
     DONE += BYTES;
     SHOWPROGRESS(DONE);
   }
   ++T.FILES;
   T.BYTES += E.SIZE;
   if (FAILEDSECTORS() != FAILEDBEFORE) ++T.WITHGAPS;
-  if (GAPS || !E.INSIDE) ++T.PASTEND;
+  if (GAPS.BEFORE != 0) ++T.INFRONT;
+  else if (GAPS.PAST != 0 || !E.INSIDE) ++T.PASTEND;
   if (E.OVERLAPS != 0) ++T.RUNINTO;
   if (E.STATE == DELETEDENTRY) ++T.DELETEDCOPIED;
+  return true;
 }
 
 std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
@@ -104,15 +107,13 @@ std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
 
 int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR) {
   TALLY T;
+  // The buffer first: too little memory ends the run before OUTDIR is made.
+  PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
+  if (!BUFFER) OUTOFMEMORY();
   int32_t BASE = -1;
   if (FOLDEROPEN(OUTDIR, BASE) != 0) {
     HOSTMESSAGE(FOLDERPROBLEM());
     return 73;
-  }
-  PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
-  if (!BUFFER) {
-    HOSTMESSAGE("out of memory for the copy buffer");
-    return 71;
   }
   uint64_t TOTAL = 0, DONE = 0, FILES = 0;
   for (const ENTRYRECORD& E : ALL.ENTRIES) {
@@ -187,7 +188,10 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
       if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
       continue;
     }
-    COPYBYTES(E, LAYOUT, HANDLE, BUFFER[0], 2048 * 512, T, DONE);
+    if (!COPYBYTES(E, LAYOUT, HANDLE, BUFFER[0], 2048 * 512, T, DONE)) {
+      DISCARDFILE(HANDLE);
+      continue;
+    }
     uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
     if (STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS))
       SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
@@ -208,6 +212,9 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   if (T.PASTEND)
     LINE += "; " + COUNTED(T.PASTEND, "file lies", "files lie") +
             " past the volume's end, written as zeros there";
+  if (T.INFRONT)
+    LINE += "; " + COUNTED(T.INFRONT, "file begins", "files begin") +
+            " in front of the data region (cluster 0 or 1), written as zeros there";
   if (T.RUNINTO)
     LINE += "; " + COUNTED(T.RUNINTO, "file runs", "files run") +
             " into another entry's clusters (likely fragmented: its bytes after that point are not "
@@ -220,9 +227,9 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
             "anyway)";
   if (T.UNWRITTEN)
     LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" +
-            T.FIRSTPROBLEM + ")";
+            T.FIRSTPROBLEM + "; what was written of them was removed)";
   HOSTMESSAGE(TERMINALTEXT(LINE));
   if (T.UNWRITTEN || T.EXISTING) return 73;  // not everything asked for was written
-  if (T.WITHGAPS || T.PASTEND || T.RUNINTO) return 74;
+  if (T.WITHGAPS || T.PASTEND || T.INFRONT || T.RUNINTO) return 74;
   return 0;
 }

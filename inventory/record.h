@@ -39,7 +39,6 @@ struct ENTRYRECORD {
   uint16_t TIME = 0;
   uint32_t SIZE = 0;
   uint32_t CLUSTER = 0;         // first cluster, as the edition reads it from the slot
-  uint32_t STARTSECTOR = 0;     // where the one-file copy begins its bytes
   uint64_t POSITION = NOWHERE;  // 16 x sector + slot number of its slot in the data region
   bool FIRSTINFOLDER = false;   // its folder's search for NAME reaches this slot first
   bool FIRSTINSCAN = false;     // the root scan for NAME reaches this slot first

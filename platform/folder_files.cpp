@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 
 #include "platform/host.h"
+#include "platform/run_end.h"
+#include "platform/volume_identity.h"
 
 static std::string PROBLEM;
 
@@ -30,12 +31,17 @@ static uint16_t FOLDERERROR(const int& NUMBER) {
 }
 
 uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER) {
-  // A write past a file size limit must fail as a write, not end the program by a signal.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
   if (PATH.empty()) {
     SETFILEPROBLEM("no output folder was named");
     return 3;
+  }
+  // Nothing is made on storage of a mapped drive: not the folder, nor anything in it.
+  struct stat FACTS {};
+  std::string WHY;
+  if ((stat(PATH.c_str(), &FACTS) == 0 || stat(FOLDEROF(PATH).c_str(), &FACTS) == 0) &&
+      ONADRIVE(PATH, FACTS, -1, WHY)) {
+    SETFILEPROBLEM(WHY + "; nothing was written there");
+    return 5;
   }
   if (mkdir(PATH.c_str(), 0777) != 0 && errno != EEXIST) {
     SETFILEPROBLEM("cannot create the folder " + PATH + ": " + std::strerror(errno));
@@ -46,6 +52,11 @@ uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER) {
   if (D < 0) {
     SETFILEPROBLEM("cannot open the folder " + PATH + ": " + std::strerror(errno));
     return 3;
+  }
+  if (fstat(D, &FACTS) == 0 && ONADRIVE(PATH, FACTS, D, WHY)) {
+    close(D);
+    SETFILEPROBLEM(WHY + "; nothing was written there");
+    return 5;
   }
   FOLDER = D;
   return 0;
@@ -69,10 +80,7 @@ uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& 
 }
 
 uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HANDLE) {
-  // O_EXCL with O_CREAT fails on any existing name, a dangling link included; O_NOFOLLOW says the
-  // same for the last element once more.
-  const int D = openat(FOLDER, NAME.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  const int D = OPENNEWFILEAT(FOLDER, NAME);
   if (D < 0) {
     const int REASON = errno;
     SETFILEPROBLEM("cannot create " + NAME + ": " + std::strerror(REASON));

@@ -239,8 +239,13 @@ uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& 
 
 /// Creates the new file NAME inside FOLDER for writing. Never opens what is already there: an
 /// existing name (a file, a folder or a symbolic link) returns 80, the DOS number for a file that
-/// exists, and nothing is touched.
+/// exists, and nothing is touched. Until FILECLOSE or DISCARDFILE, a signal or an error stop
+/// removes the file, with a line that says how far it came.
 uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HANDLE);
+
+/// Closes HANDLE, a file NEWFILEIN made whose copy could not be finished, and removes it: a file
+/// of its name would look whole.
+void DISCARDFILE(const uint16_t& HANDLE);
 
 /// Sets the modification time of the open file HANDLE to the local time given (and its access
 /// time with it); a time the host cannot represent leaves the file as it is.

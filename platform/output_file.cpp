@@ -28,6 +28,7 @@ struct OPENOUTPUT {
   uint64_t WRITTEN = 0;    // bytes taken since it was opened
   bool SIZEKNOWN = false;  // EXPECTED holds the size it is to have
   uint64_t EXPECTED = 0;
+  int FOLDER = -1;  // a bulk copy's file: the folder it was made in, NAME its name there
 };
 OPENOUTPUT OUTPUT;
 std::string PROBLEM;
@@ -78,7 +79,13 @@ void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
     return;
   }
   std::string LINE = WHY.empty() ? "" : WHY + "; ";
-  if (OUTPUT.CHANGED) {
+  if (OUTPUT.FOLDER >= 0) {
+    // A bulk copy's file that did not finish goes: a later run would take it for a whole one.
+    unlinkat(OUTPUT.FOLDER, OUTPUT.NAME.c_str(), 0);
+    LINE += OUTPUT.NAME + " was not finished (" + std::to_string(OUTPUT.WRITTEN) +
+            (OUTPUT.SIZEKNOWN ? " of " + std::to_string(OUTPUT.EXPECTED) : "") +
+            " bytes written) and was removed";
+  } else if (OUTPUT.CHANGED) {
     const off_t HERE = lseek(OUTPUT.DESCRIPTOR, 0, SEEK_CUR);
     const bool CUT = OUTPUT.CUTTABLE && HERE >= 0 && ftruncate(OUTPUT.DESCRIPTOR, HERE) == 0;
     LINE += OUTPUT.NAME + ": " + std::to_string(OUTPUT.WRITTEN) +
@@ -135,27 +142,6 @@ bool NAMESSTANDARDOUTPUT(const std::string& HOSTNAME) {
   return !S_ISCHR(FACTS.st_mode) || HOSTNAME == "/dev/stdout";
 }
 
-// The folder a new file NAME would be made in.
-std::string FOLDEROF(const std::string& NAME) {
-  const size_t SLASH = NAME.rfind('/');
-  if (SLASH == std::string::npos) return ".";
-  return SLASH == 0 ? "/" : NAME.substr(0, SLASH);
-}
-
-// Whether FACTS (of the output, or of the folder it would be made in) is storage of a mapped
-// drive; PROBLEM then says which.
-bool ONADRIVE(const std::string& HOSTNAME, const struct stat& FACTS, const int& DESCRIPTOR) {
-  for (int DRIVE = 1; DRIVE <= 26; ++DRIVE) {
-    std::string HOW;
-    if (!SHARESSTORAGE(FACTS, DESCRIPTOR, HOSTDRIVES[DRIVE], HOW)) continue;
-    const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
-    PROBLEM = HOSTNAME + " is the volume of drive " + LETTER + ":" +
-              (HOW == "the same file" ? "" : " (" + HOW + ")") + ", which is only read";
-    return true;
-  }
-  return false;
-}
-
 // Opens NAME for the copy: standard output, when NAME means it; a pipe or character device for
 // writing only, so that a pipe waits for its reader; anything else for reading and writing, and
 // a missing file only when CREATING. Refuses, before any write, storage of a mapped drive; and
@@ -167,7 +153,8 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
     return CREATING ? 3 : 2;
   }
   struct stat FACTS {};
-  if (CREATING && stat(FOLDEROF(HOSTNAME).c_str(), &FACTS) == 0 && ONADRIVE(HOSTNAME, FACTS, -1))
+  if (CREATING && stat(FOLDEROF(HOSTNAME).c_str(), &FACTS) == 0 &&
+      ONADRIVE(HOSTNAME, FACTS, -1, PROBLEM))
     return 5;  // not even made: making it would write the drive's file system
   GUARDING = 1;
   int DESCRIPTOR = -1;
@@ -211,7 +198,7 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
   OUTPUT.DESCRIPTOR = DESCRIPTOR;
   OUTPUT.NAME = HOSTNAME == "-" ? "standard output" : HOSTNAME;
   OUTPUT.CREATED = CREATED;
-  if (fstat(DESCRIPTOR, &FACTS) == 0 && ONADRIVE(HOSTNAME, FACTS, DESCRIPTOR)) {
+  if (fstat(DESCRIPTOR, &FACTS) == 0 && ONADRIVE(HOSTNAME, FACTS, DESCRIPTOR, PROBLEM)) {
     ENDOUTPUT("", false);  // the error stop's line says why
     return 5;
   }
@@ -256,7 +243,7 @@ void ABANDONOUTPUT() { ENDOUTPUT("", true); }
 
 void REFUSECONSOLEONDRIVE() {
   struct stat FACTS {};
-  if (fstat(1, &FACTS) != 0 || !ONADRIVE("standard output", FACTS, 1)) return;
+  if (fstat(1, &FACTS) != 0 || !ONADRIVE("standard output", FACTS, 1, PROBLEM)) return;
   USAGESTOP(PROBLEM + "; nothing is written there: send standard output elsewhere");
 }
 
@@ -318,6 +305,40 @@ uint16_t FILEWRITE(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t& 
     return 29;
   }
   return 0;
+}
+
+int OPENNEWFILEAT(const int& FOLDER, const std::string& NAME) {
+  GUARDING = 1;
+  // O_EXCL with O_CREAT fails on any existing name, a dangling link included; O_NOFOLLOW says the
+  // same for the last element once more.
+  const int DESCRIPTOR = openat(
+      FOLDER, NAME.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  const int REASON = errno;
+  if (DESCRIPTOR < 0) {
+    GUARDING = 0;
+    if (CAUGHT) ENDINTERRUPTED();
+    errno = REASON;
+    return -1;
+  }
+  OUTPUT.DESCRIPTOR = DESCRIPTOR;
+  OUTPUT.NAME = NAME;
+  OUTPUT.CREATED = true;
+  OUTPUT.CUTTABLE = true;
+  OUTPUT.FOLDER = FOLDER;
+  if (CAUGHT) ENDINTERRUPTED();
+  return DESCRIPTOR;
+}
+
+void DISCARDFILE(const uint16_t& HANDLE) {
+  if (HANDLE != OUTPUT.DESCRIPTOR || OUTPUT.FOLDER < 0) {
+    close(HANDLE);
+    return;
+  }
+  close(HANDLE);
+  unlinkat(OUTPUT.FOLDER, OUTPUT.NAME.c_str(), 0);
+  OUTPUT = OPENOUTPUT();
+  GUARDING = 0;
+  if (CAUGHT) ENDINTERRUPTED();
 }
 
 void FILECLOSE(const uint16_t& HANDLE) {

@@ -18,6 +18,12 @@ bool CONSOLEONSTDERR();
 /// file or pipe as standard output (/dev/stdout among them).
 void CHOOSECONSOLE(const std::string& OUTPUTNAME);
 
+/// Creates NAME in FOLDER, a file of a bulk copy, for writing only: never an existing name, never
+/// through a link. While it is open it is the run's output: a signal or an error stop before it
+/// is closed removes it, since a file of its name would look whole. The descriptor, or -1 with
+/// errno set.
+int OPENNEWFILEAT(const int& FOLDER, const std::string& NAME);
+
 /// Ends the run as a usage error, before anything is written, when standard output is storage of
 /// a mapped drive (a shell's ">>IMAGE"): the banner, the report or a listing would land in the
 /// volume being read.

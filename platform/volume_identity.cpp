@@ -149,3 +149,24 @@ bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDR
   }
   return false;
 }
+
+std::string FOLDEROF(const std::string& NAME) {
+  std::string PATH = NAME;
+  while (PATH.size() > 1 && PATH.back() == '/') PATH.pop_back();
+  const size_t SLASH = PATH.rfind('/');
+  if (SLASH == std::string::npos) return ".";
+  return SLASH == 0 ? "/" : PATH.substr(0, SLASH);
+}
+
+bool ONADRIVE(const std::string& HOSTNAME, const struct stat& FACTS, const int& DESCRIPTOR,
+              std::string& WHY) {
+  for (int DRIVE = 1; DRIVE <= 26; ++DRIVE) {
+    std::string HOW;
+    if (!SHARESSTORAGE(FACTS, DESCRIPTOR, HOSTDRIVES[DRIVE], HOW)) continue;
+    const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
+    WHY = HOSTNAME + " is the volume of drive " + LETTER + ":" +
+          (HOW == "the same file" ? "" : " (" + HOW + ")") + ", which is only read";
+    return true;
+  }
+  return false;
+}

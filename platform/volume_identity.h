@@ -17,3 +17,11 @@
 /// in a few words. Reads nothing but what the kernel says of the devices.
 bool SHARESSTORAGE(const struct stat& FACTS, const int& DESCRIPTOR, const HOSTDRIVE& DRIVE,
                    std::string& HOW);
+
+/// Whether FACTS (of an output, or of the folder it would be made in; DESCRIPTOR as above) is
+/// storage of any mapped drive; WHY then says which, naming the output HOSTNAME.
+bool ONADRIVE(const std::string& HOSTNAME, const struct stat& FACTS, const int& DESCRIPTOR,
+              std::string& WHY);
+
+/// The folder a new file or folder NAME would be made in (trailing slashes aside).
+std::string FOLDEROF(const std::string& NAME);

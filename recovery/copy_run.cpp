@@ -17,21 +17,8 @@ static void WRITEOUT(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t
   if (WRITTEN < COUNT) ERRORSTOP(61, FILEPROBLEM());
 }
 
-// What the copy met outside what it could read: sectors in front of the data region and from
-// the volume's end on, and the file's bytes where zeros stand in for sectors.
-struct COPYGAPS {
-  uint64_t BEFORE = 0;             // sectors in front of the data region
-  uint64_t PAST = 0;               // sectors from the volume's end on
-  uint64_t PASTBYTE = 0;           // the file's byte where the volume ended, when PAST is not 0
-  uint64_t FROMBYTE = UINT64_MAX;  // the zero-filled stretch, from this byte of the file
-  uint64_t TOBYTE = 0;             // up to this one, not included
-};
-
-// Reads COUNT of the plan's sectors from its sector OFFSET into AREA, which holds CAPACITY bytes.
-// Sectors outside the data region are not read, only zero-filled and counted in GAPS; a request
-// never wraps round to a sector of another place.
-static void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
-                            uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS) {
+void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
+                     uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS) {
   if (COUNT == 0) return;
   const int64_t FIRST = PLAN.STARTSECTOR + OFFSET;
   const int64_t END = FIRST + COUNT;

@@ -22,6 +22,22 @@ struct COPYPLAN {
   uint32_t FIRSTCLUSTER;  // the slot's first cluster, for the line that tells the copy
 };
 
+/// What the copy met outside what it could read: sectors in front of the data region and from
+/// the volume's end on, and the file's bytes where zeros stand in for sectors.
+struct COPYGAPS {
+  uint64_t BEFORE = 0;             // sectors in front of the data region
+  uint64_t PAST = 0;               // sectors from the volume's end on
+  uint64_t PASTBYTE = 0;           // the file's byte where the volume ended, when PAST is not 0
+  uint64_t FROMBYTE = UINT64_MAX;  // the zero-filled stretch, from this byte of the file
+  uint64_t TOBYTE = 0;             // up to this one, not included
+};
+
+/// Reads COUNT of the plan's sectors from its sector OFFSET into AREA, which holds CAPACITY bytes.
+/// Sectors outside the data region are not read, only zero-filled and counted in GAPS; a request
+/// never wraps round to a sector of another place.
+void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
+                     uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS);
+
 /// Takes the copy's buffer (too little memory ends the run before the output is touched), then
 /// opens OUTPUTPATH (creating it when it is missing, never emptying it first) and writes into it,
 /// from its first byte, the plan's whole sectors in chunks, then the remaining whole sectors,

@@ -35,7 +35,3 @@ uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT) {
 uint32_t NEXTDIRECTORYCLUSTER(const uint32_t& CLUSTER) { return CLUSTER + 1; }
 
 uint64_t MOSTDIRECTORYCLUSTERS() { return UINT64_MAX; }
-
-uint32_t FILESTARTSECTOR(const DIRTYPE& SLOT) {
-  return static_cast<uint32_t>(CLUSTERSECTOR(SLOTFIRSTCLUSTER(SLOT)));  // kept modulo 2^32
-}

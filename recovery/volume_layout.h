@@ -43,7 +43,3 @@ uint32_t NEXTDIRECTORYCLUSTER(const uint32_t& CLUSTER);
 /// The most clusters one directory's search reads before it gives up: 65536 on FAT16/12 (its
 /// cluster numbers go round once), no bound but the volume's end on FAT32.
 uint64_t MOSTDIRECTORYCLUSTERS();
-
-/// The sector at which the one-file copy (COPYFILE) begins SLOT's bytes, kept modulo 2^32 as it
-/// keeps it.
-uint32_t FILESTARTSECTOR(const DIRTYPE& SLOT);

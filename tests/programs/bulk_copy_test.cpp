@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dirent/long_name.h"
+#include "disk/stored_numbers.h"
 #include "tests/programs/edition_fixture.h"
 
 namespace {
@@ -132,5 +133,61 @@ TEST_P(BULKCOPY, TheOutputFolderIsMadeAndEachFileTakesItsWriteStamp) {
 }
 
 BOTHEDITIONS(BULKCOPY);
+
+// A file whose first cluster lies in front of the data region, or (FAT32) wraps round onto
+// another file's sectors, comes out as the one-file copy gives it: zeros, never the bytes of the
+// FAT or of the other file.
+TEST_P(BULKCOPY, AFileOutsideTheDataRegionIsZerosAsTheOneFileCopyGivesIt) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.SECTORSPERCLUSTER = 8;
+  VOLUME V = NEW(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  const DIRTYPE SECRET = ADDFILE(V, ROOT, "SECRET.BIN", PATTERN(3000, 9));
+  ADDSLOT(V, ROOT, PLAINSLOT(STOREDNAME("EARLY.BIN"), 0x20, 1, 3000));
+  // 2^32 sectors on from SECRET.BIN's cluster: the same sector, modulo 2^32.
+  if (FAT32EDITION())
+    ADDSLOT(V, ROOT,
+            PLAINSLOT(STOREDNAME("WRAPS.BIN"), 0x20,
+                      (uint32_t(WORDVALUE(SECRET.DIRHICLUSTER)) << 16 | WORDVALUE(SECRET.CLUSTER)) +
+                          0x20000000u,
+                      3000));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = COPYALL("out");
+  EXPECT_EQ(R.STATUS, 74) << R.ERR;
+  EXPECT_NE(R.ERR.find("in front of the data region"), std::string::npos) << R.ERR;
+  std::vector<std::string> NAMES = {"EARLY.BIN"};
+  if (FAT32EDITION()) NAMES.push_back("WRAPS.BIN");
+  for (const std::string& NAME : NAMES) {
+    SCOPED_TRACE(NAME);
+    EXPECT_EQ(READFILE(IN("out/" + NAME)), std::string(3000, '\0'));
+    const RUNRESULT ONE =
+        RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "C:\\" + NAME, NAME}, FOLDER);
+    EXPECT_EQ(ONE.STATUS, 74) << ONE.ERR;
+    EXPECT_EQ(READFILE(IN(NAME)), READFILE(IN("out/" + NAME)));
+  }
+}
+
+// A file the copy cannot finish (a file size limit) is not left behind at a short size: a second
+// run would take it for a whole one and pass it over.
+TEST_P(BULKCOPY, AFileThatCannotBeFinishedIsRemoved) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  ADDFILE(V, ROOT, "BIG.BIN", PATTERN(20000, 5));
+  ADDFILE(V, ROOT, "SMALL.TXT", PATTERN(1000, 6));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT LIMITED = RUN(
+      "sh",
+      {"-c", "ulimit -f 8; exec \"$0\" --drive C=v.img --copy-all 'C:\\' out", GetParam().PROGRAM},
+      FOLDER);
+  EXPECT_EQ(LIMITED.STATUS, 73) << LIMITED.ERR;
+  EXPECT_NE(LIMITED.ERR.find("1 file could not be written"), std::string::npos) << LIMITED.ERR;
+  EXPECT_FALSE(FILEEXISTS(IN("out/BIG.BIN")));
+  EXPECT_TRUE(READFILE(IN("out/SMALL.TXT")) == BYTESTEXT(PATTERN(1000, 6)));
+  const RUNRESULT AGAIN = COPYALL("out");
+  EXPECT_NE(AGAIN.ERR.find("copied 1 file (20,000 bytes)"), std::string::npos) << AGAIN.ERR;
+  EXPECT_TRUE(READFILE(IN("out/BIG.BIN")) == BYTESTEXT(PATTERN(20000, 5)));
+}
 
 }  // namespace

@@ -130,6 +130,26 @@ TEST_P(VOLUMEIDENTITY, AFileOnAFileSystemMountedFromTheImageIsRefused) {
     EXPECT_EQ(READFILE(IN("mnt/old.bin")), "old");
   }
   {
+    SCOPED_TRACE("a bulk copy's folder there, new or existing");
+    sync();
+    const std::string BEFORE = READFILE(IN("disk.img"));
+    for (const std::string& OUTDIR : {IN("mnt/rescued"), IN("mnt")}) {
+      const RUNRESULT R =
+          RUN(GetParam().PROGRAM, {"--drive", "C=" + IN("disk.img"), "--copy-all", "C:\\", OUTDIR},
+              FOLDER);
+      EXPECT_EQ(R.STATUS, 73) << R.ERR;
+      EXPECT_NE(R.ERR.find(OUTDIR + " is the volume of drive C: (on a file system mounted from a "
+                                    "loop device of its image), which is only read; nothing was "
+                                    "written there"),
+                std::string::npos)
+          << R.ERR;
+    }
+    EXPECT_FALSE(FILEEXISTS(IN("mnt/rescued")));
+    EXPECT_FALSE(FILEEXISTS(IN("mnt/F.BIN")));
+    sync();
+    EXPECT_TRUE(READFILE(IN("disk.img")) == BEFORE) << "the image changed";
+  }
+  {
     SCOPED_TRACE("the device an image on that file system is stored on");
     const std::string INNER = SAVEWITHFILE("mnt/inner.img");
     sync();
