@@ -93,3 +93,17 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   }
   NOTINROOT();
 }
+
+bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
+  const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // as GETFILE keeps it
+  const uint16_t SECTORS = ROOTSECTORS();
+  if (!NEVERASHORTNAME(ELEMENT).empty()) return false;
+  for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
+    READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
+    const int16_t AT = ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, SLOT);
+    if (AT < 0) continue;
+    BYTE = (uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(AT);
+    return true;
+  }
+  return false;
+}

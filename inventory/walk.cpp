@@ -15,6 +15,7 @@
 #include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/driver.h"
 #include "recovery/path_parser.h"
 
 namespace {
@@ -735,32 +736,6 @@ LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
   return RUN;
 }
 
-// The root scan for ELEMENT, as the one-file walk does it: fatfetch reads the data region straight
-// on from cluster 2 and takes the first slot that names it; recover reads its fixed root area.
-bool ROOTSCANFINDS(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& SECTOR, uint32_t& S) {
-  const uint64_t FIRST = W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART : uint64_t(LAYOUTCLUSTERSECTOR(2));
-  const uint64_t END =
-      W.LAYOUT.FIXEDROOT ? W.LAYOUT.ROOTSTART + W.LAYOUT.ROOTSECTORS : W.LAYOUT.VOLUMESECTORS;
-  PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
-  if (!BUFFER) OUTOFMEMORY();
-  STARTPROGRESS("scanning the data region", END - FIRST, false);
-  for (uint64_t RUN = FIRST; RUN < END; RUN += 2048) {
-    SHOWPROGRESS(RUN - FIRST);
-    const uint64_t COUNT = std::min<uint64_t>(2048, END - RUN);
-    READSECTORS(static_cast<uint32_t>(RUN), BUFFER[0], 2048 * 512, static_cast<uint16_t>(COUNT));
-    for (uint64_t I = 0; I < COUNT * 16; ++I) {
-      std::memcpy(&SLOT, BUFFER.get() + 32 * I, sizeof SLOT);
-      if (!NAMES(SLOT, ELEMENT)) continue;
-      ENDPROGRESS();
-      SECTOR = RUN + I / 16;
-      S = static_cast<uint32_t>(I % 16);
-      return true;
-    }
-  }
-  ENDPROGRESS();
-  return false;
-}
-
 // The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies.
 bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
                  LONGNAMERUN& RUN) {
@@ -789,7 +764,11 @@ bool RESOLVE(const PATHLIST& ELEMENTS, const int16_t& COUNT) {
   LONGNAMERUN RUN;
   uint64_t SECTOR = 0;
   uint32_t S = 0;
-  if (!ROOTSCANFINDS(ELEMENTS[1], SLOT, SECTOR, S)) return false;
+  // The root's entry is the one the one-file walk takes, by the same rules.
+  uint64_t BYTE = 0;
+  if (!ROOTSCANTAKES(ELEMENTS[1], SLOT, BYTE)) return false;
+  SECTOR = BYTE / 512;
+  S = static_cast<uint32_t>(BYTE % 512 / 32);
   RUN = RUNBEFORE(SECTOR, S);
   for (int16_t K = 2; K <= COUNT; ++K) {
     if (!(SLOT.ATTRIBUTE & DIRECTORYBIT)) return false;  // a file before the path's end

@@ -215,6 +215,19 @@ static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const uint8_t (&WANTED
 #endif
 }
 
+// What the root scan takes for an element, and how sure it is.
+struct ROOTCHOICE {
+  bool FOUND = false;
+  DIRTYPE SLOT{};
+  uint64_t BYTE = 0;         // where the slot lies on the volume
+  ROOTPLACE PLACE = INROOT;  // the root's own, or the first of those set aside
+  size_t CANDIDATES = 1;     // set aside: the clusters that hold such slots
+  uint32_t CLUSTER = 0;      // set aside: the cluster of the slot taken
+  std::string CLUSTERS;      // set aside, with more than one candidate: their clusters
+};
+
+static ROOTCHOICE SCANROOT(const std::string& ELEMENT);
+
 // Hands the accepted root slot, which lies at byte BYTE of the volume, on: a directory to the
 // subdirectory search, a file to the copy.
 static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& PATHDIRNO,
@@ -247,11 +260,39 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (DRIVEPATHNO == -1) return;
   STARTLOOKING();
   LOOKFOR(PATHDIRNO);
+  const ROOTCHOICE CHOICE = SCANROOT(PATHELEMENT(DRIVEPATH, PATHDIRNO));
+  if (!CHOICE.FOUND) {
+    CANTFINDTHEFILE();
+    return;
+  }
+  const std::string SHOWN = READDRIVE.substr(0, 1) + ":\\" + SHOWNELEMENT(1);
+  TAKEROOTSLOT(CHOICE.SLOT, CHOICE.BYTE, PATHDIRNO, OUTPUTPATH);
+  if (CHOICE.CANDIDATES > 1) {
+    HOSTMESSAGE("the path was ambiguous: entries " + SHOWN + " lie in clusters " + CHOICE.CLUSTERS +
+                (CHOICE.PLACE == UNPLACED
+                     ? ", and nothing on the volume tells which of them is the root's own"
+                     : ", all in folders, none in the root") +
+                "; the walk took the first, in cluster " + GROUPED(CHOICE.CLUSTER));
+    if (RUNSTATUS == COPIED || RUNSTATUS == COPIEDWITHGAPS) RUNSTATUS = AMBIGUOUS;
+  } else if (CHOICE.PLACE == INFOLDER) {
+    HOSTMESSAGE("the only entry " + SHOWN + " lies in cluster " + GROUPED(CHOICE.CLUSTER) +
+                ", which is a folder's, not the root's own; the walk took it");
+  }
+}
 
-  // The root directory is read from cluster 2 straight on through the data region, to the
-  // volume's last sector: its clusters need not follow one another, and the FAT is not read.
+bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
+  const ROOTCHOICE CHOICE = SCANROOT(ELEMENT);
+  SLOT = CHOICE.SLOT;
+  BYTE = CHOICE.BYTE;
+  return CHOICE.FOUND;
+}
+
+// The root scan for ELEMENT. The root directory is read from cluster 2 straight on through the
+// data region, to the volume's last sector: its clusters need not follow one another, and the
+// FAT is not read.
+static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
+  ROOTCHOICE CHOICE;
   DIRTYPE ROOTDIR;
-  const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
   const uint32_t SPC = BOOT.SECTORSPERCLUSTER;
   // An element no slot can match ends the run as the whole scan would, only without reading
   // the data region: the root's first cluster is read for a long name's hint.
@@ -324,41 +365,32 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
         }
         const uint64_t BYTE = (RUN + SECTOR) * 512 + 32u * uint16_t(AT);
         if (PLACE == INROOT) {
-          TAKEROOTSLOT(ROOTDIR, BYTE, PATHDIRNO, OUTPUTPATH);
-          return;
+          ENDPROGRESS();
+          CHOICE.FOUND = true;
+          CHOICE.SLOT = ROOTDIR;
+          CHOICE.BYTE = BYTE;
+          return CHOICE;
         }
         if (ASIDE.size() < 256) ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE});
       }
       if (END < 16) KIND = NORUN;
     }
   }
+  ENDPROGRESS();
   LOOKED.SCANNEDSECTORS = VOLUMESECTORS - DIRAREA;
   // Only slots set aside: one outside every folder the scan knows is the root's, if one is. Two
-  // or more such, in different clusters, cannot be told apart: the first is copied, and the run
+  // or more such, in different clusters, cannot be told apart: the first is taken, and the run
   // says so and ends AMBIGUOUS. With none, the first of a folder's is taken, as a volume after a
   // quick format has them.
-  const size_t UNPLACEDCLUSTERS = CLUSTERSOF(ASIDE, UNPLACED);
-  const ROOTPLACE TAKEN = UNPLACEDCLUSTERS > 0 ? UNPLACED : INFOLDER;
+  CHOICE.PLACE = CLUSTERSOF(ASIDE, UNPLACED) > 0 ? UNPLACED : INFOLDER;
   const auto FIRST = std::find_if(ASIDE.begin(), ASIDE.end(),
-                                  [&](const ASIDESLOT& A) { return A.PLACE == TAKEN; });
-  if (FIRST == ASIDE.end()) {
-    ENDPROGRESS();
-    CANTFINDTHEFILE();
-    return;
-  }
-  const size_t CANDIDATES = CLUSTERSOF(ASIDE, TAKEN);
-  const std::string SHOWN = READDRIVE.substr(0, 1) + ":\\" + SHOWNELEMENT(1);
-  TAKEROOTSLOT(FIRST->SLOT, FIRST->BYTE, PATHDIRNO, OUTPUTPATH);
-  if (CANDIDATES > 1) {
-    HOSTMESSAGE("the path was ambiguous: entries " + SHOWN + " lie in clusters " +
-                CLUSTERLIST(ASIDE, TAKEN) +
-                (TAKEN == UNPLACED
-                     ? ", and nothing on the volume tells which of them is the root's own"
-                     : ", all in folders, none in the root") +
-                "; the walk took the first, in cluster " + GROUPED(FIRST->CLUSTER));
-    if (RUNSTATUS == COPIED || RUNSTATUS == COPIEDWITHGAPS) RUNSTATUS = AMBIGUOUS;
-  } else if (TAKEN == INFOLDER) {
-    HOSTMESSAGE("the only entry " + SHOWN + " lies in cluster " + GROUPED(FIRST->CLUSTER) +
-                ", which is a folder's, not the root's own; the walk took it");
-  }
+                                  [&](const ASIDESLOT& A) { return A.PLACE == CHOICE.PLACE; });
+  if (FIRST == ASIDE.end()) return CHOICE;
+  CHOICE.FOUND = true;
+  CHOICE.SLOT = FIRST->SLOT;
+  CHOICE.BYTE = FIRST->BYTE;
+  CHOICE.CLUSTER = FIRST->CLUSTER;
+  CHOICE.CANDIDATES = CLUSTERSOF(ASIDE, CHOICE.PLACE);
+  if (CHOICE.CANDIDATES > 1) CHOICE.CLUSTERS = CLUSTERLIST(ASIDE, CHOICE.PLACE);
+  return CHOICE;
 }

@@ -3,11 +3,19 @@
 
 #include <string>
 
+#include "dirent/directory_entry.h"
+
 /// Names the volume from SOURCEPATH, reads and reports its boot sector, splits the path into
 /// its elements, finds the first element in the root directory and hands the accepted slot on:
 /// a directory to the subdirectory search, a file to the extraction. SOURCEPATH loses its drive
 /// prefix and is upper-cased. Each edition defines it; the run's end is left in RUNSTATUS.
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH);
+
+/// The slot of the root directory that GETFILE takes for the path element ELEMENT (upper-cased),
+/// by the same rules, and BYTE, where it lies on the volume; false when it takes none. Nothing is
+/// copied or said. The volume's globals must be set, as OPENLAYOUT sets them. Each edition
+/// defines it.
+bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE);
 
 /// Whether the volume named by READDRIVE cannot be walked (its drive unmapped, or its boot
 /// sector in BOOT giving no layout this edition can walk); when it cannot, LINE holds the one

@@ -268,4 +268,30 @@ TEST_P(OUTSIDE, SectorsOutsideTheDataRegionAreZerosCountedAndTold) {
 
 BOTHEDITIONS(OUTSIDE);
 
+// The listing of a path resolves its first element as the one-file walk does: the root's own
+// DOCS, not a folder's DOCS met first in the data region; and every fetch path it prints fetches.
+TEST_F(NAMESAKE, TheListingOfAPathTakesTheFolderTheOneFileWalkTakes) {
+  VOLUME V = NEWVOLUME(VOLUMESHAPE());
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  FILLTO(V, ROOT, 15);
+  DIRECTORY A = ADDDIRECTORY(V, ROOT, "A");  // the root's 16th slot
+  DIRECTORY INNERDOCS = ADDDIRECTORY(V, A, "DOCS");
+  ADDFILE(V, INNERDOCS, "INNER.TXT", FOLDERS);
+  DIRECTORY LATER = LATERROOTCLUSTER(V);
+  DIRECTORY DOCS = ADDDIRECTORY(V, LATER, "DOCS");
+  PUTSLOTAT(V, SLOTOFFSET(V, DOCS, 1), PLAINSLOT("..", DIRECTORYBIT, 0, 0));  // in the root
+  ADDFILE(V, DOCS, "OUTER.TXT", ROOTS);
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT LIST =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\DOCS"}, FOLDER);
+  EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+  EXPECT_NE(LIST.OUT.find("C:\\\\DOCS\\\\OUTER.TXT"), std::string::npos) << LIST.OUT;
+  EXPECT_EQ(LIST.OUT.find("INNER.TXT"), std::string::npos) << LIST.OUT;
+  const RUNRESULT ONE =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\DOCS\\OUTER.TXT", "out.bin"}, FOLDER);
+  EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;
+  EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(ROOTS));
+}
+
 }  // namespace
