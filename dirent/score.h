@@ -72,9 +72,10 @@ enum REFUSAL : uint8_t {
   REFUSEDAFOLDER,      // the walk: a folder where a file was asked for
 };
 
-/// The first rule of this edition's DIRSCORE that refuses SUBFILE: REFUSEDLOWSCORE when it
-/// scores 1 or 2, NOREFUSAL when it scores above 2. Each edition defines it beside its DIRSCORE,
-/// with the same rules in the same order.
+/// The first rule of this edition's DIRSCORE that refuses SUBFILE under the run's rules
+/// (SCORING: what --any-writer relaxes refuses nothing with it): REFUSEDLOWSCORE when it scores
+/// 1 or 2, NOREFUSAL when it scores above 2. Each edition defines it beside its DIRSCORE, with the
+/// same rules in the same order.
 REFUSAL FIRSTREFUSAL(const DIRTYPE& SUBFILE);
 
 /// Whether RULE is one that entries written by today's systems and by devices without a clock

@@ -123,9 +123,12 @@ void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
     if (!ELEMENT.empty() && TYPEDNAMEIS(NAMED, ELEMENT)) NOTEREFUSAL(REFUSEDDELETED, 0);
     return;
   }
-  const REFUSAL RULE = FIRSTREFUSAL(SLOT);
-  if (RULE == NOREFUSAL && !DOTENTRY(SLOT)) ++LOOKED.ENTRIES;
-  if (RULE != NOREFUSAL && TYPEDNAMEIS(SLOT, ELEMENT)) NOTEREFUSEDSLOT(SLOT);
+  // Counted and judged by the run's rules, as the search judges it.
+  if (DIRSCORE(SLOT) > 2) {
+    if (!DOTENTRY(SLOT)) ++LOOKED.ENTRIES;
+  } else if (TYPEDNAMEIS(SLOT, ELEMENT)) {
+    NOTEREFUSEDSLOT(SLOT);
+  }
 }
 
 std::string NEVERASHORTNAME(const std::string& ELEMENT) {

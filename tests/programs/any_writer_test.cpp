@@ -164,6 +164,14 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));
     unlink(IN("out.bin").c_str());
   }
+  // A name not there, with the option: the folder's entries are counted by the run's rules.
+  RUNRESULT NOPE = RUN(
+      RECOVERPROGRAM,
+      {"--any-writer", "--drive", "C=v.img", "C:\\DCIM\\100PHOTO\\NOPE.JPG", "out.bin"}, FOLDER);
+  EXPECT_EQ(NOPE.STATUS, 1);
+  EXPECT_NE(NOPE.ERR.find("holds no entry NOPE.JPG (it held 2 entries)"), std::string::npos)
+      << NOPE.ERR;
+  EXPECT_EQ(NOPE.ERR.find("try --any-writer"), std::string::npos) << NOPE.ERR;
   // The listing without the option lists nothing and says why; with it, every entry.
   RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
