@@ -185,9 +185,9 @@ static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& P
   return COUNT;
 }
 
-// Whether a slot of SECTOR may be one of the name (its first byte a blank or the name's first)
-// or a deleted one: whether a first byte of its sixteen slots is one of WANTED. Most sectors of a
-// data region hold none, and are passed over at the cost of this test.
+// Whether a slot of SECTOR may be one of the name: whether a first byte of its sixteen slots is
+// one of WANTED. Most sectors of a data region hold none, and are passed over at the cost of this
+// test.
 static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const uint8_t (&WANTED)[3]) {
 #if defined(__SSE2__)
   // The sixteen first bytes brought together into one register by interleaving, then compared
@@ -300,9 +300,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty()
                                    ? VOLUMESECTORS
                                    : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
-  // The first bytes a slot of the name, or a deleted one, may have.
-  const uint8_t WANTED[3] = {' ', DELETEDMARK,
-                             ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0])};
+  // The first bytes a slot of the name may have: a blank or the name's first; with --deleted,
+  // for a name whose first is "?", the deleted mark.
+  const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
+  const uint8_t WANTED[3] = {' ', NAMEFIRST,
+                             SCORING.DELETED && NAMEFIRST == '?' ? DELETEDMARK : NAMEFIRST};
   std::set<uint32_t> NAMED;      // the folders the root's own run names (at most 65,536)
   bool NAMEDALL = true;          // whether NAMED holds every one
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)

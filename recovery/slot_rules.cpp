@@ -18,19 +18,9 @@ static bool ROOTSLOTACCEPTED(const uint8_t (&SECTOR)[512], const int16_t& S,
                              const std::string& ELEMENT, DIRTYPE& SLOT) {
   std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
   // The name comes first: a slot of another name is not scored at all.
-  if (!NAMEMATCHES(SLOT, ELEMENT)) return false;
-  if (DIRSCORE(SLOT) > 2) return true;
-  NOTEREFUSEDSLOT(SLOT);
-  return false;
-}
-
-// Notes a deleted slot S of SECTOR whose other ten name bytes are ELEMENT's.
-static void NOTEDELETEDROOTSLOT(const uint8_t (&SECTOR)[512], const int16_t& S,
-                                const std::string& ELEMENT) {
-  DIRTYPE SLOT;
-  std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
-  SLOT.FILENAME[0] = static_cast<uint8_t>(ELEMENT[0]);
-  if (TYPEDNAMEIS(SLOT, ELEMENT)) NOTEREFUSAL(REFUSEDDELETED, 0);
+  // A refused slot is noted by the root directory's own reading (NOTESLOT), not here: a slot
+  // the scan meets may lie in any folder.
+  return NAMEMATCHES(SLOT, ELEMENT) && DIRSCORE(SLOT) > 2;
 }
 
 int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, DIRTYPE& SLOT,
@@ -54,7 +44,6 @@ int16_t ACCEPTEDROOTSLOT(const uint8_t (&SECTOR)[512], const std::string& ELEMEN
     const uint8_t FIRST = SECTOR[32 * S];
     if ((FIRST == ' ' || FIRST == WANTEDFIRST) && ROOTSLOTACCEPTED(SECTOR, S, ELEMENT, SLOT))
       return S;
-    if (FIRST == DELETEDMARK && WANTEDFIRST >= 0) NOTEDELETEDROOTSLOT(SECTOR, S, ELEMENT);
   }
   return -1;
 }

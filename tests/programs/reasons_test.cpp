@@ -99,6 +99,18 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        NOTFOUND,
        1,
        {"refused: it was written before 1984"}},
+      {"a refused entry of the name in a folder is not the root's",
+       1,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         DIRTYPE OLD = PLAINSLOT(STOREDNAME("OLD.TXT"), 0x20, 0, 10);
+         SETWORD(OLD.DIRDATE, DATEWORD(1983, 5, 5));
+         ADDSLOT(V, DOCS, OLD);
+       },
+       "C:\\OLD.TXT",
+       NOTFOUND,
+       NOTFOUND,
+       1,
+       {"no entry OLD.TXT in the root directory: the whole data region"}},
       {"creation stamps, which recover does not take",
        2,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
