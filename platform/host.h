@@ -69,8 +69,8 @@ const std::string& COMMANDTAIL();
 /// command line see a blank the user put inside one word. Empty until READHOSTOPTIONS has run.
 const std::vector<std::string>& DOSWORDS();
 
-/// TEXT (code page 437, from the command tail) spelled as the user typed it, for a host message:
-/// in UTF-8 when the tail came in UTF-8, with control bytes shown as \xNN.
+/// TEXT (in the run's code page, from the command tail) spelled as the user typed it, for a host
+/// message: in UTF-8 when the tail came in UTF-8, with control bytes shown as \xNN.
 std::string TYPEDSPELLING(const std::string& TEXT);
 
 /// The DOS words as the user typed them (after the host options), one per argument, unchanged:

@@ -23,7 +23,7 @@ const std::vector<std::string>& DOSWORDS() { return WORDS; }
 const std::vector<std::string>& TYPEDWORDS() { return TYPEDARGUMENTS; }
 
 std::string TYPEDSPELLING(const std::string& TEXT) {
-  const std::string SPELLED = TAILINUTF8 ? CP437TOUTF8(TEXT, false) : TEXT;
+  const std::string SPELLED = TAILINUTF8 ? CODEPAGETOUTF8(TEXT, CHOSEN.CODEPAGE, false) : TEXT;
   std::string SHOWN;
   for (const char& C : SPELLED) {
     const uint8_t CODE = static_cast<uint8_t>(C);

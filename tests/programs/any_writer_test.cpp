@@ -115,6 +115,10 @@ TEST_P(ANYWRITER, CodePage850NamesAreFoundAsTyped) {
   R = FETCHWITH({}, TYPED);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(FOLDERNAMES(FOLDER), (std::vector<std::string>{"v.img", "\xC3\x8F.bin"}));
+  // A line about a name not there spells it as typed, in the code page asked for.
+  R = FETCHWITH({"--codepage", "850"}, "C:\\NA\xC3\x8FVE\\N\xC3\xB8.TXT");
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_NE(R.ERR.find("holds no entry N\xC3\xB8.TXT"), std::string::npos) << R.ERR;
 }
 
 BOTHEDITIONS(ANYWRITER);
