@@ -67,11 +67,6 @@ bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
          SLOTFIRSTCLUSTER(SLOT) == CLUSTER && DIRSCORE(SLOT) > 2;
 }
 
-[[noreturn]] void OUTOFMEMORY() {
-  HOSTMESSAGE("out of memory for the read buffer");
-  ENDPROGRAM(71);
-}
-
 // ---- The walk's state
 // ----------------------------------------------------------------------------
 
@@ -157,8 +152,11 @@ bool READCLUSTER(const uint32_t& CLUSTER, int64_t& SECTOR) {
   SECTOR = LAYOUTCLUSTERSECTOR(CLUSTER);
   if (SECTOR < 0 || SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS)) return false;
   W.CLUSTER.assign(W.LAYOUT.CLUSTERBYTES, 0);
+  // Never past the volume's last sector: a cluster it cuts short is read as far as it goes.
+  const uint64_t COUNT = std::min<uint64_t>(W.LAYOUT.SECTORSPERCLUSTER,
+                                            W.LAYOUT.VOLUMESECTORS - uint64_t(SECTOR));
   READSECTORS(static_cast<uint32_t>(SECTOR), W.CLUSTER[0], W.LAYOUT.CLUSTERBYTES,
-              static_cast<uint16_t>(W.LAYOUT.SECTORSPERCLUSTER));
+              static_cast<uint16_t>(COUNT));
   return true;
 }
 

@@ -1,6 +1,8 @@
 // The list and copy modes' outcomes, and deleted entries (--deleted), on volumes from the image
 // writer and from mkfs.fat + mtools.
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "tests/formatter.h"
@@ -16,6 +18,29 @@ class LISTING : public EDITIONTEST {
     return RUN(GetParam().PROGRAM, ALL, FOLDER);
   }
 };
+
+// A volume that ends three sectors into its last folder's cluster: the listing reads that cluster
+// as far as the volume goes, as the one-file walk does, and counts no sector as unreadable.
+TEST_P(LISTING, AFolderCutShortByTheVolumesEndIsNoUnreadableSector) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.SECTORSPERCLUSTER = 8;
+  VOLUME V = NEW(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
+  ADDSLOT(V, DOCS, PLAINSLOT(STOREDNAME("EMPTY.TXT"), 0x20, 0, 0));
+  const uint32_t END = uint32_t(CLUSTEROFFSET(V, DOCS.CLUSTER) / 512) + 3;
+  PUTLONG(V, 32, 0);
+  PUTWORD(V, 19, 0);
+  if (END >= 65536 || FAT32EDITION()) PUTLONG(V, 32, END);
+  else PUTWORD(V, 19, END);
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  ASSERT_EQ(truncate(IN("v.img").c_str(), off_t(END) * 512), 0);  // the image ends there too
+  const RUNRESULT R = RUNWITH({"--list", "C:\\"});
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_NE(R.OUT.find("C:\\DOCS\\EMPTY.TXT"), std::string::npos) << R.OUT;
+  EXPECT_EQ(R.ERR.find("could not be read"), std::string::npos) << R.ERR;
+}
 
 struct OUTCOMECASE {
   const char* WHAT;
