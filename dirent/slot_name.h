@@ -16,3 +16,9 @@ bool DELETEDNAMEIS(const DIRTYPE& SLOT, const std::string& NAME);
 
 /// Whether the slot's 11 stored name bytes, FILENAME then EXT, are NAME11 ("..         ").
 bool STOREDNAMEIS(const DIRTYPE& SLOT, const char (&NAME11)[12]);
+
+/// The slot's name as it would be typed, by the rule TYPEDNAMEIS compares by.
+std::string TYPEDNAME(const DIRTYPE& SLOT);
+
+/// Whether SLOT is named as a folder's "." or ".." entry.
+bool DOTENTRY(const DIRTYPE& SLOT);

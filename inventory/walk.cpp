@@ -22,23 +22,6 @@ namespace {
 
 // ---- Slots -------------------------------------------------------------------------------------
 
-// A slot's name as it would be typed: FILENAME without its trailing blanks, then "." and EXT
-// without its trailing blanks when that is not empty (the rule TYPEDNAMEIS compares by).
-std::string TYPEDNAME(const DIRTYPE& SLOT) {
-  size_t BASE = 8;
-  while (BASE > 0 && SLOT.FILENAME[BASE - 1] == ' ') --BASE;
-  size_t EXT = 3;
-  while (EXT > 0 && SLOT.EXT[EXT - 1] == ' ') --EXT;
-  std::string NAME(reinterpret_cast<const char*>(SLOT.FILENAME), BASE);
-  if (EXT > 0) NAME += "." + std::string(reinterpret_cast<const char*>(SLOT.EXT), EXT);
-  return NAME;
-}
-
-bool DOTENTRY(const DIRTYPE& SLOT) {
-  const std::string NAME = TYPEDNAME(SLOT);
-  return NAME == "." || NAME == "..";
-}
-
 // A deleted slot is scored as if its first byte were a letter.
 uint16_t DELETEDSCORE(const DIRTYPE& SLOT) {
   DIRTYPE ASLIVE = SLOT;
@@ -153,8 +136,8 @@ bool READCLUSTER(const uint32_t& CLUSTER, int64_t& SECTOR) {
   if (SECTOR < 0 || SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS)) return false;
   W.CLUSTER.assign(W.LAYOUT.CLUSTERBYTES, 0);
   // Never past the volume's last sector: a cluster it cuts short is read as far as it goes.
-  const uint64_t COUNT = std::min<uint64_t>(W.LAYOUT.SECTORSPERCLUSTER,
-                                            W.LAYOUT.VOLUMESECTORS - uint64_t(SECTOR));
+  const uint64_t COUNT =
+      std::min<uint64_t>(W.LAYOUT.SECTORSPERCLUSTER, W.LAYOUT.VOLUMESECTORS - uint64_t(SECTOR));
   READSECTORS(static_cast<uint32_t>(SECTOR), W.CLUSTER[0], W.LAYOUT.CLUSTERBYTES,
               static_cast<uint16_t>(COUNT));
   return true;

@@ -7,6 +7,7 @@
 #include "dirent/long_name.h"
 #include "dirent/name_rules.h"
 #include "dirent/score.h"
+#include "dirent/slot_name.h"
 #include "disk/sector_reader.h"
 #include "platform/code_page.h"
 #include "platform/host.h"
@@ -45,16 +46,6 @@ static std::string SHOWNLONGNAME(const std::string& NAME) {
   return OUT;
 }
 
-// The slot's typed name: FILENAME without its trailing blanks, then "." and EXT without its
-// trailing blanks when that is not empty.
-static std::string TYPEDNAME(const DIRTYPE& SLOT) {
-  std::string BASE(reinterpret_cast<const char*>(SLOT.FILENAME), 8);
-  std::string EXT(reinterpret_cast<const char*>(SLOT.EXT), 3);
-  BASE.erase(BASE.find_last_not_of(' ') + 1);
-  EXT.erase(EXT.find_last_not_of(' ') + 1);
-  return EXT.empty() ? BASE : BASE + "." + EXT;
-}
-
 // Whether FIRST can have been a short name's first byte: a character a short name holds (no
 // blank, no dot, no lower case, none of INVALID, no control code), or 0x05, which stands for a
 // real 0xE5. A deleted run's checksum gives some first byte for every short slot; this keeps a
@@ -91,11 +82,6 @@ static bool LONGNAMEBEFORE(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, std::str
 
 static uint32_t FIRSTCLUSTEROF(const DIRTYPE& SLOT, const bool& HIGHWORD) {
   return (HIGHWORD ? uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 : 0u) | WORDVALUE(SLOT.CLUSTER);
-}
-
-static bool DOTENTRY(const DIRTYPE& SLOT) {
-  return std::memcmp(SLOT.FILENAME, ".          ", 11) == 0 ||
-         std::memcmp(SLOT.FILENAME, "..         ", 11) == 0;
 }
 
 // The live entry of the folder whose first cluster is CLUSTER, copied into LIVE. The folder is

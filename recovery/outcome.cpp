@@ -75,16 +75,6 @@ std::string SHOWNFOLDER(const int16_t& NUMBER) {
   return TYPEDSPELLING(FOLDER);
 }
 
-// The slot's name as it is typed: FILENAME without its trailing blanks, then "." and EXT
-// without its trailing blanks when that is not empty.
-static std::string TYPEDNAMEOF(const DIRTYPE& SLOT) {
-  std::string BASE(reinterpret_cast<const char*>(SLOT.FILENAME), 8);
-  std::string EXT(reinterpret_cast<const char*>(SLOT.EXT), 3);
-  while (!BASE.empty() && BASE.back() == ' ') BASE.pop_back();
-  while (!EXT.empty() && EXT.back() == ' ') EXT.pop_back();
-  return EXT.empty() ? BASE : BASE + "." + EXT;
-}
-
 // Whether A and B are the same text when ASCII letters are compared without their case.
 static bool SAMEIGNORINGCASE(const std::string& A, const std::string& B) {
   if (A.size() != B.size()) return false;
@@ -94,10 +84,6 @@ static bool SAMEIGNORINGCASE(const std::string& A, const std::string& B) {
     if (X != Y) return false;
   }
   return true;
-}
-
-static bool DOTENTRY(const DIRTYPE& SLOT) {
-  return STOREDNAMEIS(SLOT, ".          ") || STOREDNAMEIS(SLOT, "..         ");
 }
 
 void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
@@ -111,7 +97,7 @@ void NOTESLOT(const DIRTYPE& SLOT, const std::string& ELEMENT) {
   if (LOOKED.SHORTNAME.empty() && !DELETED && LONGNAMEOF(LOOKED.RUN, SLOT, LONG, FIRST)) {
     if (!LOOKED.SPELLED.empty() && SAMEIGNORINGCASE(LONG, LOOKED.SPELLED) &&
         !TYPEDNAMEIS(SLOT, ELEMENT)) {
-      LOOKED.SHORTNAME = TYPEDNAMEOF(SLOT);
+      LOOKED.SHORTNAME = TYPEDNAME(SLOT);
       LOOKED.LONGNAME = LONG;
     }
   }
