@@ -65,7 +65,6 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // ends the run without a message on stdout.
   DIRTYPE ROOTDIR;
   const std::string& ELEMENT = PATHELEMENT(DRIVEPATH, PATHDIRNO);
-  STARTLOOKING();
   LOOKFOR(PATHDIRNO);
   // An element no slot can match is not looked for; the root area is still read, for a long
   // name's hint, and it is small.

@@ -58,7 +58,6 @@ struct INVENTORY {
   char DRIVE = 'C';
   std::string TOPPATH;  // the path typed, when the walk began at a folder or file ("C:\DCIM")
   int32_t TOP = -1;     // the entry that path names; -1 for the whole volume
-  uint32_t CLUSTERBYTES = 512;
   uint64_t REFUSEDFORWRITER = 0;  // walked slots that only the rules --any-writer relaxes refused
 };
 

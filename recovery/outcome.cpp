@@ -21,11 +21,6 @@ std::string GROUPED(const uint64_t& NUMBER) {
   return DIGITS;
 }
 
-void STARTLOOKING() {
-  LOOKED = LOOKOUT();
-  LOOKED.FAILEDAT = FAILEDSECTORS();
-}
-
 void LOOKFOR(const int16_t& NUMBER) {
   // Sectors that failed while an earlier element was looked for do not matter: it was found.
   LOOKED = LOOKOUT();

@@ -25,7 +25,7 @@ extern std::string TYPEDPATH;
 extern std::string TYPEDOUTPUTNAME;
 
 /// What the search for the element that stopped the walk saw, for the line that says why the
-/// file was not found. Reset by STARTLOOKING and LOOKFOR; written by the root scan and the
+/// file was not found. Reset by LOOKFOR; written by the root scan and the
 /// subdirectory search; read by CANTFINDTHEFILE and NOTINROOT.
 struct LOOKOUT {
   int16_t ELEMENT = 0;          // the path element looked for
@@ -46,9 +46,6 @@ struct LOOKOUT {
   uint64_t FAILEDAT = 0;        // FAILEDSECTORS() when the search for the element began
 };
 extern LOOKOUT LOOKED;
-
-/// The walk begins: LOOKED is cleared and notes how many sectors had failed so far.
-void STARTLOOKING();
 
 /// The walk looks for element NUMBER now: LOOKED is cleared, and notes how many sectors had
 /// failed so far.
