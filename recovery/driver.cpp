@@ -310,6 +310,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   RUNKIND KIND = NORUN;
   uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
   ROOTPLACE PLACEOFLAST = UNPLACED;
+  uint32_t PLACEMENTS = 0;       // clusters placed so
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
@@ -358,9 +359,13 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
         // in front of the run's end slot belong to the run.
         const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : uint32_t(AT) < END ? KIND : NORUN;
         ROOTPLACE PLACE = WHERE == ROOTRUN ? INROOT : WHERE == FOLDERRUN ? INFOLDER : UNPLACED;
-        if (PLACE == UNPLACED) {
-          // Asked once a cluster: a hostile volume's many slots of the name cost one answer.
-          if (CLUSTER != PLACEDCLUSTER) PLACEOFLAST = PLACEOFCLUSTER(CLUSTER, ROOTDIR);
+        if (PLACE == UNPLACED && (CLUSTER == PLACEDCLUSTER || PLACEMENTS < 256)) {
+          // Asked once a cluster, and of 256 clusters at the most: each answer reads up to 17
+          // sectors elsewhere, and a hostile volume may hold a slot of the name in every cluster.
+          if (CLUSTER != PLACEDCLUSTER) {
+            PLACEOFLAST = PLACEOFCLUSTER(CLUSTER, ROOTDIR);
+            ++PLACEMENTS;
+          }
           PLACEDCLUSTER = CLUSTER;
           PLACE = PLACEOFLAST;
         }
