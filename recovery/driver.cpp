@@ -310,7 +310,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   RUNKIND KIND = NORUN;
   uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
   ROOTPLACE PLACEOFLAST = UNPLACED;
-  uint32_t PLACEMENTS = 0;       // clusters placed so
+  uint32_t PLACEMENTS = 0;       // clusters placed by their folder entries so far
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
