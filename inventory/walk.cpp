@@ -17,6 +17,7 @@
 #include "platform/page_buffer.h"
 #include "recovery/driver.h"
 #include "recovery/path_parser.h"
+#include "recovery/slot_rules.h"
 
 namespace {
 
@@ -688,18 +689,6 @@ void WALKORPHANS() {
 
 // ---- The path the user typed -------------------------------------------------------------------
 
-// Whether SLOT is what ELEMENT names: its typed name and a plausible score; with --deleted an
-// element "?REST" names a deleted slot whose other name bytes give REST.
-bool NAMES(const DIRTYPE& SLOT, const std::string& ELEMENT) {
-  if (W.DELETED && !ELEMENT.empty() && ELEMENT[0] == '?') {
-    if (SLOT.FILENAME[0] != DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) return false;
-    DIRTYPE ASTYPED = SLOT;
-    ASTYPED.FILENAME[0] = '?';
-    return TYPEDNAMEIS(ASTYPED, ELEMENT) && DELETEDSCORE(SLOT) > 2;
-  }
-  return TYPEDNAMEIS(SLOT, ELEMENT) && DIRSCORE(SLOT) > 2;
-}
-
 // The long-name run that stands right before the slot at POSITION (16 x sector + slot), read
 // back from the two sectors in front of it.
 LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
@@ -717,7 +706,8 @@ LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
   return RUN;
 }
 
-// The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies.
+// The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies, by
+// the one-file search's own verdict on each slot.
 bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
                  LONGNAMERUN& RUN) {
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
@@ -729,10 +719,9 @@ bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLO
     if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return false;
     for (uint32_t S = 0; S < SLOTS; ++S) {
       std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
-      const bool PASSEDOVER = SLOT.ATTRIBUTE == LONGNAMEMARK || SLOT.FILENAME[0] == DELETEDMARK;
-      if (!PASSEDOVER && DIRSCORE(SLOT) <= 2) return false;
-      if (SLOT.ATTRIBUTE != LONGNAMEMARK && NAMES(SLOT, ELEMENT) && KINDOF(SLOT) != NOKIND)
-        return true;
+      const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
+      if (VERDICT == DIRECTORYENDS) return false;
+      if (VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) return true;
       FEEDLONGNAME(RUN, SLOT);
     }
   }
