@@ -15,6 +15,7 @@
 #include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/deleted_entry.h"
 #include "recovery/driver.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
@@ -84,17 +85,14 @@ int32_t ADDENTRY(const DIRTYPE& SLOT, const int32_t& PARENT, const ENTRYSTATE& S
   E.SHOWN = E.NAME;
   uint8_t FIRST = 0;
   const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;
-  if (LONGNAMEOF(RUN, SLOT, E.LONGNAME, FIRST) && DELETEDSLOT) {
-    // The lost byte is taken only when it could begin a short name at all.
-    std::string ONE(1, static_cast<char>(FIRST));
-    UPPERCASE(ONE);
-    const bool LIKELY = FIRST > 0x20 && FIRST != 0x7F && FIRST != DELETEDMARK && FIRST != '.' &&
-                        !INVALIDCODE[FIRST] && ONE[0] == static_cast<char>(FIRST);
-    if (LIKELY) E.SHOWN[0] = static_cast<char>(FIRST);
-  }
+  const bool VERIFIED = LONGNAMEOF(RUN, SLOT, E.LONGNAME, FIRST);
   if (DELETEDSLOT) {
+    // The lost byte is given back, as the one-file copy gives it, only when it could begin a
+    // short name at all (0x05 stands for a real 0xE5).
     E.NAME[0] = '?';
-    if (E.SHOWN[0] == static_cast<char>(DELETEDMARK)) E.SHOWN[0] = '?';
+    E.SHOWN[0] = '?';
+    if (VERIFIED && SHORTNAMEFIRST(FIRST))
+      E.SHOWN[0] = static_cast<char>(FIRST == E5STANDIN ? DELETEDMARK : FIRST);
   }
   E.ISDIR = (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0;
   E.ATTRIBUTE = SLOT.ATTRIBUTE;

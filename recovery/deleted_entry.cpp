@@ -46,11 +46,7 @@ static std::string SHOWNLONGNAME(const std::string& NAME) {
   return OUT;
 }
 
-// Whether FIRST can have been a short name's first byte: a character a short name holds (no
-// blank, no dot, no lower case, none of INVALID, no control code), or 0x05, which stands for a
-// real 0xE5. A deleted run's checksum gives some first byte for every short slot; this keeps a
-// run that was another entry's from naming one.
-static bool SHORTNAMEFIRST(const uint8_t& FIRST) {
+bool SHORTNAMEFIRST(const uint8_t& FIRST) {
   if (FIRST == E5STANDIN) return true;
   if (FIRST <= ' ' || FIRST == '.' || FIRST == 0x7F || FIRST == DELETEDMARK) return false;
   if (FIRST >= 'a' && FIRST <= 'z') return false;

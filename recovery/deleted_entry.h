@@ -38,3 +38,9 @@ uint64_t SLOTBYTEIN(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint64_
 /// sectors before the slot, the folder and the file's first sector; writes nothing.
 void TELLDELETED(const DIRTYPE& SLOT, const SLOTPLACE& PLACE, const PATHLIST& ELEMENTS,
                  const int16_t& NUMBER);
+
+/// Whether FIRST can have been a short name's first byte: a character a short name holds (no
+/// blank, no dot, no lower case, none of INVALID, no control code), or 0x05, which stands for a
+/// real 0xE5. A deleted run's checksum gives some first byte for every short slot; this keeps a
+/// run that was another entry's from naming one.
+bool SHORTNAMEFIRST(const uint8_t& FIRST);

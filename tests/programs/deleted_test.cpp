@@ -49,8 +49,16 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
   // A long name with an escape sequence in it, and a lost first byte of code page 850.
   ADDDELETED(V, DOCS, "EVIL.TXT", GONE, "e\x1B[2Jvil.txt");
   ADDDELETED(V, DOCS, "\xD8LLE.TXT", PLUS, "Ille.txt");
+  // A run whose checksum gives 0x05, which stands for a real 0xE5 (a sigma in code page 437).
+  ADDDELETED(V, DOCS, "SIGMA.TXT", PLUS, "sigma.txt", "\x05IGMA.TXT");
   WIPEFATS(V);
   SAVEVOLUME(V, IN("v.img"));
+  // The listing gives back the same first characters as the one-file copy tells below.
+  const RUNRESULT LIST =
+      RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "--deleted", "C:\\DOCS"}, FOLDER);
+  EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+  for (const char* SHOWN : {"\"Quarterly report of the year.txt\"", "\xCF\x83IGMA.TXT"})
+    EXPECT_NE(LIST.OUT.find(SHOWN), std::string::npos) << SHOWN << "\n" << LIST.OUT;
   const struct {
     const char* PATH;
     const std::vector<uint8_t>& DATA;
@@ -77,6 +85,8 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
        {"--codepage", "850"}},
       {"C:\\DOCS\\?LLE.TXT", PLUS,
        "is the deleted file \xE2\x95\xAALLE.TXT; its first character \xE2\x95\xAA"},
+      {"C:\\DOCS\\?IGMA.TXT", PLUS,
+       "is the deleted file \xCF\x83IGMA.TXT; its first character \xCF\x83 comes"},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.PATH);
