@@ -39,6 +39,12 @@ bool CONSOLETOSTDERR = false;
 volatile sig_atomic_t GUARDING = 0;
 volatile sig_atomic_t CAUGHT = 0;
 
+// The run has no output open any more: a signal ends it at once again.
+void FORGETOUTPUT() {
+  OUTPUT = OPENOUTPUT();
+  GUARDING = 0;
+}
+
 const char* SIGNALNAME(const int& NUMBER) {
   switch (NUMBER) {
     case SIGINT: return "SIGINT";
@@ -101,8 +107,7 @@ void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
   }
   if (SAY) HOSTMESSAGE(LINE);
   close(OUTPUT.DESCRIPTOR);
-  OUTPUT = OPENOUTPUT();
-  GUARDING = 0;
+  FORGETOUTPUT();
 }
 
 // A caught signal ends the run here, outside the handler, with 128 + its number.
@@ -207,8 +212,7 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
   if ((S_ISREG(FACTS.st_mode) || S_ISBLK(FACTS.st_mode)) &&
       flock(DESCRIPTOR, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(DESCRIPTOR);
-    OUTPUT = OPENOUTPUT();
-    GUARDING = 0;
+    FORGETOUTPUT();
     HOSTMESSAGE(HOSTNAME + " is being written by another run; nothing was written to it");
     ENDPROGRAM(75);
   }
@@ -336,8 +340,7 @@ void DISCARDFILE(const uint16_t& HANDLE) {
   }
   close(HANDLE);
   unlinkat(OUTPUT.FOLDER, OUTPUT.NAME.c_str(), 0);
-  OUTPUT = OPENOUTPUT();
-  GUARDING = 0;
+  FORGETOUTPUT();
   if (CAUGHT) ENDINTERRUPTED();
 }
 
@@ -348,8 +351,7 @@ void FILECLOSE(const uint16_t& HANDLE) {
   }
   const std::string NAME = OUTPUT.NAME;
   close(HANDLE);
-  OUTPUT = OPENOUTPUT();
-  GUARDING = 0;
+  FORGETOUTPUT();
   // A signal after the last write: the file is whole, and the run still ends as asked.
   if (CAUGHT) {
     const int NUMBER = CAUGHT;
@@ -361,6 +363,5 @@ void FILECLOSE(const uint16_t& HANDLE) {
 
 void CLOSEOUTPUT() {
   if (OUTPUT.DESCRIPTOR >= 0) close(OUTPUT.DESCRIPTOR);
-  OUTPUT = OPENOUTPUT();
-  GUARDING = 0;
+  FORGETOUTPUT();
 }
