@@ -32,6 +32,7 @@ void FORGETDRIVES() {
     ENTRY = HOSTDRIVE();
   }
   EMPTYREADAHEAD();
+  ENDSECTORVIEW();
 }
 
 // Reads COUNT bytes of PATH from byte OFFSET into BYTES; false unless every one of them arrived.
