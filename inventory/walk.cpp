@@ -505,6 +505,10 @@ __attribute__((target("avx2"))) __m256i BOTHHALVES(const uint8_t* SIXTEEN) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(SIXTEEN)));
 }
 
+// How far ahead of the bytes tested the next are fetched: a stretch seen in the image's pages comes
+// from memory, and the processor's own fetching ahead stops at every page's end: one page ahead.
+constexpr uint64_t AHEAD = 4096;
+
 // The slots of one call that pass the test, written down without a branch: on file data a quarter
 // of the groups of four hold one, which no branch predictor foresees.
 std::vector<uint32_t> PASSED;
@@ -520,6 +524,8 @@ __attribute__((target("avx2"))) void FILTERBYNIBBLES4(const uint8_t* BYTES, cons
   uint64_t S = 0;
   for (; S + 4 <= COUNT; S += 4) {
     const uint8_t* AT = BYTES + 32 * S;
+    __builtin_prefetch(AT + AHEAD);
+    __builtin_prefetch(AT + AHEAD + 64);
     const uint64_t FINE = FINEBYTES(TWOSLOTS(AT), LOWS, HIGHS, LIMITS) |
                           uint64_t(FINEBYTES(TWOSLOTS(AT + 64), LOWS, HIGHS, LIMITS)) << 32;
     const uint64_t REFUSED = ~FINE & TESTED;
@@ -567,6 +573,7 @@ bool ZEROSNARROW(const uint8_t* FROM, const uint64_t& BYTES) {
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) bool ZEROSWIDE(const uint8_t* FROM, const uint64_t& BYTES) {
   for (uint64_t I = 0; I < BYTES; I += 512) {
+    for (uint64_t J = 0; J < 512; J += 64) __builtin_prefetch(FROM + I + AHEAD + J);
     __m256i ANY = _mm256_setzero_si256();
     for (uint64_t J = 0; J < 512; J += 32)
       ANY =
@@ -592,8 +599,8 @@ void PASSOVERDATA() {
   const bool FILTERING = !W.LAYOUT.FIXEDROOT && W.FETCHPATHS;
   if (FILTERING) PREPAREFILTER();
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
-  // Runs of 1 MiB go straight from the kernel into the buffer (smaller ones would be copied once
-  // more, out of the host's read-ahead window).
+  // Runs of 1 MiB: seen where the host keeps the image's pages, or read straight from the kernel
+  // into the buffer (smaller ones would be copied once more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
   PAGEBUFFER BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
   if (!BUFFER) OUTOFMEMORY();
@@ -607,11 +614,11 @@ void PASSOVERDATA() {
     const uint64_t COUNT =
         std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
     SHOWPROGRESS(uint64_t(START - DATASTART));
-    READSECTORS(static_cast<uint32_t>(START), BUFFER[0], PERRUN * SPC * 512,
-                static_cast<uint16_t>(COUNT));
+    const uint8_t* RUN = PASSSECTORS(static_cast<uint32_t>(START), BUFFER[0], PERRUN * SPC * 512,
+                                     static_cast<uint16_t>(COUNT));
     for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
       const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
-      const uint8_t* BYTES = BUFFER.get() + I * SPC * 512;
+      const uint8_t* BYTES = RUN + I * SPC * 512;
       const bool WHOLE = (I + 1) * SPC <= COUNT;
       const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
       if (ZEROS(BYTES, SECTORS * 512)) continue;  // never written, or cleared: nothing to find
@@ -631,6 +638,7 @@ void PASSOVERDATA() {
     }
     FILTERCANDIDATES();
   }
+  ENDSECTORVIEW();
   ENDPROGRESS();
   FILTER.clear();
   FILTER.shrink_to_fit();

@@ -286,10 +286,18 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
   return CHOICE.FOUND;
 }
 
-// The root scan for ELEMENT. The root directory is read from cluster 2 straight on through the
-// data region, to the volume's last sector: its clusters need not follow one another, and the
-// FAT is not read.
+static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT);
+
+// The root scan for ELEMENT; the host's view of the data region goes when it is over.
 static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
+  const ROOTCHOICE CHOICE = SCANROOTRUNS(ELEMENT);
+  ENDSECTORVIEW();
+  return CHOICE;
+}
+
+// The root directory is read from cluster 2 straight on through the data region, to the volume's
+// last sector: its clusters need not follow one another, and the FAT is not read.
+static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
   ROOTCHOICE CHOICE;
   DIRTYPE ROOTDIR;
   const uint32_t SPC = BOOT.SECTORSPERCLUSTER;
@@ -319,9 +327,10 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
        RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
     SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
-    READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
+    const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(
+        PASSSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT));
     for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR) {
-      const uint8_t(&BYTES)[512] = DISKDIR[SECTOR];
+      const uint8_t(&BYTES)[512] = SECTORS[SECTOR];
       if (++INCLUSTER == SPC) {
         INCLUSTER = 0;
         ++CLUSTER;

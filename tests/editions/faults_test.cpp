@@ -20,15 +20,17 @@ struct FAULTRUN {
   std::string OUT;
 };
 
-// Runs the program on ARGUMENTS with the sectors FAULTS of drive C: unreadable.
+// Runs the program on ARGUMENTS with the sectors FAULTS of drive C: unreadable; with VIEWS
+// false, the passes over the data region read every sector instead of seeing the image's pages.
 FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>& ARGUMENTS,
-                       const std::vector<uint64_t>& FAULTS) {
+                       const std::vector<uint64_t>& FAULTS, const bool& VIEWS = true) {
   const std::string CAPTURE = FOLDER + "/stdout.txt";
   FAULTRUN RESULT;
   RESULT.STATUS = INCHILD(
       [&] {
         if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
         for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
+        ALLOWSECTORVIEWS(VIEWS);
         ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
       },
       false);
@@ -83,6 +85,51 @@ TEST_F(FAULTS, UnreadableDataSectorsAreZerosInTheCopyAndCounted) {
   EXPECT_EQ(READFILE(IN("out.bin")), EXPECTED);
   const FAULTRUN ONE = FETCH("C:\\DOCS\\A.TXT", {FILESECTOR + 20});
   EXPECT_EQ(LASTLINE(ONE.OUT), "1 sector could not be read and was written as zeros");
+}
+
+// The passes over the data region (the root scan, the inventory's) see the image's pages where
+// they can and read them otherwise: each run ends alike either way, unreadable sectors and all.
+// An orphan folder, \OLD with OLD\X.TXT whose root entry is gone, is found by the pass alone.
+TEST_F(FAULTS, APassEndsAlikeWhetherItSeesTheImageOrReadsIt) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.KIND = TESTEDKIND;
+  SHAPE.TOTALSECTORS = 8192;
+  SHAPE.SECTORSPERCLUSTER = 2;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS", 2);
+  ADDFILE(V, DOCS, "A.TXT", PATTERN(20000, 7));
+  DIRECTORY OLD = ADDDIRECTORY(V, ROOT, "OLD");
+  ADDFILE(V, OLD, "X.TXT", PATTERN(3000, 9));
+  PUTBYTES(V, SLOTOFFSET(V, ROOT, ROOT.NEXTSLOT - 1), std::vector<uint8_t>(32, 0));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("o.img"));
+  const std::vector<std::vector<std::string>> RUNS = {
+      {"--drive", "C=o.img", "--list", "--json", "C:\\"},
+      {"--drive", "C=o.img", "--list", "--deleted", "C:\\"},
+      {"--drive", "C=o.img", "C:\\NOTHERE.TXT", "out.bin"},
+      {"--drive", "C=o.img", "C:\\DOCS\\A.TXT", "out.bin"},
+  };
+  for (const auto& ARGUMENTS : RUNS) {
+    for (const std::vector<uint64_t>& UNREADABLE :
+         {std::vector<uint64_t>{}, std::vector<uint64_t>{CLUSTEROFFSET(V, OLD.CLUSTER) / 512 + 1,
+                                                         CLUSTEROFFSET(V, DOCS.CLUSTER) / 512}}) {
+      SCOPED_TRACE(ARGUMENTS[2] + " with " + std::to_string(UNREADABLE.size()) + " faults");
+      const FAULTRUN SEEN = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true);
+      const std::string SEENCOPY = FILEEXISTS(IN("out.bin")) ? READFILE(IN("out.bin")) : "";
+      unlink(IN("out.bin").c_str());
+      const FAULTRUN READ = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, false);
+      const std::string READCOPY = FILEEXISTS(IN("out.bin")) ? READFILE(IN("out.bin")) : "";
+      unlink(IN("out.bin").c_str());
+      EXPECT_EQ(SEEN.STATUS, READ.STATUS);
+      EXPECT_EQ(SEEN.OUT, READ.OUT);
+      EXPECT_EQ(SEENCOPY, READCOPY);
+      EXPECT_FALSE(READ.OUT.empty());
+      if (ARGUMENTS[2] == "--list" && UNREADABLE.empty()) {
+        EXPECT_NE(READ.OUT.find("X.TXT"), std::string::npos) << READ.OUT;
+      }
+    }
+  }
 }
 
 TEST_F(FAULTS, AnUnreadableSectorNobodyNeedsChangesNothing) {
