@@ -144,10 +144,11 @@ uint64_t FAILEDSECTORS();
 /// seen so, and the caller reads them with EXTENDEDREAD, which counts what fails. Only an image
 /// file is seen so (a block device is read as ever, at its own read-ahead), only sectors inside
 /// the volume, and only after the kernel has brought every page of the stretch in: a sector that
-/// fails to arrive makes the call return nullptr. The bytes are never written and stay valid
-/// until the next call or ENDSECTORVIEW. Should the image be cut short by another program while
-/// a view is held, the first touch of a lost page ends the run with a host message and status
-/// 74; no output may be open while a view is held.
+/// fails to arrive makes the call return nullptr, and so does a part of the image whose pages
+/// cost more to bring in than to copy (the kernel keeps them page by page). The bytes are never
+/// written and stay valid until the next call or ENDSECTORVIEW. Should the image be cut short by
+/// another program while a view is held, the first touch of a lost page ends the run with a host
+/// message and status 74; no output may be open while a view is held.
 const uint8_t* VIEWSECTORS(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR,
                            const uint32_t& COUNT);
 

@@ -20,7 +20,7 @@
 // that fails to arrive is reported by the kernel, not met as a fault, and read the counted way.
 // Bringing pages in is cheap when the kernel keeps the image in large pieces (as after reading it
 // from disk), and can cost more than a copy when it keeps it page by page (as right after it was
-// written): then the rest of the pass is read the usual way.
+// written): such a part is read the usual way.
 
 static const uint64_t SECTORBYTES = 512;
 static const uint64_t MOSTSECTORS = 16384;  // 8 MiB
@@ -37,15 +37,18 @@ struct SECTORVIEW {
 static SECTORVIEW VIEW;
 static bool CANNOTVIEW = false;   // the kernel cannot bring a mapping's pages in on request
 static bool VIEWSALLOWED = true;  // the test seam ALLOWSECTORVIEWS
-static bool SLOWVIEWS = false;    // bringing pages in costs more than it saves, in this pass
-static int64_t SPENT = 0;         // nanoseconds spent bringing pages in, in this pass
-static uint64_t BROUGHT = 0;      // pages brought in, in this pass
+static int64_t SPENT = 0;       // nanoseconds spent bringing pages in, in the stretches judged next
+static uint64_t BROUGHT = 0;    // pages brought in, in those
+static uint64_t READUNTIL = 0;  // a sector of the volume: the pass reads up to it, views cost more
 
 // A page brought in for more than this costs, with the misses on its bytes that follow, about
-// what copying it out of the kernel's cache would (400 ns at 10 GB/s). Judged on the pages of
-// the pass so far, once there are enough of them that the first ones' start does not decide.
+// what copying it out of the kernel's cache would (400 ns at 10 GB/s). The kernel may keep one
+// part of an image in large pieces and the next page by page: every 32 MiB brought in are judged
+// alone, and when they cost too much the next 128 MiB are read the usual way before views are
+// tried again.
 static const int64_t SLOWPAGENANOSECONDS = 250;
-static const uint64_t JUDGEDPAGES = 8192;  // 32 MiB
+static const uint64_t JUDGEDPAGES = 8192;         // 32 MiB
+static const uint64_t READSECTORSAFTER = 262144;  // 128 MiB
 
 static int64_t NANOSECONDSNOW() {
   struct timespec NOW {};
@@ -86,9 +89,9 @@ void ALLOWSECTORVIEWS(const bool& ALLOWED) {
 void ENDSECTORVIEW() {
   if (VIEW.LENGTH > 0) munmap(VIEW.BASE, VIEW.LENGTH);
   VIEW = SECTORVIEW();
-  SLOWVIEWS = false;
   SPENT = 0;
   BROUGHT = 0;
+  READUNTIL = 0;
   if (HANDLING) sigaction(SIGBUS, &FORMERBUS, nullptr);
   HANDLING = false;
 }
@@ -114,7 +117,12 @@ static bool MAPSTRETCH(const HOSTDRIVE& MAPPED, const uint64_t& FIRST, const uin
   }
   SPENT += NANOSECONDSNOW() - BEFORE;
   BROUGHT += LENGTH / PAGE;
-  SLOWVIEWS = BROUGHT >= JUDGEDPAGES && SPENT > int64_t(BROUGHT) * SLOWPAGENANOSECONDS;
+  if (BROUGHT >= JUDGEDPAGES) {
+    if (SPENT > int64_t(BROUGHT) * SLOWPAGENANOSECONDS)
+      READUNTIL = FIRST + COUNT + READSECTORSAFTER;
+    SPENT = 0;
+    BROUGHT = 0;
+  }
   VIEW.BASE = static_cast<uint8_t*>(BASE);
   VIEW.LENGTH = LENGTH;
   VIEW.LEAD = static_cast<size_t>(START - BOUNDARY);
@@ -139,7 +147,7 @@ const uint8_t* VIEWSECTORS(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR,
     if (VIEW.LENGTH > 0) munmap(VIEW.BASE, VIEW.LENGTH);
     VIEW.BASE = nullptr;
     VIEW.LENGTH = 0;
-    if (SLOWVIEWS) return nullptr;
+    if (VIEW.DRIVE == DRIVE && FIRSTSECTOR < READUNTIL) return nullptr;
     VIEW.DRIVE = DRIVE;
     VIEW.FIRST = FIRSTSECTOR;
     VIEW.COUNT = STRETCH;
