@@ -5,6 +5,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,6 +23,8 @@
 #include "recovery/driver.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
+
+unsigned PASSPROCESSORS = 0;
 
 namespace {
 
@@ -391,27 +397,28 @@ struct CANDIDATE {
   uint64_t POSITION;
   uint64_t HASH;
 };
-std::vector<CANDIDATE> CANDIDATES;
+thread_local std::vector<CANDIDATE> CANDIDATES;  // each processor's own, handed over by share
 
-// Puts the candidates of one run into the filter, in their order. The filter's words are far
-// apart in memory: each is fetched ahead of its turn, so that the misses overlap.
-void FILTERCANDIDATES() {
+// Puts the candidates of one share into the filter, in their order, and forgets them. The
+// filter's words are far apart in memory: each is fetched ahead of its turn, so that the misses
+// overlap.
+void FILTERCANDIDATES(std::vector<CANDIDATE>& FOUND) {
   const size_t AHEAD = 16;
-  for (size_t I = 0; I < CANDIDATES.size(); ++I) {
-    if (I + AHEAD < CANDIDATES.size())
-      __builtin_prefetch(&FILTER[CANDIDATES[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
-    const uint64_t HASH = CANDIDATES[I].HASH;
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    if (I + AHEAD < FOUND.size())
+      __builtin_prefetch(&FILTER[FOUND[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
+    const uint64_t HASH = FOUND[I].HASH;
     // Three bits in one word: one cache line a slot.
     uint64_t& WORD = FILTER[HASH & (FILTERWORDS - 1)];
     const uint64_t MASK = uint64_t(1) << (HASH >> 20 & 63) | uint64_t(1) << (HASH >> 26 & 63) |
                           uint64_t(1) << (HASH >> 32 & 63);
     if ((WORD & MASK) == MASK) {
-      W.HITS.push_back(CANDIDATES[I].POSITION);
+      W.HITS.push_back(FOUND[I].POSITION);
       W.DUPLICATES.insert(HASH);
     }
     WORD |= MASK;
   }
-  CANDIDATES.clear();
+  FOUND.clear();
 }
 
 // The last steps of a typed name's hash, after its bytes went in one by one (FNV-1a).
@@ -505,13 +512,9 @@ __attribute__((target("avx2"))) __m256i BOTHHALVES(const uint8_t* SIXTEEN) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(SIXTEEN)));
 }
 
-// How far ahead of the bytes tested the next are fetched: a stretch seen in the image's pages comes
-// from memory, and the processor's own fetching ahead stops at every page's end: one page ahead.
-constexpr uint64_t AHEAD = 4096;
-
 // The slots of one call that pass the test, written down without a branch: on file data a quarter
 // of the groups of four hold one, which no branch predictor foresees.
-std::vector<uint32_t> PASSED;
+thread_local std::vector<uint32_t> PASSED;
 
 __attribute__((target("avx2"))) void FILTERBYNIBBLES4(const uint8_t* BYTES, const uint64_t& COUNT,
                                                       const uint64_t& FIRST) {
@@ -524,8 +527,6 @@ __attribute__((target("avx2"))) void FILTERBYNIBBLES4(const uint8_t* BYTES, cons
   uint64_t S = 0;
   for (; S + 4 <= COUNT; S += 4) {
     const uint8_t* AT = BYTES + 32 * S;
-    __builtin_prefetch(AT + AHEAD);
-    __builtin_prefetch(AT + AHEAD + 64);
     const uint64_t FINE = FINEBYTES(TWOSLOTS(AT), LOWS, HIGHS, LIMITS) |
                           uint64_t(FINEBYTES(TWOSLOTS(AT + 64), LOWS, HIGHS, LIMITS)) << 32;
     const uint64_t REFUSED = ~FINE & TESTED;
@@ -573,7 +574,6 @@ bool ZEROSNARROW(const uint8_t* FROM, const uint64_t& BYTES) {
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) bool ZEROSWIDE(const uint8_t* FROM, const uint64_t& BYTES) {
   for (uint64_t I = 0; I < BYTES; I += 512) {
-    for (uint64_t J = 0; J < 512; J += 64) __builtin_prefetch(FROM + I + AHEAD + J);
     __m256i ANY = _mm256_setzero_si256();
     for (uint64_t J = 0; J < 512; J += 32)
       ANY =
@@ -591,6 +591,86 @@ bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
   return ZEROSNARROW(FROM, BYTES);
 }
 
+// ---- The pass over the data region
+// --------------------------------------------------------------- The region is read in rounds,
+// each processor of the pass taking a share of consecutive runs of a round, which it reads and
+// tests on its own: the kernel's copy of the bytes out of its cache is most of the pass's time, and
+// it runs on the processor that asks for them. The shares are then taken in the order of the
+// region, so that the pass finds what one processor reading it all would, in the same order, and
+// the filter meets the slots in the root scan's order.
+
+constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
+
+struct PASSSHARE {
+  uint64_t FIRST = 0;  // the share's first cluster
+  uint64_t RUNS = 0;   // its runs in this round
+  std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
+  std::vector<CANDIDATE> CANDIDATES;
+  PAGEBUFFER BUFFER;  // one run
+};
+
+// The processors' meeting point: a new round starts them, the last to finish its share ends it.
+struct PASSCREW {
+  std::mutex LOCK;
+  std::condition_variable START, DONE;
+  uint64_t ROUND = 0;
+  unsigned BUSY = 0;
+  bool OVER = false;
+};
+
+// Reads and tests the share's runs, from cluster SHARE.FIRST in runs of PERRUN clusters.
+void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERING) {
+  const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
+  for (uint64_t R = 0; R < SHARE.RUNS; ++R) {
+    const uint64_t CLUSTER = SHARE.FIRST + R * PERRUN;
+    if (CLUSTER > W.LAYOUT.LASTCLUSTER) break;
+    const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
+    if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
+    const uint64_t CLUSTERS = std::min<uint64_t>(PERRUN, W.LAYOUT.LASTCLUSTER - CLUSTER + 1);
+    const uint64_t COUNT =
+        std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
+    READSECTORS(static_cast<uint32_t>(START), SHARE.BUFFER[0], PERRUN * SPC * 512,
+                static_cast<uint16_t>(COUNT));
+    for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
+      const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
+      const uint8_t* BYTES = SHARE.BUFFER.get() + I * SPC * 512;
+      const bool WHOLE = (I + 1) * SPC <= COUNT;
+      const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
+      if (ZEROS(BYTES, SECTORS * 512)) continue;  // never written, or cleared: nothing to find
+      if (WHOLE && !W.REACHED.count(HERE)) {
+        if (HEADOF(BYTES, HERE)) {
+          DIRTYPE DOTDOT;
+          std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
+          SHARE.HEADS.push_back(HERE);
+          SHARE.HEADPARENTS.push_back(TYPEDNAME(DOTDOT) == ".." ? SLOTFIRSTCLUSTER(DOTDOT)
+                                                                : 0xFFFFFFFFu);
+        } else if (DIRECTORYLIKE(BYTES, SPC * 16)) {
+          SHARE.FRAGMENTS.push_back(HERE);
+        }
+      }
+      if (!FILTERING) continue;
+      FILTERSLOTS(BYTES, SECTORS * 16, (uint64_t(START) + I * SPC) * 16);
+    }
+  }
+  std::swap(SHARE.CANDIDATES, CANDIDATES);  // this processor's, for the filter in order
+}
+
+// A processor of the pass beside the first: its share of every round, until the pass is over.
+void PASSMEMBER(PASSCREW& CREW, PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERING) {
+  uint64_t DONEROUND = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> HOLD(CREW.LOCK);
+      CREW.START.wait(HOLD, [&] { return CREW.OVER || CREW.ROUND != DONEROUND; });
+      if (CREW.OVER) return;
+      DONEROUND = CREW.ROUND;
+    }
+    PASSSHARERUNS(SHARE, PERRUN, FILTERING);
+    std::lock_guard<std::mutex> HOLD(CREW.LOCK);
+    if (--CREW.BUSY == 0) CREW.DONE.notify_one();
+  }
+}
+
 // One forward pass over the data region, in runs of whole clusters of up to 1 MiB each.
 void PASSOVERDATA() {
 #if defined(__x86_64__)
@@ -599,50 +679,68 @@ void PASSOVERDATA() {
   const bool FILTERING = !W.LAYOUT.FIXEDROOT && W.FETCHPATHS;
   if (FILTERING) PREPAREFILTER();
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
-  // Runs of 1 MiB: seen where the host keeps the image's pages, or read straight from the kernel
-  // into the buffer (smaller ones would be copied once more, out of the host's read-ahead window).
+  // Runs of 1 MiB go straight from the kernel into a buffer (smaller ones would be copied once
+  // more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
-  PAGEBUFFER BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
-  if (!BUFFER) OUTOFMEMORY();
+  const unsigned WANTED =
+      PASSPROCESSORS > 0 ? PASSPROCESSORS : std::min(4u, std::thread::hardware_concurrency());
+  std::vector<PASSSHARE> SHARES(std::max(1u, WANTED));
+  for (PASSSHARE& SHARE : SHARES) {
+    SHARE.BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
+    if (!SHARE.BUFFER) OUTOFMEMORY();
+  }
+  PASSCREW CREW;
+  std::vector<std::thread> MEMBERS;
+  for (size_t K = 1; K < SHARES.size(); ++K) {
+    try {
+      MEMBERS.emplace_back(PASSMEMBER, std::ref(CREW), std::ref(SHARES[K]), PERRUN, FILTERING);
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads: the pass runs on those it has
+    }
+  }
+  SHARES.resize(MEMBERS.size() + 1);
   const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
   const uint64_t TOTAL = W.LAYOUT.VOLUMESECTORS - uint64_t(std::max<int64_t>(0, DATASTART));
   STARTPROGRESS("scanning the data region", TOTAL, false);
-  for (uint64_t CLUSTER = 2; CLUSTER <= W.LAYOUT.LASTCLUSTER; CLUSTER += PERRUN) {
-    const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
+  const uint64_t SHARECLUSTERS = RUNSPERSHARE * PERRUN;
+  for (uint64_t FIRST = 2; FIRST <= W.LAYOUT.LASTCLUSTER; FIRST += SHARES.size() * SHARECLUSTERS) {
+    const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(FIRST));
     if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
-    const uint64_t CLUSTERS = std::min<uint64_t>(PERRUN, W.LAYOUT.LASTCLUSTER - CLUSTER + 1);
-    const uint64_t COUNT =
-        std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
     SHOWPROGRESS(uint64_t(START - DATASTART));
-    const uint8_t* RUN = PASSSECTORS(static_cast<uint32_t>(START), BUFFER[0], PERRUN * SPC * 512,
-                                     static_cast<uint16_t>(COUNT));
-    for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
-      const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
-      const uint8_t* BYTES = RUN + I * SPC * 512;
-      const bool WHOLE = (I + 1) * SPC <= COUNT;
-      const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
-      if (ZEROS(BYTES, SECTORS * 512)) continue;  // never written, or cleared: nothing to find
-      if (WHOLE && !W.REACHED.count(HERE)) {
-        if (HEADOF(BYTES, HERE)) {
-          DIRTYPE DOTDOT;
-          std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
-          W.HEADS.push_back(HERE);
-          W.HEADPARENTS.push_back(TYPEDNAME(DOTDOT) == ".." ? SLOTFIRSTCLUSTER(DOTDOT)
-                                                            : 0xFFFFFFFFu);
-        } else if (DIRECTORYLIKE(BYTES, SPC * 16)) {
-          W.FRAGMENTS.push_back(HERE);
-        }
-      }
-      if (!FILTERING) continue;
-      FILTERSLOTS(BYTES, SECTORS * 16, (uint64_t(START) + I * SPC) * 16);
+    for (size_t K = 0; K < SHARES.size(); ++K) {
+      SHARES[K].FIRST = FIRST + K * SHARECLUSTERS;
+      SHARES[K].RUNS = RUNSPERSHARE;
     }
-    FILTERCANDIDATES();
+    {
+      std::lock_guard<std::mutex> HOLD(CREW.LOCK);
+      CREW.BUSY = static_cast<unsigned>(MEMBERS.size());
+      ++CREW.ROUND;
+    }
+    CREW.START.notify_all();
+    PASSSHARERUNS(SHARES[0], PERRUN, FILTERING);
+    {
+      std::unique_lock<std::mutex> HOLD(CREW.LOCK);
+      CREW.DONE.wait(HOLD, [&] { return CREW.BUSY == 0; });
+    }
+    for (PASSSHARE& SHARE : SHARES) {
+      W.HEADS.insert(W.HEADS.end(), SHARE.HEADS.begin(), SHARE.HEADS.end());
+      W.HEADPARENTS.insert(W.HEADPARENTS.end(), SHARE.HEADPARENTS.begin(), SHARE.HEADPARENTS.end());
+      W.FRAGMENTS.insert(W.FRAGMENTS.end(), SHARE.FRAGMENTS.begin(), SHARE.FRAGMENTS.end());
+      SHARE.HEADS.clear();
+      SHARE.HEADPARENTS.clear();
+      SHARE.FRAGMENTS.clear();
+      FILTERCANDIDATES(SHARE.CANDIDATES);
+    }
   }
-  ENDSECTORVIEW();
+  {
+    std::lock_guard<std::mutex> HOLD(CREW.LOCK);
+    CREW.OVER = true;
+  }
+  CREW.START.notify_all();
+  for (std::thread& MEMBER : MEMBERS) MEMBER.join();
   ENDPROGRESS();
   FILTER.clear();
   FILTER.shrink_to_fit();
-  CANDIDATES.shrink_to_fit();
   W.PASSED = true;
 }
 

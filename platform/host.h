@@ -127,7 +127,8 @@ void FORGETDRIVES();
 /// Reads COUNT 512-byte sectors of DOS drive DRIVE (1 = A:) from FIRSTSECTOR into DESTINATION,
 /// which holds CAPACITY bytes (the stand-in for DOS interrupt 21h function 7305h). A sector that
 /// cannot be read (an I/O error, past the volume's end, or a drive with no mapping) arrives as
-/// zero bytes and is counted. Never writes past CAPACITY; never writes to the drive.
+/// zero bytes and is counted. Never writes past CAPACITY; never writes to the drive. Threads may
+/// read at once; the other host services belong to the thread that runs the program.
 void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
                   uint8_t& DESTINATION, const uint32_t& CAPACITY);
 

@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -12,7 +14,10 @@
 #include "platform/seams.h"
 
 static const uint64_t SECTORBYTES = 512;
-static uint64_t FAILED = 0;
+// Reads may come from several threads at once (the inventory's pass): the count is atomic, and the
+// read-ahead window is filled and served under a lock.
+static std::atomic<uint64_t> FAILED{0};
+static std::mutex WINDOWLOCK;
 static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
 
 // The read-ahead window: a run of sectors of one drive read in one request, from which the
@@ -126,12 +131,14 @@ void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint1
   const uint64_t FITS = std::min<uint64_t>(COUNT, CAPACITY / SECTORBYTES);
   if (FITS == 0) return;
   // A request as large as the window goes straight to the destination.
-  if (FITS < WINDOWSECTORS &&
-      (INWINDOW(DRIVE, FIRSTSECTOR, FITS) ||
-       (FILLWINDOW(DRIVE, FIRSTSECTOR, FITS) && INWINDOW(DRIVE, FIRSTSECTOR, FITS)))) {
-    std::memcpy(&DESTINATION, WINDOW.BYTES.get() + (FIRSTSECTOR - WINDOW.FIRST) * SECTORBYTES,
-                FITS * SECTORBYTES);
-    return;
+  if (FITS < WINDOWSECTORS) {
+    std::lock_guard<std::mutex> HOLD(WINDOWLOCK);
+    if (INWINDOW(DRIVE, FIRSTSECTOR, FITS) ||
+        (FILLWINDOW(DRIVE, FIRSTSECTOR, FITS) && INWINDOW(DRIVE, FIRSTSECTOR, FITS))) {
+      std::memcpy(&DESTINATION, WINDOW.BYTES.get() + (FIRSTSECTOR - WINDOW.FIRST) * SECTORBYTES,
+                  FITS * SECTORBYTES);
+      return;
+    }
   }
   READRUN(DRIVE, FIRSTSECTOR, FITS, &DESTINATION);
 }

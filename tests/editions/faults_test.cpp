@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "inventory/walk.h"
 #include "platform/host.h"
 #include "platform/seams.h"
 #include "shell/program.h"
@@ -21,9 +22,11 @@ struct FAULTRUN {
 };
 
 // Runs the program on ARGUMENTS with the sectors FAULTS of drive C: unreadable; with VIEWS
-// false, the passes over the data region read every sector instead of seeing the image's pages.
+// false, the root scan reads every sector instead of seeing the image's pages; PROCESSORS is the
+// inventory pass's (0: as many as the machine has).
 FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>& ARGUMENTS,
-                       const std::vector<uint64_t>& FAULTS, const bool& VIEWS = true) {
+                       const std::vector<uint64_t>& FAULTS, const bool& VIEWS = true,
+                       const unsigned& PROCESSORS = 0) {
   const std::string CAPTURE = FOLDER + "/stdout.txt";
   FAULTRUN RESULT;
   RESULT.STATUS = INCHILD(
@@ -31,6 +34,7 @@ FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>
         if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
         for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
         ALLOWSECTORVIEWS(VIEWS);
+        PASSPROCESSORS = PROCESSORS;
         ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
       },
       false);
@@ -87,8 +91,8 @@ TEST_F(FAULTS, UnreadableDataSectorsAreZerosInTheCopyAndCounted) {
   EXPECT_EQ(LASTLINE(ONE.OUT), "1 sector could not be read and was written as zeros");
 }
 
-// The passes over the data region (the root scan, the inventory's) see the image's pages where
-// they can and read them otherwise: each run ends alike either way, unreadable sectors and all.
+// The root scan sees the image's pages where it can and reads them otherwise: each run ends alike
+// either way, unreadable sectors and all.
 // An orphan folder, \OLD with OLD\X.TXT whose root entry is gone, is found by the pass alone.
 TEST_F(FAULTS, APassEndsAlikeWhetherItSeesTheImageOrReadsIt) {
   VOLUMESHAPE SHAPE;
@@ -128,6 +132,49 @@ TEST_F(FAULTS, APassEndsAlikeWhetherItSeesTheImageOrReadsIt) {
       if (ARGUMENTS[2] == "--list" && UNREADABLE.empty()) {
         EXPECT_NE(READ.OUT.find("X.TXT"), std::string::npos) << READ.OUT;
       }
+    }
+  }
+}
+
+// The inventory's pass takes the data region in shares of 2 MiB, one per processor, each round
+// of four ending before the next begins: on four processors it finds what one finds, in the same
+// order. Folders whose root entries were cleared lie in later shares and rounds, and, on
+// FAT32, a slot in a file's data bears a root file's name (the fetch paths' filter meets it).
+TEST_F(FAULTS, ThePassOnSeveralProcessorsFindsWhatOneFinds) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.KIND = TESTEDKIND;
+  SHAPE.TOTALSECTORS = TESTEDKIND == FAT32 ? 140000 : 65000;
+  SHAPE.SECTORSPERCLUSTER = 1;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  std::vector<uint32_t> DATAS, HIDDEN;
+  for (int I = 0; I < 6; ++I) {
+    const DIRTYPE BIG = ADDFILE(V, ROOT, "BIG" + std::to_string(I) + ".BIN",
+                                PATTERN(4 << 20, static_cast<uint32_t>(I)));
+    DATAS.push_back(WORDVALUE(BIG.CLUSTER) | uint32_t(WORDVALUE(BIG.DIRHICLUSTER)) << 16);
+    if (I >= 2) HIDDEN.push_back(ROOT.NEXTSLOT);
+    DIRECTORY D = ADDDIRECTORY(V, ROOT, "D" + std::to_string(I));
+    ADDFILE(V, D, "F" + std::to_string(I) + ".TXT", PATTERN(700, 20 + I));
+  }
+  for (const uint32_t SLOT : HIDDEN)
+    PUTBYTES(V, SLOTOFFSET(V, ROOT, SLOT), std::vector<uint8_t>(32, 0));
+  PUTSLOTAT(V, CLUSTEROFFSET(V, DATAS[4] + 3000) + 64,
+            PLAINSLOT(STOREDNAME("BIG0.BIN"), 0x20, DATAS[0], 4 << 20));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("p.img"));
+  const uint64_t LATE = CLUSTEROFFSET(V, DATAS[5] + 100) / 512;
+  for (const auto& ARGUMENTS : std::vector<std::vector<std::string>>{
+           {"--drive", "C=p.img", "--list", "--json", "C:\\"},
+           {"--drive", "C=p.img", "--list", "--deleted", "C:\\"}}) {
+    for (const std::vector<uint64_t>& UNREADABLE :
+         {std::vector<uint64_t>{}, std::vector<uint64_t>{LATE}}) {
+      SCOPED_TRACE(ARGUMENTS[3] + " with " + std::to_string(UNREADABLE.size()) + " faults");
+      const FAULTRUN ONE = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true, 1);
+      const FAULTRUN FOUR = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true, 4);
+      EXPECT_EQ(ONE.STATUS, UNREADABLE.empty() ? 0 : 74);
+      EXPECT_EQ(FOUR.STATUS, ONE.STATUS);
+      EXPECT_EQ(FOUR.OUT, ONE.OUT);
+      EXPECT_NE(ONE.OUT.find("F5.TXT"), std::string::npos) << ONE.OUT;  // the last orphan
     }
   }
 }
