@@ -17,6 +17,10 @@ void READSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS, const uint32_t
   EXTENDEDREAD(DRIVENUMBER(), SECTORNO, COUNT, BUFFERADRESS, CAPACITY);
 }
 
+void READSECTORSSOON(const uint64_t& SECTORNO, const uint64_t& COUNT) {
+  READSOON(DRIVENUMBER(), SECTORNO, COUNT);
+}
+
 const uint8_t* PASSSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS,
                            const uint32_t& CAPACITY, const uint16_t& COUNT) {
   const uint8_t* SEEN = VIEWSECTORS(DRIVENUMBER(), SECTORNO, COUNT);

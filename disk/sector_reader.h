@@ -28,6 +28,9 @@ void READSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS, const uint32_t
 const uint8_t* PASSSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS,
                            const uint32_t& CAPACITY, const uint16_t& COUNT);
 
+/// Tells the host that COUNT sectors from SECTORNO will be read soon (see READSOON in the host).
+void READSECTORSSOON(const uint64_t& SECTORNO, const uint64_t& COUNT);
+
 /// Whether the drive named by READDRIVE has a volume behind it.
 bool READDRIVEMAPPED();
 

@@ -600,6 +600,7 @@ bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
 // the filter meets the slots in the root scan's order.
 
 constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
+constexpr uint64_t ROUNDSAHEAD = 4;   // how far ahead the kernel is asked to read
 
 struct PASSSHARE {
   uint64_t FIRST = 0;  // the share's first cluster
@@ -707,6 +708,15 @@ void PASSOVERDATA() {
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(FIRST));
     if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
     SHOWPROGRESS(uint64_t(START - DATASTART));
+    // The rounds ahead are asked for now: from a disk, the shares of a round read at once would
+    // otherwise each wait for its own bytes, the kernel's read-ahead not knowing the pattern.
+    const uint64_t ROUNDCLUSTERS = SHARES.size() * SHARECLUSTERS;
+    for (uint64_t AHEAD = FIRST == 2 ? 0 : ROUNDSAHEAD; AHEAD <= ROUNDSAHEAD; ++AHEAD) {
+      const uint64_t SOON = FIRST + AHEAD * ROUNDCLUSTERS;
+      if (SOON > W.LAYOUT.LASTCLUSTER) break;
+      const int64_t SECTOR = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(SOON));
+      if (SECTOR >= 0) READSECTORSSOON(uint64_t(SECTOR), ROUNDCLUSTERS * SPC);
+    }
     for (size_t K = 0; K < SHARES.size(); ++K) {
       SHARES[K].FIRST = FIRST + K * SHARECLUSTERS;
       SHARES[K].RUNS = RUNSPERSHARE;

@@ -136,6 +136,12 @@ void EXTENDEDREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint1
 void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint16_t& COUNT,
                   uint8_t& DESTINATION, const uint32_t& CAPACITY);
 
+/// Tells the host that COUNT sectors of DOS drive DRIVE from FIRSTSECTOR will be read soon, by
+/// a pass that reads a long stretch in shares at once: the kernel starts reading them from the
+/// image or device now, so that they are there when asked for. Nothing is read into the program,
+/// and nothing is counted; sectors outside the volume are left alone.
+void READSOON(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT);
+
 /// How many sectors have arrived as zeros because they could not be read, since the start.
 uint64_t FAILEDSECTORS();
 

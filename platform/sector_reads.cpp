@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,4 +148,13 @@ void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint1
                   uint8_t& DESTINATION, const uint32_t& CAPACITY) {
   const uint8_t FROMONE = static_cast<uint8_t>(DRIVE + 1);  // 255 wraps to 0: never mapped
   EXTENDEDREAD(FROMONE, FIRSTSECTOR, COUNT, DESTINATION, CAPACITY);
+}
+
+void READSOON(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT) {
+  const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
+  if (!MAPPED || FIRSTSECTOR >= MAPPED->SECTORS) return;
+  const uint64_t INSIDE = std::min(COUNT, MAPPED->SECTORS - FIRSTSECTOR);
+  posix_fadvise(MAPPED->DESCRIPTOR,
+                static_cast<off_t>(MAPPED->FIRSTBYTE + FIRSTSECTOR * SECTORBYTES),
+                static_cast<off_t>(INSIDE * SECTORBYTES), POSIX_FADV_WILLNEED);
 }
