@@ -92,9 +92,10 @@ TEST_F(FAULTS, UnreadableDataSectorsAreZerosInTheCopyAndCounted) {
 }
 
 // The root scan sees the image's pages where it can and reads them otherwise: each run ends alike
-// either way, unreadable sectors and all.
-// An orphan folder, \OLD with OLD\X.TXT whose root entry is gone, is found by the pass alone.
-TEST_F(FAULTS, APassEndsAlikeWhetherItSeesTheImageOrReadsIt) {
+// either way, unreadable sectors and all. \OLD, with OLD\X.TXT, is an orphan folder: its root
+// entry is gone, and only the scan's reading of the runs it meets takes X.TXT from it.
+TEST_F(FAULTS, TheRootScanEndsAlikeWhetherItSeesTheImageOrReadsIt) {
+  if (TESTEDKIND != FAT32) GTEST_SKIP() << "recover's root is its fixed area: no scan to see";
   VOLUMESHAPE SHAPE;
   SHAPE.KIND = TESTEDKIND;
   SHAPE.TOTALSECTORS = 8192;
@@ -109,10 +110,9 @@ TEST_F(FAULTS, APassEndsAlikeWhetherItSeesTheImageOrReadsIt) {
   WIPEFATS(V);
   SAVEVOLUME(V, IN("o.img"));
   const std::vector<std::vector<std::string>> RUNS = {
-      {"--drive", "C=o.img", "--list", "--json", "C:\\"},
-      {"--drive", "C=o.img", "--list", "--deleted", "C:\\"},
       {"--drive", "C=o.img", "C:\\NOTHERE.TXT", "out.bin"},
       {"--drive", "C=o.img", "C:\\DOCS\\A.TXT", "out.bin"},
+      {"--drive", "C=o.img", "C:\\X.TXT", "out.bin"},
   };
   for (const auto& ARGUMENTS : RUNS) {
     for (const std::vector<uint64_t>& UNREADABLE :
@@ -129,8 +129,9 @@ TEST_F(FAULTS, APassEndsAlikeWhetherItSeesTheImageOrReadsIt) {
       EXPECT_EQ(SEEN.OUT, READ.OUT);
       EXPECT_EQ(SEENCOPY, READCOPY);
       EXPECT_FALSE(READ.OUT.empty());
-      if (ARGUMENTS[2] == "--list" && UNREADABLE.empty()) {
-        EXPECT_NE(READ.OUT.find("X.TXT"), std::string::npos) << READ.OUT;
+      if (ARGUMENTS[2] == "C:\\X.TXT" && UNREADABLE.empty()) {
+        EXPECT_EQ(READ.STATUS, 0);
+        EXPECT_EQ(READCOPY, BYTESTEXT(PATTERN(3000, 9)));
       }
     }
   }
