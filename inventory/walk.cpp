@@ -605,6 +605,7 @@ constexpr uint64_t ROUNDSAHEAD = 4;   // how far ahead the kernel is asked to re
 struct PASSSHARE {
   uint64_t FIRST = 0;  // the share's first cluster
   uint64_t RUNS = 0;   // its runs in this round
+  uint64_t SOON = 0;   // the first cluster of its place some rounds on, for the kernel to read
   std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
   std::vector<CANDIDATE> CANDIDATES;
   PAGEBUFFER BUFFER;  // one run
@@ -619,9 +620,17 @@ struct PASSCREW {
   bool OVER = false;
 };
 
+// Asks the kernel to read COUNT clusters from CLUSTER soon, those of them inside the volume.
+void READCLUSTERSSOON(const uint64_t& CLUSTER, const uint64_t& COUNT) {
+  if (CLUSTER > W.LAYOUT.LASTCLUSTER) return;
+  const int64_t SECTOR = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
+  if (SECTOR >= 0) READSECTORSSOON(uint64_t(SECTOR), COUNT * W.LAYOUT.SECTORSPERCLUSTER);
+}
+
 // Reads and tests the share's runs, from cluster SHARE.FIRST in runs of PERRUN clusters.
 void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERING) {
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
+  READCLUSTERSSOON(SHARE.SOON, SHARE.RUNS * PERRUN);
   for (uint64_t R = 0; R < SHARE.RUNS; ++R) {
     const uint64_t CLUSTER = SHARE.FIRST + R * PERRUN;
     if (CLUSTER > W.LAYOUT.LASTCLUSTER) break;
@@ -708,18 +717,17 @@ void PASSOVERDATA() {
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(FIRST));
     if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
     SHOWPROGRESS(uint64_t(START - DATASTART));
-    // The rounds ahead are asked for now: from a disk, the shares of a round read at once would
-    // otherwise each wait for its own bytes, the kernel's read-ahead not knowing the pattern.
+    // From a disk, the shares of a round read at once would each wait for its own bytes, the
+    // kernel's read-ahead not knowing the pattern: the first rounds are asked for here, and each
+    // share asks for its place ROUNDSAHEAD rounds on (the asking costs a look at every page, and
+    // so is shared out too).
     const uint64_t ROUNDCLUSTERS = SHARES.size() * SHARECLUSTERS;
-    for (uint64_t AHEAD = FIRST == 2 ? 0 : ROUNDSAHEAD; AHEAD <= ROUNDSAHEAD; ++AHEAD) {
-      const uint64_t SOON = FIRST + AHEAD * ROUNDCLUSTERS;
-      if (SOON > W.LAYOUT.LASTCLUSTER) break;
-      const int64_t SECTOR = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(SOON));
-      if (SECTOR >= 0) READSECTORSSOON(uint64_t(SECTOR), ROUNDCLUSTERS * SPC);
-    }
+    for (uint64_t AHEAD = 0; FIRST == 2 && AHEAD < ROUNDSAHEAD; ++AHEAD)
+      READCLUSTERSSOON(FIRST + AHEAD * ROUNDCLUSTERS, ROUNDCLUSTERS);
     for (size_t K = 0; K < SHARES.size(); ++K) {
       SHARES[K].FIRST = FIRST + K * SHARECLUSTERS;
       SHARES[K].RUNS = RUNSPERSHARE;
+      SHARES[K].SOON = SHARES[K].FIRST + ROUNDSAHEAD * ROUNDCLUSTERS;
     }
     {
       std::lock_guard<std::mutex> HOLD(CREW.LOCK);
