@@ -5,10 +5,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,9 +18,8 @@
 #include "recovery/deleted_entry.h"
 #include "recovery/driver.h"
 #include "recovery/path_parser.h"
+#include "recovery/round_crew.h"
 #include "recovery/slot_rules.h"
-
-unsigned PASSPROCESSORS = 0;
 
 namespace {
 
@@ -611,15 +606,6 @@ struct PASSSHARE {
   PAGEBUFFER BUFFER;  // one run
 };
 
-// The processors' meeting point: a new round starts them, the last to finish its share ends it.
-struct PASSCREW {
-  std::mutex LOCK;
-  std::condition_variable START, DONE;
-  uint64_t ROUND = 0;
-  unsigned BUSY = 0;
-  bool OVER = false;
-};
-
 // Asks the kernel to read COUNT clusters from CLUSTER soon, those of them inside the volume.
 void READCLUSTERSSOON(const uint64_t& CLUSTER, const uint64_t& COUNT) {
   if (CLUSTER > W.LAYOUT.LASTCLUSTER) return;
@@ -665,22 +651,6 @@ void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERI
   std::swap(SHARE.CANDIDATES, CANDIDATES);  // this processor's, for the filter in order
 }
 
-// A processor of the pass beside the first: its share of every round, until the pass is over.
-void PASSMEMBER(PASSCREW& CREW, PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERING) {
-  uint64_t DONEROUND = 0;
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> HOLD(CREW.LOCK);
-      CREW.START.wait(HOLD, [&] { return CREW.OVER || CREW.ROUND != DONEROUND; });
-      if (CREW.OVER) return;
-      DONEROUND = CREW.ROUND;
-    }
-    PASSSHARERUNS(SHARE, PERRUN, FILTERING);
-    std::lock_guard<std::mutex> HOLD(CREW.LOCK);
-    if (--CREW.BUSY == 0) CREW.DONE.notify_one();
-  }
-}
-
 // One forward pass over the data region, in runs of whole clusters of up to 1 MiB each.
 void PASSOVERDATA() {
 #if defined(__x86_64__)
@@ -692,23 +662,14 @@ void PASSOVERDATA() {
   // Runs of 1 MiB go straight from the kernel into a buffer (smaller ones would be copied once
   // more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
-  const unsigned WANTED =
-      PASSPROCESSORS > 0 ? PASSPROCESSORS : std::min(4u, std::thread::hardware_concurrency());
-  std::vector<PASSSHARE> SHARES(std::max(1u, WANTED));
+  ROUNDCREW CREW;
+  std::vector<PASSSHARE> SHARES;
+  SHARES.resize(
+      STARTCREW(CREW, [&](const size_t& K) { PASSSHARERUNS(SHARES[K], PERRUN, FILTERING); }));
   for (PASSSHARE& SHARE : SHARES) {
     SHARE.BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
     if (!SHARE.BUFFER) OUTOFMEMORY();
   }
-  PASSCREW CREW;
-  std::vector<std::thread> MEMBERS;
-  for (size_t K = 1; K < SHARES.size(); ++K) {
-    try {
-      MEMBERS.emplace_back(PASSMEMBER, std::ref(CREW), std::ref(SHARES[K]), PERRUN, FILTERING);
-    } catch (const std::system_error&) {
-      break;  // the system gives no more threads: the pass runs on those it has
-    }
-  }
-  SHARES.resize(MEMBERS.size() + 1);
   const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
   const uint64_t TOTAL = W.LAYOUT.VOLUMESECTORS - uint64_t(std::max<int64_t>(0, DATASTART));
   STARTPROGRESS("scanning the data region", TOTAL, false);
@@ -729,17 +690,7 @@ void PASSOVERDATA() {
       SHARES[K].RUNS = RUNSPERSHARE;
       SHARES[K].SOON = SHARES[K].FIRST + ROUNDSAHEAD * ROUNDCLUSTERS;
     }
-    {
-      std::lock_guard<std::mutex> HOLD(CREW.LOCK);
-      CREW.BUSY = static_cast<unsigned>(MEMBERS.size());
-      ++CREW.ROUND;
-    }
-    CREW.START.notify_all();
-    PASSSHARERUNS(SHARES[0], PERRUN, FILTERING);
-    {
-      std::unique_lock<std::mutex> HOLD(CREW.LOCK);
-      CREW.DONE.wait(HOLD, [&] { return CREW.BUSY == 0; });
-    }
+    RUNROUND(CREW);
     for (PASSSHARE& SHARE : SHARES) {
       W.HEADS.insert(W.HEADS.end(), SHARE.HEADS.begin(), SHARE.HEADS.end());
       W.HEADPARENTS.insert(W.HEADPARENTS.end(), SHARE.HEADPARENTS.begin(), SHARE.HEADPARENTS.end());
@@ -750,12 +701,7 @@ void PASSOVERDATA() {
       FILTERCANDIDATES(SHARE.CANDIDATES);
     }
   }
-  {
-    std::lock_guard<std::mutex> HOLD(CREW.LOCK);
-    CREW.OVER = true;
-  }
-  CREW.START.notify_all();
-  for (std::thread& MEMBER : MEMBERS) MEMBER.join();
+  ENDCREW(CREW);
   ENDPROGRESS();
   FILTER.clear();
   FILTER.shrink_to_fit();

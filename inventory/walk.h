@@ -26,7 +26,3 @@ enum INVENTORYOUTCOME : uint8_t {
 INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
                                const bool& WITHFETCHPATHS, INVENTORY& ALL, VOLUMELAYOUT& LAYOUT,
                                std::string& PROBLEM);
-
-/// How many processors the pass over the data region runs on: 0 (the default) for as many as the
-/// machine has, at most 4. The pass finds the same, in the same order, on any number.
-extern unsigned PASSPROCESSORS;

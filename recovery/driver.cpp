@@ -20,6 +20,7 @@
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
+#include "recovery/round_crew.h"
 #include "recovery/slot_rules.h"
 #include "recovery/subdirectory.h"
 #include "recovery/volume_name.h"
@@ -286,6 +287,25 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
   return CHOICE.FOUND;
 }
 
+// What a first look at a sector of the root scan found: a slot whose first byte the name may
+// have, or a first byte "." (a folder's head, when the sector starts a cluster).
+static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2;
+
+static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT,
+                        const uint8_t (&WANTED)[3], uint8_t* FLAGS) {
+  for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR)
+    FLAGS[SECTOR] = static_cast<uint8_t>((MAYMATCH(SECTORS[SECTOR], WANTED) ? MAYBENAME : 0) |
+                                         (SECTORS[SECTOR][0] == '.' ? MAYBEHEAD : 0));
+}
+
+// One processor's run of a round of the root scan.
+struct SCANSHARE {
+  uint64_t RUN = 0;    // its first sector
+  uint16_t COUNT = 0;  // its sectors; 0 past the end of what is scanned
+  PAGEBUFFER BYTES;
+  uint8_t FLAGS[SCANRUN];
+};
+
 static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT);
 
 // The root scan for ELEMENT; the host's view of the data region goes when it is over.
@@ -322,13 +342,10 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
-  uint32_t RUNSECTORS = FIRSTRUN;
-  for (uint64_t RUN = DIRAREA; RUN < LASTSCANNED;
-       RUN += RUNSECTORS, RUNSECTORS = std::min(2 * RUNSECTORS, SCANRUN)) {
-    SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
-    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
-    const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(
-        PASSSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT));
+  // The sectors of one run, COUNT from sector RUN, in order, with what a first look at each
+  // found (SECTORFLAGS); true when the root's own slot of the name was taken into CHOICE.
+  auto SCANSECTORS = [&](const uint8_t(*SECTORS)[512], const uint8_t* FLAGS, const uint64_t& RUN,
+                         const uint16_t& COUNT) -> bool {
     for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR) {
       const uint8_t(&BYTES)[512] = SECTORS[SECTOR];
       if (++INCLUSTER == SPC) {
@@ -336,7 +353,7 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
         ++CLUSTER;
         if (CLUSTER == 2) {
           KIND = ROOTRUN;
-        } else if (BYTES[0] == '.' && DIRECTORYHEAD(BYTES, CLUSTER)) {
+        } else if ((FLAGS[SECTOR] & MAYBEHEAD) && DIRECTORYHEAD(BYTES, CLUSTER)) {
           // A folder's head. One whose ".." names the root but which no entry of the root's
           // run names is an orphan (the old tree after a quick format): not set aside.
           const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
@@ -357,7 +374,7 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
       }
       if (CLUSTER == 2)
         for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
-      if (!MAYMATCH(BYTES, WANTED)) {
+      if (!(FLAGS[SECTOR] & MAYBENAME)) {
         if (END < 16) KIND = NORUN;
         continue;
       }
@@ -384,11 +401,57 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
           CHOICE.FOUND = true;
           CHOICE.SLOT = ROOTDIR;
           CHOICE.BYTE = BYTE;
-          return CHOICE;
+          return true;
         }
         if (ASIDE.size() < 256) ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE});
       }
       if (END < 16) KIND = NORUN;
+    }
+    return false;
+  };
+  // The first runs start small, for a name found near the start, and are read here.
+  uint64_t RUN = DIRAREA;
+  uint8_t FLAGS[SCANRUN];
+  for (uint32_t RUNSECTORS = FIRSTRUN; RUN < LASTSCANNED && RUNSECTORS < SCANRUN;
+       RUN += RUNSECTORS, RUNSECTORS *= 2) {
+    SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
+    const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(
+        PASSSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT));
+    SECTORFLAGS(SECTORS, COUNT, WANTED, FLAGS);
+    if (SCANSECTORS(SECTORS, FLAGS, RUN, COUNT)) return CHOICE;
+  }
+  // The rest in rounds of runs of 1 MiB, one a processor, each read and looked at first by the
+  // processor it falls to; the runs are then scanned here, in order, and the bytes of a sector
+  // are touched again only where the first look found something or a run of slots goes on.
+  if (RUN < LASTSCANNED) {
+    ROUNDCREW CREW;
+    std::vector<SCANSHARE> SHARES;
+    SHARES.resize(STARTCREW(CREW, [&](const size_t& K) {
+      SCANSHARE& SHARE = SHARES[K];
+      if (SHARE.COUNT == 0) return;
+      READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
+      SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, WANTED,
+                  SHARE.FLAGS);
+    }));
+    for (SCANSHARE& SHARE : SHARES) {
+      SHARE.BYTES = NEWPAGEBUFFER(SCANRUN * 512, false);
+      if (!SHARE.BYTES) OUTOFMEMORY();
+    }
+    for (; RUN < LASTSCANNED; RUN += SHARES.size() * SCANRUN) {
+      SHOWPROGRESS(RUN - DIRAREA);
+      for (size_t K = 0; K < SHARES.size(); ++K) {
+        SHARES[K].RUN = RUN + K * SCANRUN;
+        SHARES[K].COUNT = static_cast<uint16_t>(
+            SHARES[K].RUN < LASTSCANNED ? std::min<uint64_t>(SCANRUN, LASTSCANNED - SHARES[K].RUN)
+                                        : 0);
+      }
+      RUNROUND(CREW);
+      for (const SCANSHARE& SHARE : SHARES)
+        if (SHARE.COUNT > 0 &&
+            SCANSECTORS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.FLAGS,
+                        SHARE.RUN, SHARE.COUNT))
+          return CHOICE;
     }
   }
   ENDPROGRESS();

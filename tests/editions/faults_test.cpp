@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "inventory/walk.h"
 #include "platform/host.h"
 #include "platform/seams.h"
+#include "recovery/round_crew.h"
 #include "shell/program.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
@@ -34,7 +34,7 @@ FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>
         if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
         for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
         ALLOWSECTORVIEWS(VIEWS);
-        PASSPROCESSORS = PROCESSORS;
+        CREWPROCESSORS = PROCESSORS;
         ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
       },
       false);
@@ -138,10 +138,11 @@ TEST_F(FAULTS, TheRootScanEndsAlikeWhetherItSeesTheImageOrReadsIt) {
 }
 
 // The inventory's pass takes the data region in shares of 2 MiB, one per processor, each round
-// of four ending before the next begins: on four processors it finds what one finds, in the same
-// order. Folders whose root entries were cleared lie in later shares and rounds, and, on
-// FAT32, a slot in a file's data bears a root file's name (the fetch paths' filter meets it).
-TEST_F(FAULTS, ThePassOnSeveralProcessorsFindsWhatOneFinds) {
+// of four ending before the next begins, and the root scan past its first MiB in shares of 1 MiB:
+// on four processors they find what one finds, in the same order. Folders whose root entries were
+// cleared lie in later shares and rounds, and, on FAT32, a slot in a file's data bears a root
+// file's name (the fetch paths' filter meets it).
+TEST_F(FAULTS, ThePassesOnSeveralProcessorsFindWhatOneFinds) {
   VOLUMESHAPE SHAPE;
   SHAPE.KIND = TESTEDKIND;
   SHAPE.TOTALSECTORS = TESTEDKIND == FAT32 ? 140000 : 65000;
@@ -161,21 +162,50 @@ TEST_F(FAULTS, ThePassOnSeveralProcessorsFindsWhatOneFinds) {
     PUTBYTES(V, SLOTOFFSET(V, ROOT, SLOT), std::vector<uint8_t>(32, 0));
   PUTSLOTAT(V, CLUSTEROFFSET(V, DATAS[4] + 3000) + 64,
             PLAINSLOT(STOREDNAME("BIG0.BIN"), 0x20, DATAS[0], 4 << 20));
+  // Two slots of one name in file data, in two shares of one round of the root scan (its rounds
+  // of four runs of 2048 sectors begin 2032 sectors into the data region): the first is copied.
+  const uint64_t ROUNDS = CLUSTEROFFSET(V, 2) / 512 + 2032, BIG2 = CLUSTEROFFSET(V, DATAS[2]) / 512;
+  uint64_t TWIN = BIG2 + (8192 + 100 - (BIG2 - ROUNDS) % 8192) % 8192;
+  if (TWIN >= BIG2 + 4096) TWIN -= 4096;
+  if (TWIN < BIG2) TWIN += 4096;
+  PUTSLOTAT(V, TWIN * 512, PLAINSLOT(STOREDNAME("TWIN.TXT"), 0x20, DATAS[0], 1000));
+  PUTSLOTAT(V, (TWIN + 2048) * 512, PLAINSLOT(STOREDNAME("TWIN.TXT"), 0x20, DATAS[1], 1000));
   WIPEFATS(V);
   SAVEVOLUME(V, IN("p.img"));
   const uint64_t LATE = CLUSTEROFFSET(V, DATAS[5] + 100) / 512;
-  for (const auto& ARGUMENTS : std::vector<std::vector<std::string>>{
-           {"--drive", "C=p.img", "--list", "--json", "C:\\"},
-           {"--drive", "C=p.img", "--list", "--deleted", "C:\\"}}) {
+  std::vector<std::vector<std::string>> RUNS = {
+      {"--drive", "C=p.img", "--list", "--json", "C:\\"},
+      {"--drive", "C=p.img", "--list", "--deleted", "C:\\"}};
+  // fatfetch's root scan too: a file of the last orphan folder, a name that is nowhere, and the
+  // two slots of one name.
+  if (TESTEDKIND == FAT32)
+    for (const char* PATH : {"C:\\F5.TXT", "C:\\NOTHERE.TXT", "C:\\TWIN.TXT"})
+      RUNS.push_back({"--drive", "C=p.img", PATH, "out.bin"});
+  for (const auto& ARGUMENTS : RUNS) {
     for (const std::vector<uint64_t>& UNREADABLE :
          {std::vector<uint64_t>{}, std::vector<uint64_t>{LATE}}) {
       SCOPED_TRACE(ARGUMENTS[3] + " with " + std::to_string(UNREADABLE.size()) + " faults");
+      const bool LIST = ARGUMENTS[2] == "--list";
       const FAULTRUN ONE = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true, 1);
+      const std::string ONECOPY = LIST ? "" : READFILE(IN("out.bin"));
       const FAULTRUN FOUR = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true, 4);
-      EXPECT_EQ(ONE.STATUS, UNREADABLE.empty() ? 0 : 74);
       EXPECT_EQ(FOUR.STATUS, ONE.STATUS);
       EXPECT_EQ(FOUR.OUT, ONE.OUT);
-      EXPECT_NE(ONE.OUT.find("F5.TXT"), std::string::npos) << ONE.OUT;  // the last orphan
+      if (LIST) {
+        EXPECT_EQ(ONE.STATUS, UNREADABLE.empty() ? 0 : 74);
+        EXPECT_NE(ONE.OUT.find("F5.TXT"), std::string::npos) << ONE.OUT;  // the last orphan
+      } else {
+        EXPECT_EQ(READFILE(IN("out.bin")), ONECOPY);
+      }
+      if (ARGUMENTS[2] == "C:\\F5.TXT" && UNREADABLE.empty()) {
+        EXPECT_EQ(ONE.STATUS, 0);
+        EXPECT_EQ(ONECOPY, BYTESTEXT(PATTERN(700, 25)));
+      }
+      if (ARGUMENTS[2] == "C:\\TWIN.TXT" && UNREADABLE.empty()) {
+        EXPECT_EQ(ONE.STATUS, 66);  // ambiguous: the first taken
+        EXPECT_EQ(ONECOPY, BYTESTEXT(PATTERN(1000, 0)));
+      }
+      unlink(IN("out.bin").c_str());
     }
   }
 }

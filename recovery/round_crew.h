@@ -1,0 +1,41 @@
+#pragma once
+// Processors that work beside the program's own thread, one round at a time: in each round member
+// K (1 to the crew's size - 1) does share K of the work while the program's thread does share 0,
+// and the round ends when every share is done. A pass over the data region reads and tests its
+// shares so, each on the processor that reads it: the kernel's copy of the bytes out of its cache
+// is most of such a pass's time, and it runs on the processor that asks for them.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/// How many processors a crew has: 0 (the default) for as many as the machine has, at most 4.
+/// What a pass finds is the same on any number; tests compare them.
+extern unsigned CREWPROCESSORS;
+
+struct ROUNDCREW {
+  std::function<void(const size_t&)> WORK;  // does share K of the round
+  std::vector<std::thread> MEMBERS;
+  std::mutex LOCK;
+  std::condition_variable START, DONE;
+  uint64_t ROUND = 0;
+  size_t BUSY = 0;
+  bool OVER = false;
+  ~ROUNDCREW();  // ends the crew, for a pass that returns in the middle of its rounds
+};
+
+/// Starts the crew's members, CREWPROCESSORS of them less one (fewer when the system gives no
+/// more threads), each to do WORK of its share in every round. Returns the crew's size, the
+/// program's thread counted: the shares of a round.
+size_t STARTCREW(ROUNDCREW& CREW, const std::function<void(const size_t&)>& WORK);
+
+/// One round: every member does its share while the calling thread does share 0; returns when
+/// all are done.
+void RUNROUND(ROUNDCREW& CREW);
+
+/// Ends the crew: its members stop and are joined. Nothing when it has none left.
+void ENDCREW(ROUNDCREW& CREW);
