@@ -21,14 +21,6 @@ void READSECTORSSOON(const uint64_t& SECTORNO, const uint64_t& COUNT) {
   READSOON(DRIVENUMBER(), SECTORNO, COUNT);
 }
 
-const uint8_t* PASSSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS,
-                           const uint32_t& CAPACITY, const uint16_t& COUNT) {
-  const uint8_t* SEEN = VIEWSECTORS(DRIVENUMBER(), SECTORNO, COUNT);
-  if (SEEN) return SEEN;
-  READSECTORS(SECTORNO, BUFFERADRESS, CAPACITY, COUNT);
-  return &BUFFERADRESS;
-}
-
 bool READDRIVEMAPPED() { return DRIVEMAPPED(DRIVENUMBER()); }
 
 uint64_t READDRIVESECTORS() { return DRIVESECTORS(DRIVENUMBER()); }

@@ -20,14 +20,6 @@ void READSECTOR(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS, const uint32_t&
 void READSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS, const uint32_t& CAPACITY,
                  const uint16_t& COUNT);
 
-/// COUNT consecutive sectors (1 to 2048) from SECTORNO, for a pass that reads a long stretch of
-/// the volume once and in order: seen where the host keeps them when it can (no copy is made),
-/// else read into BUFFERADRESS, which holds CAPACITY bytes, as READSECTORS reads them. Returns
-/// where the bytes are, valid until the next call or until the pass lets go of the host's view
-/// (ENDSECTORVIEW).
-const uint8_t* PASSSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS,
-                           const uint32_t& CAPACITY, const uint16_t& COUNT);
-
 /// Tells the host that COUNT sectors from SECTORNO will be read soon (see READSOON in the host).
 void READSECTORSSOON(const uint64_t& SECTORNO, const uint64_t& COUNT);
 

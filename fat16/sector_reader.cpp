@@ -21,14 +21,6 @@ void READSECTORSSOON(const uint64_t& SECTORNO, const uint64_t& COUNT) {
   READSOON(static_cast<uint8_t>(DRIVENUMBER() + 1), SECTORNO, COUNT);
 }
 
-const uint8_t* PASSSECTORS(const uint32_t& SECTORNO, uint8_t& BUFFERADRESS,
-                           const uint32_t& CAPACITY, const uint16_t& COUNT) {
-  const uint8_t* SEEN = VIEWSECTORS(static_cast<uint8_t>(DRIVENUMBER() + 1), SECTORNO, COUNT);
-  if (SEEN) return SEEN;
-  READSECTORS(SECTORNO, BUFFERADRESS, CAPACITY, COUNT);
-  return &BUFFERADRESS;
-}
-
 // The host's drive table counts from 1.
 bool READDRIVEMAPPED() { return DRIVEMAPPED(static_cast<uint8_t>(DRIVENUMBER() + 1)); }
 

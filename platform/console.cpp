@@ -51,14 +51,10 @@ bool FLUSHCONSOLE() {
 
 int CONSOLEFAILURE() { return STDOUTFAILURE; }
 
-std::string MESSAGELINE(const std::string& TEXT) {
-  return std::string(EDITION.NAME) + ": " + CONTROLSESCAPED(TEXT) + "\n";
-}
-
 void HOSTMESSAGE(const std::string& TEXT) {
   ENDPROGRESS();
   FLUSHCONSOLE();
-  std::fputs(MESSAGELINE(TEXT).c_str(), stderr);
+  std::fprintf(stderr, "%s: %s\n", EDITION.NAME, CONTROLSESCAPED(TEXT).c_str());
 }
 
 // What each error stop number means, as DOS names its errors.

@@ -32,7 +32,6 @@ void FORGETDRIVES() {
     ENTRY = HOSTDRIVE();
   }
   EMPTYREADAHEAD();
-  ENDSECTORVIEW();
 }
 
 // Reads COUNT bytes of PATH from byte OFFSET into BYTES; false unless every one of them arrived.

@@ -24,7 +24,3 @@ const HOSTDRIVE* MAPPEDDRIVE(const uint8_t& DRIVE);
 
 /// Forgets what the read-ahead window holds (the drive table has changed).
 void EMPTYREADAHEAD();
-
-/// Whether one of the COUNT sectors of DRIVE from FIRST was made unreadable by the test seam
-/// FAILSECTOR.
-bool FAULTED(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT);

@@ -145,23 +145,6 @@ void READSOON(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t&
 /// How many sectors have arrived as zeros because they could not be read, since the start.
 uint64_t FAILEDSECTORS();
 
-/// For a pass that reads a long stretch of a drive once and in order, as the scans of the data
-/// region do: COUNT sectors (1 to 2048) of DOS drive DRIVE (1 = A:) from FIRSTSECTOR, seen where
-/// the kernel keeps the image's pages, with no copy made of them; nullptr when they cannot be
-/// seen so, and the caller reads them with EXTENDEDREAD, which counts what fails. Only an image
-/// file is seen so (a block device is read as ever, at its own read-ahead), only sectors inside
-/// the volume, and only after the kernel has brought every page of the stretch in: a sector that
-/// fails to arrive makes the call return nullptr, and so does a part of the image whose pages
-/// cost more to bring in than to copy (the kernel keeps them page by page). The bytes are never
-/// written and stay valid until the next call or ENDSECTORVIEW. Should the image be cut short by
-/// another program while a view is held, the first touch of a lost page ends the run with a host
-/// message and status 74; no output may be open while a view is held.
-const uint8_t* VIEWSECTORS(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR,
-                           const uint32_t& COUNT);
-
-/// Lets go of what VIEWSECTORS holds (the pass is over).
-void ENDSECTORVIEW();
-
 // ---- Console -----------------------------------------------------------------------------------
 
 /// Prints TEXT (in the code page of --codepage, 437 by default) on the console as one line ended

@@ -40,9 +40,5 @@ void ABANDONOUTPUT();
 /// of the program, which says it. Returns whether standard output has failed in this run.
 bool FLUSHCONSOLE();
 
-/// The line HOSTMESSAGE writes for TEXT, its newline included: for a line made ready before it may
-/// have to be written where no memory can be taken (a signal handler).
-std::string MESSAGELINE(const std::string& TEXT);
-
 /// The reason (an errno value) standard output first failed with, 0 when none is known.
 int CONSOLEFAILURE();

@@ -11,10 +11,6 @@ void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR);
 /// Makes every sector readable again and sets the count of failed sectors to 0.
 void CLEARSECTORFAULTS();
 
-/// With ALLOWED false, VIEWSECTORS gives no views from now on, and every pass reads its sectors
-/// (true again: it gives them where it can).
-void ALLOWSECTORVIEWS(const bool& ALLOWED);
-
 /// Closes the output file if a run left it open: a run that ended by error stop inside the
 /// fuzzer, which goes on in the same process.
 void CLOSEOUTPUT();

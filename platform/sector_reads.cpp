@@ -49,7 +49,7 @@ void CLEARSECTORFAULTS() {
 
 uint64_t FAILEDSECTORS() { return FAILED; }
 
-bool FAULTED(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT) {
+static bool FAULTED(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT) {
   if (FAULTS.empty()) return false;
   const auto AT = FAULTS.lower_bound({DRIVE, FIRST});
   return AT != FAULTS.end() && AT->first == DRIVE && AT->second < FIRST + COUNT;

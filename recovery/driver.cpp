@@ -30,15 +30,19 @@ const EDITIONFACTS EDITION = {
     "Copies one file off a FAT32 volume by its directory entries alone, without reading the FAT.",
     "FAT32"};
 
-// The root scan's buffer. It takes a run of sectors at a time and the sectors are then examined
-// one by one, in order: the same slots as sector-by-sector reads, at a sequential read's cost
-// (one-sector requests, even served from the window, add a call and a copy for every sector).
-// The runs start small, for a name found near the start, and double up to the size of the
-// host's read-ahead window, from which on a read goes straight into the buffer; it starts on a
-// page boundary, where the kernel's copy into it runs at full speed.
+// The root scan's buffer for its first runs. It takes a run of sectors at a time and the sectors
+// are then examined one by one, in order: the same slots as sector-by-sector reads, at a
+// sequential read's cost (one-sector requests, even served from the window, add a call and a
+// copy for every sector). The runs start small, for a name found near the start, and double up
+// to the size of the host's read-ahead window, from which on each processor reads runs into a
+// buffer of its own; every buffer starts on a page boundary, where the kernel's copy into it runs
+// at full speed.
 static const uint32_t FIRSTRUN = 64;   // sectors: 32 KiB
 static const uint32_t SCANRUN = 2048;  // sectors: 1 MiB
 alignas(PAGEBYTES) static uint8_t DISKDIR[SCANRUN][512];
+// Past its first runs the scan reads in rounds, a run of SCANRUN sectors for each processor, and
+// the kernel is asked to read ROUNDSAHEAD rounds ahead.
+static const uint64_t ROUNDSAHEAD = 4;
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
 bool VOLUMEUNUSABLE(std::string& LINE) {
@@ -306,18 +310,10 @@ struct SCANSHARE {
   uint8_t FLAGS[SCANRUN];
 };
 
-static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT);
-
-// The root scan for ELEMENT; the host's view of the data region goes when it is over.
+// The root scan for ELEMENT. The root directory is read from cluster 2 straight on through the
+// data region, to the volume's last sector: its clusters need not follow one another, and the
+// FAT is not read.
 static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
-  const ROOTCHOICE CHOICE = SCANROOTRUNS(ELEMENT);
-  ENDSECTORVIEW();
-  return CHOICE;
-}
-
-// The root directory is read from cluster 2 straight on through the data region, to the volume's
-// last sector: its clusters need not follow one another, and the FAT is not read.
-static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
   ROOTCHOICE CHOICE;
   DIRTYPE ROOTDIR;
   const uint32_t SPC = BOOT.SECTORSPERCLUSTER;
@@ -416,8 +412,8 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
        RUN += RUNSECTORS, RUNSECTORS *= 2) {
     SHOWPROGRESS(RUN - DIRAREA);  // RUN is 64 bits wide: it never wraps round
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
-    const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(
-        PASSSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT));
+    READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
+    const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(DISKDIR[0]);
     SECTORFLAGS(SECTORS, COUNT, WANTED, FLAGS);
     if (SCANSECTORS(SECTORS, FLAGS, RUN, COUNT)) return CHOICE;
   }
@@ -430,6 +426,9 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
     SHARES.resize(STARTCREW(CREW, [&](const size_t& K) {
       SCANSHARE& SHARE = SHARES[K];
       if (SHARE.COUNT == 0) return;
+      // From a disk, runs read at once would each wait for its own bytes, the kernel's read-ahead
+      // not knowing the pattern: each asks for its place some rounds on.
+      READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
       READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
       SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, WANTED,
                   SHARE.FLAGS);
@@ -438,6 +437,7 @@ static ROOTCHOICE SCANROOTRUNS(const std::string& ELEMENT) {
       SHARE.BYTES = NEWPAGEBUFFER(SCANRUN * 512, false);
       if (!SHARE.BYTES) OUTOFMEMORY();
     }
+    READSECTORSSOON(RUN, ROUNDSAHEAD * SHARES.size() * SCANRUN);
     for (; RUN < LASTSCANNED; RUN += SHARES.size() * SCANRUN) {
       SHOWPROGRESS(RUN - DIRAREA);
       for (size_t K = 0; K < SHARES.size(); ++K) {

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -164,57 +163,6 @@ TEST_F(DRIVETABLE, AnInjectedFaultFailsOnlyItsOwnSector) {
   EXPECT_EQ(BUFFER[5 * 512], 0);
   EXPECT_EQ(MARKAT(BUFFER + 6 * 512), "SECTOR 6");
   EXPECT_EQ(FAILEDSECTORS(), 1u);
-}
-
-// A view of a volume that starts 3 sectors into its image (not on a page boundary), 20,000
-// sectors long, so that its stretches grow past 8 MiB and start over after a jump.
-TEST_F(DRIVETABLE, AViewHoldsWhatAReadGivesOrNothing) {
-  std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + NUMBEREDIMAGE("disk.img", 20003), PROBLEM, FINDVOLUME)) << PROBLEM;
-  SETDRIVEVOLUME(3, 3, 20000);
-  auto SEES = [&](const uint64_t& FIRST, const uint32_t& COUNT) {
-    const uint8_t* SEEN = VIEWSECTORS(3, FIRST, COUNT);
-    if (!SEEN) return ::testing::AssertionFailure() << "no view of " << FIRST << "+" << COUNT;
-    for (uint32_t I = 0; I < COUNT; ++I)
-      if (MARKAT(SEEN + uint64_t(I) * 512) != "SECTOR " + std::to_string(FIRST + I + 3))
-        return ::testing::AssertionFailure() << "sector " << FIRST + I << " of the view";
-    return ::testing::AssertionSuccess();
-  };
-  for (uint64_t FIRST = 0; FIRST + 2048 <= 20000; FIRST += 2048) EXPECT_TRUE(SEES(FIRST, 2048));
-  EXPECT_TRUE(SEES(19999, 1));  // the volume's last sector
-  EXPECT_TRUE(SEES(100, 7));    // back, after a jump
-  EXPECT_TRUE(SEES(107, 2048));
-  // None where a read counts what it cannot give, or where no view is asked for rightly.
-  FAILSECTOR(3, 5000);
-  EXPECT_EQ(VIEWSECTORS(3, 4990, 20), nullptr);
-  EXPECT_TRUE(SEES(5001, 64));
-  EXPECT_EQ(VIEWSECTORS(3, 19990, 11), nullptr);  // past the volume's end
-  EXPECT_EQ(VIEWSECTORS(3, 0, 0), nullptr);
-  EXPECT_EQ(VIEWSECTORS(3, 0, 2049), nullptr);
-  EXPECT_EQ(VIEWSECTORS(4, 0, 1), nullptr);  // no drive D:
-  ALLOWSECTORVIEWS(false);
-  EXPECT_EQ(VIEWSECTORS(3, 0, 1), nullptr);
-  ALLOWSECTORVIEWS(true);
-  EXPECT_TRUE(SEES(0, 1));
-  ENDSECTORVIEW();
-  EXPECT_EQ(FAILEDSECTORS(), 0u);
-}
-
-// Another program cuts the image short while a view of its end is held: the next touch ends
-// the run with one line and status 74, not with a crash.
-TEST_F(DRIVETABLE, AnImageCutShortUnderAViewEndsTheRunWithItsLine) {
-  std::string PROBLEM;
-  const std::string IMAGE = NUMBEREDIMAGE("disk.img", 4096);
-  ASSERT_TRUE(MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME)) << PROBLEM;
-  EXPECT_EXIT(
-      {
-        const uint8_t* SEEN = VIEWSECTORS(3, 2048, 2048);
-        if (!SEEN || truncate(IMAGE.c_str(), 512) != 0) std::_Exit(1);
-        volatile uint8_t TOUCHED = SEEN[2047 * 512];
-        (void)TOUCHED;
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(74), "disk.img was cut short or could not be read");
 }
 
 TEST_F(DRIVETABLE, AnMBRDiskGivesTheLetterToItsFirstFATPartition) {

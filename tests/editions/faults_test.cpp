@@ -21,19 +21,16 @@ struct FAULTRUN {
   std::string OUT;
 };
 
-// Runs the program on ARGUMENTS with the sectors FAULTS of drive C: unreadable; with VIEWS
-// false, the root scan reads every sector instead of seeing the image's pages; PROCESSORS is the
-// inventory pass's (0: as many as the machine has).
+// Runs the program on ARGUMENTS with the sectors FAULTS of drive C: unreadable, on PROCESSORS
+// processors (0: as many as the machine has).
 FAULTRUN RUNWITHFAULTS(const std::string& FOLDER, const std::vector<std::string>& ARGUMENTS,
-                       const std::vector<uint64_t>& FAULTS, const bool& VIEWS = true,
-                       const unsigned& PROCESSORS = 0) {
+                       const std::vector<uint64_t>& FAULTS, const unsigned& PROCESSORS = 0) {
   const std::string CAPTURE = FOLDER + "/stdout.txt";
   FAULTRUN RESULT;
   RESULT.STATUS = INCHILD(
       [&] {
         if (chdir(FOLDER.c_str()) != 0 || !std::freopen(CAPTURE.c_str(), "w", stdout)) return 126;
         for (const uint64_t SECTOR : FAULTS) FAILSECTOR(3, SECTOR);
-        ALLOWSECTORVIEWS(VIEWS);
         CREWPROCESSORS = PROCESSORS;
         ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
       },
@@ -91,54 +88,8 @@ TEST_F(FAULTS, UnreadableDataSectorsAreZerosInTheCopyAndCounted) {
   EXPECT_EQ(LASTLINE(ONE.OUT), "1 sector could not be read and was written as zeros");
 }
 
-// The root scan sees the image's pages where it can and reads them otherwise: each run ends alike
-// either way, unreadable sectors and all. \OLD, with OLD\X.TXT, is an orphan folder: its root
-// entry is gone, and only the scan's reading of the runs it meets takes X.TXT from it.
-TEST_F(FAULTS, TheRootScanEndsAlikeWhetherItSeesTheImageOrReadsIt) {
-  if (TESTEDKIND != FAT32) GTEST_SKIP() << "recover's root is its fixed area: no scan to see";
-  VOLUMESHAPE SHAPE;
-  SHAPE.KIND = TESTEDKIND;
-  SHAPE.TOTALSECTORS = 8192;
-  SHAPE.SECTORSPERCLUSTER = 2;
-  VOLUME V = NEWVOLUME(SHAPE);
-  DIRECTORY ROOT = ROOTDIRECTORY(V);
-  DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS", 2);
-  ADDFILE(V, DOCS, "A.TXT", PATTERN(20000, 7));
-  DIRECTORY OLD = ADDDIRECTORY(V, ROOT, "OLD");
-  ADDFILE(V, OLD, "X.TXT", PATTERN(3000, 9));
-  PUTBYTES(V, SLOTOFFSET(V, ROOT, ROOT.NEXTSLOT - 1), std::vector<uint8_t>(32, 0));
-  WIPEFATS(V);
-  SAVEVOLUME(V, IN("o.img"));
-  const std::vector<std::vector<std::string>> RUNS = {
-      {"--drive", "C=o.img", "C:\\NOTHERE.TXT", "out.bin"},
-      {"--drive", "C=o.img", "C:\\DOCS\\A.TXT", "out.bin"},
-      {"--drive", "C=o.img", "C:\\X.TXT", "out.bin"},
-  };
-  for (const auto& ARGUMENTS : RUNS) {
-    for (const std::vector<uint64_t>& UNREADABLE :
-         {std::vector<uint64_t>{}, std::vector<uint64_t>{CLUSTEROFFSET(V, OLD.CLUSTER) / 512 + 1,
-                                                         CLUSTEROFFSET(V, DOCS.CLUSTER) / 512}}) {
-      SCOPED_TRACE(ARGUMENTS[2] + " with " + std::to_string(UNREADABLE.size()) + " faults");
-      const FAULTRUN SEEN = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true);
-      const std::string SEENCOPY = FILEEXISTS(IN("out.bin")) ? READFILE(IN("out.bin")) : "";
-      unlink(IN("out.bin").c_str());
-      const FAULTRUN READ = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, false);
-      const std::string READCOPY = FILEEXISTS(IN("out.bin")) ? READFILE(IN("out.bin")) : "";
-      unlink(IN("out.bin").c_str());
-      EXPECT_EQ(SEEN.STATUS, READ.STATUS);
-      EXPECT_EQ(SEEN.OUT, READ.OUT);
-      EXPECT_EQ(SEENCOPY, READCOPY);
-      EXPECT_FALSE(READ.OUT.empty());
-      if (ARGUMENTS[2] == "C:\\X.TXT" && UNREADABLE.empty()) {
-        EXPECT_EQ(READ.STATUS, 0);
-        EXPECT_EQ(READCOPY, BYTESTEXT(PATTERN(3000, 9)));
-      }
-    }
-  }
-}
-
 // The inventory's pass takes the data region in shares of 2 MiB, one per processor, each round
-// of four ending before the next begins, and the root scan past its first MiB in shares of 1 MiB:
+// of four ending before the next begins, and the root scan past its first runs in shares of 1 MiB:
 // on four processors they find what one finds, in the same order. Folders whose root entries were
 // cleared lie in later shares and rounds, and, on FAT32, a slot in a file's data bears a root
 // file's name (the fetch paths' filter meets it).
@@ -163,8 +114,8 @@ TEST_F(FAULTS, ThePassesOnSeveralProcessorsFindWhatOneFinds) {
   PUTSLOTAT(V, CLUSTEROFFSET(V, DATAS[4] + 3000) + 64,
             PLAINSLOT(STOREDNAME("BIG0.BIN"), 0x20, DATAS[0], 4 << 20));
   // Two slots of one name in file data, in two shares of one round of the root scan (its rounds
-  // of four runs of 2048 sectors begin 2032 sectors into the data region): the first is copied.
-  const uint64_t ROUNDS = CLUSTEROFFSET(V, 2) / 512 + 2032, BIG2 = CLUSTEROFFSET(V, DATAS[2]) / 512;
+  // of four runs of 2048 sectors begin 1984 sectors into the data region): the first is copied.
+  const uint64_t ROUNDS = CLUSTEROFFSET(V, 2) / 512 + 1984, BIG2 = CLUSTEROFFSET(V, DATAS[2]) / 512;
   uint64_t TWIN = BIG2 + (8192 + 100 - (BIG2 - ROUNDS) % 8192) % 8192;
   if (TWIN >= BIG2 + 4096) TWIN -= 4096;
   if (TWIN < BIG2) TWIN += 4096;
@@ -186,9 +137,9 @@ TEST_F(FAULTS, ThePassesOnSeveralProcessorsFindWhatOneFinds) {
          {std::vector<uint64_t>{}, std::vector<uint64_t>{LATE}}) {
       SCOPED_TRACE(ARGUMENTS[3] + " with " + std::to_string(UNREADABLE.size()) + " faults");
       const bool LIST = ARGUMENTS[2] == "--list";
-      const FAULTRUN ONE = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true, 1);
+      const FAULTRUN ONE = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, 1);
       const std::string ONECOPY = LIST ? "" : READFILE(IN("out.bin"));
-      const FAULTRUN FOUR = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, true, 4);
+      const FAULTRUN FOUR = RUNWITHFAULTS(FOLDER, ARGUMENTS, UNREADABLE, 4);
       EXPECT_EQ(FOUR.STATUS, ONE.STATUS);
       EXPECT_EQ(FOUR.OUT, ONE.OUT);
       if (LIST) {

@@ -45,26 +45,6 @@ std::vector<TRANSFER> TRANSFERSIN(const std::string& LOG) {
   return FOUND;
 }
 
-// The shared mappings of a file in the same log (a scan that sees the image's pages, with no copy
-// made of them), as "mmap(0, 0x100000, 0x1, 0x1, 0x3, 0x2000) = 0x7f..": not the anonymous ones,
-// nor the loader's private ones of the libraries.
-uint64_t SHAREDMAPSIN(const std::string& LOG) {
-  uint64_t FOUND = 0;
-  std::istringstream LINES(LOG);
-  std::string LINE;
-  while (std::getline(LINES, LINE)) {
-    const size_t OPEN = LINE.find("mmap(");
-    if (OPEN == std::string::npos) continue;
-    std::istringstream ARGUMENTS(LINE.substr(OPEN + 5));
-    std::string ARGUMENT[5];
-    for (std::string& A : ARGUMENT) std::getline(ARGUMENTS, A, ',');
-    const uint64_t FLAGS = std::stoull(ARGUMENT[3], nullptr, 16);
-    const uint64_t DESCRIPTOR = std::stoull(ARGUMENT[4], nullptr, 16);
-    FOUND += FLAGS == 0x1 && DESCRIPTOR > 2 && DESCRIPTOR < 1024;  // MAP_SHARED
-  }
-  return FOUND;
-}
-
 TEST_P(KERNELTRANSFERS, EveryReadAndWriteOfAPageOrMoreStartsOnAPageBoundary) {
   const RUNRESULT PROBE = RUN("strace", {"-qq", "-o", IN("probe.log"), "true"}, FOLDER);
   if (PROBE.STATUS != 0) GTEST_SKIP() << "strace cannot trace here (" << PROBE.ERR << ")";
@@ -94,21 +74,19 @@ TEST_P(KERNELTRANSFERS, EveryReadAndWriteOfAPageOrMoreStartsOnAPageBoundary) {
     if (C.STATUS == 1 && !FAT32EDITION()) continue;  // recover reads only its fixed root then
     const RUNRESULT R =
         RUN("strace",
-            {"-f", "-qq", "-o", IN("trace.log"), "-e", "trace=pread64,write,mmap", "-e",
-             "raw=pread64,write,mmap", GetParam().PROGRAM, "--drive", "C=v.img", C.PATH, "out.bin"},
+            {"-f", "-qq", "-o", IN("trace.log"), "-e", "trace=pread64,write", "-e",
+             "raw=pread64,write", GetParam().PROGRAM, "--drive", "C=v.img", C.PATH, "out.bin"},
             FOLDER, {"ASAN_OPTIONS=exitcode=86:detect_leaks=0"});  // no leak check under ptrace
     ASSERT_EQ(R.STATUS, C.STATUS) << R.ERR;
     if (C.STATUS == 0) { EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(DATA)); }
-    const std::string LOG = READFILE(IN("trace.log"));
     uint64_t LARGE = 0;
-    for (const TRANSFER& T : TRANSFERSIN(LOG)) {
+    for (const TRANSFER& T : TRANSFERSIN(READFILE(IN("trace.log")))) {
       if (T.BYTES < 4096) continue;  // the drive table's sector
       ++LARGE;
       EXPECT_EQ(T.ADDRESS % 4096, 0u) << T.LINE;
     }
-    // The window's fills and the copy's chunk, or the scan's runs (read, or seen in the image's
-    // pages), at the least.
-    EXPECT_GE(LARGE + (C.STATUS == 1 ? SHAREDMAPSIN(LOG) : 0), 3u) << LOG;
+    // The window's fills and the copy's chunk, or the scan's runs, at the least.
+    EXPECT_GE(LARGE, 3u);
   }
 }
 
