@@ -15,8 +15,8 @@
 #include "platform/seams.h"
 
 static const uint64_t SECTORBYTES = 512;
-// Reads may come from several threads at once (the inventory's pass): the count is atomic, and the
-// read-ahead window is filled and served under a lock.
+// Reads may come from several threads at once (the passes over a data region): the count is atomic,
+// and the read-ahead window is filled and served under a lock.
 static std::atomic<uint64_t> FAILED{0};
 static std::mutex WINDOWLOCK;
 static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
