@@ -586,20 +586,16 @@ bool ZEROS(const uint8_t* FROM, const uint64_t& BYTES) {
   return ZEROSNARROW(FROM, BYTES);
 }
 
-// ---- The pass over the data region
-// --------------------------------------------------------------- The region is read in rounds,
-// each processor of the pass taking a share of consecutive runs of a round, which it reads and
-// tests on its own: the kernel's copy of the bytes out of its cache is most of the pass's time, and
-// it runs on the processor that asks for them. The shares are then taken in the order of the
-// region, so that the pass finds what one processor reading it all would, in the same order, and
-// the filter meets the slots in the root scan's order.
+// ---- The pass over the data region -------------------------------------------------------------
 
+// The region is read in rounds, each processor of the pass taking a share of consecutive runs of
+// a round, which it reads and tests on its own (recovery/round_crew.h). The shares are then taken
+// in the order of the region, so that the pass finds what one processor reading it all would, in
+// the same order, and the filter meets the slots in the root scan's order.
 constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
-constexpr uint64_t ROUNDSAHEAD = 4;   // how far ahead the kernel is asked to read
 
 struct PASSSHARE {
-  uint64_t FIRST = 0;  // the share's first cluster
-  uint64_t RUNS = 0;   // its runs in this round
+  uint64_t FIRST = 0;  // the share's first cluster in this round: RUNSPERSHARE runs from it
   uint64_t SOON = 0;   // the first cluster of its place some rounds on, for the kernel to read
   std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
   std::vector<CANDIDATE> CANDIDATES;
@@ -616,8 +612,8 @@ void READCLUSTERSSOON(const uint64_t& CLUSTER, const uint64_t& COUNT) {
 // Reads and tests the share's runs, from cluster SHARE.FIRST in runs of PERRUN clusters.
 void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERING) {
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
-  READCLUSTERSSOON(SHARE.SOON, SHARE.RUNS * PERRUN);
-  for (uint64_t R = 0; R < SHARE.RUNS; ++R) {
+  READCLUSTERSSOON(SHARE.SOON, RUNSPERSHARE * PERRUN);
+  for (uint64_t R = 0; R < RUNSPERSHARE; ++R) {
     const uint64_t CLUSTER = SHARE.FIRST + R * PERRUN;
     if (CLUSTER > W.LAYOUT.LASTCLUSTER) break;
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
@@ -678,16 +674,13 @@ void PASSOVERDATA() {
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(FIRST));
     if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
     SHOWPROGRESS(uint64_t(START - DATASTART));
-    // From a disk, the shares of a round read at once would each wait for its own bytes, the
-    // kernel's read-ahead not knowing the pattern: the first rounds are asked for here, and each
-    // share asks for its place ROUNDSAHEAD rounds on (the asking costs a look at every page, and
-    // so is shared out too).
+    // The first rounds are asked for here, and each share asks for its place ROUNDSAHEAD rounds
+    // on (the asking costs a look at every page, and so is shared out too).
     const uint64_t ROUNDCLUSTERS = SHARES.size() * SHARECLUSTERS;
     for (uint64_t AHEAD = 0; FIRST == 2 && AHEAD < ROUNDSAHEAD; ++AHEAD)
       READCLUSTERSSOON(FIRST + AHEAD * ROUNDCLUSTERS, ROUNDCLUSTERS);
     for (size_t K = 0; K < SHARES.size(); ++K) {
       SHARES[K].FIRST = FIRST + K * SHARECLUSTERS;
-      SHARES[K].RUNS = RUNSPERSHARE;
       SHARES[K].SOON = SHARES[K].FIRST + ROUNDSAHEAD * ROUNDCLUSTERS;
     }
     RUNROUND(CREW);

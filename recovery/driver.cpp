@@ -40,9 +40,7 @@ const EDITIONFACTS EDITION = {
 static const uint32_t FIRSTRUN = 64;   // sectors: 32 KiB
 static const uint32_t SCANRUN = 2048;  // sectors: 1 MiB
 alignas(PAGEBYTES) static uint8_t DISKDIR[SCANRUN][512];
-// Past its first runs the scan reads in rounds, a run of SCANRUN sectors for each processor, and
-// the kernel is asked to read ROUNDSAHEAD rounds ahead.
-static const uint64_t ROUNDSAHEAD = 4;
+// Past its first runs the scan reads in rounds, a run of SCANRUN sectors for each processor.
 
 // Whether the volume cannot be walked; when it cannot, LINE holds the one line that says why.
 bool VOLUMEUNUSABLE(std::string& LINE) {
@@ -426,8 +424,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     SHARES.resize(STARTCREW(CREW, [&](const size_t& K) {
       SCANSHARE& SHARE = SHARES[K];
       if (SHARE.COUNT == 0) return;
-      // From a disk, runs read at once would each wait for its own bytes, the kernel's read-ahead
-      // not knowing the pattern: each asks for its place some rounds on.
+      // Each run asks for its place ROUNDSAHEAD rounds on, the first rounds below.
       READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
       READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
       SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, WANTED,

@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+/// How many rounds ahead of the one being worked a pass asks the kernel to read (READSOON): from
+/// a disk, the runs of a round read at once would otherwise each wait for its own bytes, the
+/// kernel's read-ahead not knowing the pattern.
+constexpr uint64_t ROUNDSAHEAD = 4;
+
 /// How many processors a crew has: 0 (the default) for as many as the machine has, at most 4.
 /// What a pass finds is the same on any number; tests compare them.
 extern unsigned CREWPROCESSORS;
