@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "dirent/score.h"
@@ -91,7 +92,8 @@ struct ASIDESLOT {
   DIRTYPE SLOT;
   uint32_t CLUSTER;
   ROOTPLACE PLACE;
-  uint64_t BYTE;  // where the slot lies on the volume
+  uint64_t BYTE;        // where the slot lies on the volume
+  uint32_t ORPHANHEAD;  // the head of the orphan run it lies in; 0: none
 };
 
 // Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
@@ -290,14 +292,25 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
 }
 
 // What a first look at a sector of the root scan found: a slot whose first byte the name may
-// have, or a first byte "." (a folder's head, when the sector starts a cluster).
-static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2;
+// have, a first byte "." (a folder's head, when the sector starts a cluster), or a slot whose
+// attribute byte has the directory bit and is no long-name part (a folder entry, maybe).
+static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2, MAYBEFOLDER = 4;
+
+static bool MAYNAMEFOLDER(const uint8_t (&SECTOR)[512]) {
+  bool ANY = false;
+  for (int S = 0; S < 16; ++S) {
+    const uint8_t ATTRIBUTE = SECTOR[32 * S + 11];
+    ANY |= (ATTRIBUTE & DIRECTORYBIT) != 0 && ATTRIBUTE != LONGNAMEMARK;
+  }
+  return ANY;
+}
 
 static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT,
                         const uint8_t (&WANTED)[3], uint8_t* FLAGS) {
   for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR)
     FLAGS[SECTOR] = static_cast<uint8_t>((MAYMATCH(SECTORS[SECTOR], WANTED) ? MAYBENAME : 0) |
-                                         (SECTORS[SECTOR][0] == '.' ? MAYBEHEAD : 0));
+                                         (SECTORS[SECTOR][0] == '.' ? MAYBEHEAD : 0) |
+                                         (MAYNAMEFOLDER(SECTORS[SECTOR]) ? MAYBEFOLDER : 0));
 }
 
 // One processor's run of a round of the root scan.
@@ -332,7 +345,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   RUNKIND KIND = NORUN;
   uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
   ROOTPLACE PLACEOFLAST = UNPLACED;
-  uint32_t PLACEMENTS = 0;       // clusters placed by their folder entries so far
+  uint32_t PLACEMENTS = 0;  // clusters placed by their folder entries so far
+  uint32_t RUNHEAD = 0;     // the first cluster of the run the scan is in
+  // Folder entries met outside every run the scan knows: the folder each names, and the first
+  // cluster that names it (at most 65,536). A root's later cluster is such a cluster.
+  std::unordered_map<uint32_t, uint32_t> NAMERS;
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
   STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
@@ -347,6 +364,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
         ++CLUSTER;
         if (CLUSTER == 2) {
           KIND = ROOTRUN;
+          RUNHEAD = CLUSTER;
         } else if ((FLAGS[SECTOR] & MAYBEHEAD) && DIRECTORYHEAD(BYTES, CLUSTER)) {
           // A folder's head. One whose ".." names the root but which no entry of the root's
           // run names is an orphan (the old tree after a quick format): not set aside.
@@ -354,8 +372,15 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
                               NAMEDALL && NAMED.count(CLUSTER) == 0;
           KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
+          RUNHEAD = CLUSTER;
         }
       }
+      if (KIND == NORUN && (FLAGS[SECTOR] & MAYBEFOLDER) && NAMERS.size() < 65536)
+        for (uint32_t S = 0; S < 16; ++S) {
+          const DIRTYPE SLOT = SLOTAT(BYTES, S);
+          if (FOLDERENTRY(SLOT))
+            NAMERS.emplace(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), CLUSTER);
+        }
       // Slots from END on lie past the run's end slot.
       const uint32_t END = KIND == NORUN ? 0 : ENDSLOT(BYTES, 16);
       if (KIND == ROOTRUN) {
@@ -397,7 +422,8 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           CHOICE.BYTE = BYTE;
           return true;
         }
-        if (ASIDE.size() < 256) ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE});
+        if (ASIDE.size() < 256)
+          ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE, WHERE == ORPHANRUN ? RUNHEAD : 0});
       }
       if (END < 16) KIND = NORUN;
     }
@@ -453,6 +479,24 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   }
   ENDPROGRESS();
   LOOKED.SCANNEDSECTORS = VOLUMESECTORS - DIRAREA;
+  // A run taken for an orphan because no entry of the root's first cluster names it is a live
+  // folder after all when an entry of a cluster placed in the root names it (the root grew into a
+  // later cluster for that entry): its slots are a folder's, not candidates for the root's own.
+  std::unordered_map<uint32_t, bool> ROOTSOWN;  // clusters asked, and whether they are the root's
+  const DIRTYPE NOSLOT{};
+  for (ASIDESLOT& A : ASIDE) {
+    if (A.PLACE != UNPLACED || A.ORPHANHEAD == 0) continue;
+    const auto NAMER = NAMERS.find(A.ORPHANHEAD);
+    if (NAMER == NAMERS.end()) continue;
+    auto KNOWN = ROOTSOWN.find(NAMER->second);
+    if (KNOWN == ROOTSOWN.end()) {
+      if (PLACEMENTS >= 256) continue;
+      ++PLACEMENTS;
+      KNOWN =
+          ROOTSOWN.emplace(NAMER->second, PLACEOFCLUSTER(NAMER->second, NOSLOT) == INROOT).first;
+    }
+    if (KNOWN->second) A.PLACE = INFOLDER;
+  }
   // Only slots set aside: one outside every folder the scan knows is the root's, if one is. Two
   // or more such, in different clusters, cannot be told apart: the first is taken, and the run
   // says so and ends AMBIGUOUS. With none, the first of a folder's is taken, as a volume after a

@@ -65,6 +65,23 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
          ADDFILE(V, LATER, "README.TXT", ROOTS);
        },
        &ROOTS, 0, "copied C:\\README.TXT", "ambiguous"},
+      {"the root grows into a later cluster for DIR1, made before it, then into another for its "
+       "own README.TXT: DIR1 is named by a cluster placed in the root",
+       [](VOLUME& V) {
+         DIRECTORY ROOT = ROOTDIRECTORY(V);
+         FILLTO(V, ROOT, 15);
+         DIRECTORY DIR1 = ADDDIRECTORY(V, ROOT, "DIR1");
+         ADDFILE(V, DIR1, "README.TXT", FOLDERS);
+         // DIR1's entry moves to the root's second cluster, after DIR1's own.
+         const DIRTYPE NAMER = PLAINSLOT(STOREDNAME("DIR1"), DIRECTORYBIT, DIR1.CLUSTER, 0);
+         PUTSLOTAT(V, SLOTOFFSET(V, ROOT, 15), PLAINSLOT(STOREDNAME("F15"), 0x20, 0, 0));
+         DIRECTORY SECOND = LATERROOTCLUSTER(V);
+         ADDSLOT(V, SECOND, NAMER);
+         FILLTO(V, SECOND, 16);
+         DIRECTORY THIRD = LATERROOTCLUSTER(V);
+         ADDFILE(V, THIRD, "README.TXT", ROOTS);
+       },
+       &ROOTS, 0, "copied C:\\README.TXT", "ambiguous"},
       {"only a folder holds the name: it is taken, and the run says whose it is",
        [](VOLUME& V) {
          DIRECTORY ROOT = ROOTDIRECTORY(V);
@@ -161,6 +178,26 @@ TEST_F(NAMESAKE, OnARealVolumeTheRootsOwnEntryAndAFoldersAreTold) {
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
   EXPECT_NE(R.ERR.find("where another folder begins"), std::string::npos) << R.ERR;
   R = RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\SUB2\\X.TXT", "out.bin"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(ROOTS));
+}
+
+// mtools makes a folder's cluster before the root's later cluster that names it: the folder is
+// live all the same, and the root's own entry in a third cluster is the only candidate.
+TEST_F(NAMESAKE, OnARealVolumeAFolderNamedFromTheRootsLaterClusterIsLive) {
+  FORMAT(IN("v.img"), 40ull << 20, {"-F", "32", "-s", "1", "-i", "1234ABCD", "-n", "NAMESAKE"});
+  const auto PUT = [&](const std::string& DOSPATH, const std::vector<uint8_t>& DATA) {
+    WRITEFILE(IN("host.bin"), BYTESTEXT(DATA));
+    MCOPY(IN("v.img"), IN("host.bin"), DOSPATH);
+  };
+  for (int N = 1; N <= 15; ++N) PUT("::/F" + std::to_string(N) + ".BIN", PATTERN(10, N));
+  MMD(IN("v.img"), "::/DIR1");  // the root's second cluster, after DIR1's own
+  PUT("::/DIR1/README.TXT", FOLDERS);
+  for (int N = 1; N <= 15; ++N) PUT("::/G" + std::to_string(N) + ".BIN", PATTERN(10, N));
+  PUT("::/README.TXT", ROOTS);  // the root's third cluster
+  ZEROFATS(IN("v.img"));
+  const RUNRESULT R =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "out.bin"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.ERR;
   EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(ROOTS));
 }
