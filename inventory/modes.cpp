@@ -1,13 +1,35 @@
 #include "inventory/modes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "inventory/bulk_copy.h"
 #include "inventory/listing.h"
+#include "inventory/text_forms.h"
 #include "inventory/walk.h"
 #include "platform/code_page.h"
 #include "platform/host.h"
 #include "recovery/outcome.h"
+
+// Below a typed path, a folder whose walk ended at a later cluster's first slot may go on where
+// only the FAT knows: one line each (up to 20, then a count), and whether there was one. The
+// whole volume's walk reads the data region for such clusters, and lists them under FOUND.000.
+static bool TELLCUTFOLDERS(const INVENTORY& ALL) {
+  if (ALL.TOP < 0 || ALL.CUTSHORT.empty()) return false;
+  const size_t SHOWN = std::min<size_t>(ALL.CUTSHORT.size(), 20);
+  for (size_t I = 0; I < SHOWN; ++I) {
+    const CUTFOLDER& CUT = ALL.CUTSHORT[I];
+    const std::string PATH = ENTRYPATH(ALL, ALL.ENTRIES[size_t(CUT.FOLDER)]);
+    HOSTMESSAGE(TERMINALTEXT(SHORTNAMETEXT(PATH)) + " may go on past cluster " +
+                GROUPED(CUT.LASTCLUSTER) +
+                ": that cluster was full, with no end mark, and the folder's next cluster may be "
+                "one that only the FAT knows, so entries of it may be missing here: " +
+                LATERCLUSTERSHINT(ALL.DRIVE));
+  }
+  if (ALL.CUTSHORT.size() > SHOWN)
+    HOSTMESSAGE("and " + GROUPED(ALL.CUTSHORT.size() - SHOWN) + " more folders may go on so");
+  return true;
+}
 
 int RUNINVENTORYMODE() {
   const HOSTSETTINGS& CHOSEN = SETTINGS();
@@ -49,6 +71,7 @@ int RUNINVENTORYMODE() {
     std::fflush(stdout);
   }
   if (REFUSED != 0) HOSTMESSAGE(REFUSEDLINE);
+  if (TELLCUTFOLDERS(ALL) && STATUS <= 1) STATUS = 74;
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
   return STATUS <= 1 ? 74 : STATUS;

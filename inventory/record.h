@@ -50,6 +50,14 @@ struct ENTRYRECORD {
   bool OVERWRITTEN = false;  // deleted, and its first cluster is another's first cluster now
 };
 
+/// A walked folder whose run ended at the first slot of a later cluster: its last cluster read
+/// was full, with no end mark, or the next is another folder's head, so it may go on in a
+/// cluster that only the FAT knows.
+struct CUTFOLDER {
+  int32_t FOLDER = -1;       // the folder's record; -1 for the root
+  uint32_t LASTCLUSTER = 0;  // the last cluster of it that was read
+};
+
 /// What a walk found, in listing order (every folder before its contents, each folder's
 /// entries as stored).
 struct INVENTORY {
@@ -58,7 +66,8 @@ struct INVENTORY {
   char DRIVE = 'C';
   std::string TOPPATH;  // the path typed, when the walk began at a folder or file ("C:\DCIM")
   int32_t TOP = -1;     // the entry that path names; -1 for the whole volume
-  uint64_t REFUSEDFORWRITER = 0;  // walked slots that only the rules --any-writer relaxes refused
+  uint64_t REFUSEDFORWRITER = 0;    // walked slots that only the rules --any-writer relaxes refused
+  std::vector<CUTFOLDER> CUTSHORT;  // walked folders that may go on, in the order walked
 };
 
 /// The DOS path where ENTRY stands ("C:\DOCS\README.TXT"; orphans under "C:\FOUND.000\"), in

@@ -191,11 +191,17 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
   if (HOLDS) W.RUNSTARTS.push_back(FIRST);
   std::unordered_set<std::string> REACHEDNAMES;  // names the folder's search has reached
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
-  uint32_t CLUSTER = FIRST;
+  uint32_t CLUSTER = FIRST, LAST = FIRST;
+  // The run ends at the first slot of a later cluster: the one before it was full, so the folder
+  // may go on where only the FAT knows.
+  const auto CUTSHORT = [&]() { W.ALL->CUTSHORT.push_back({PARENT, LAST}); };
   for (uint64_t N = 0; N < MOSTDIRECTORYCLUSTERS(); ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
     int64_t SECTOR = 0;
     if (!READCLUSTER(CLUSTER, SECTOR)) return;  // the volume ends before the folder does
-    if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return;
+    if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) {
+      CUTSHORT();
+      return;
+    }
     // A cluster whose first slot ends the folder is not the folder's: it may be anyone's.
     DIRTYPE FIRSTSLOT;
     std::memcpy(&FIRSTSLOT, W.CLUSTER.data(), sizeof FIRSTSLOT);
@@ -203,8 +209,10 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
         FIRSTSLOT.ATTRIBUTE == LONGNAMEMARK || FIRSTSLOT.FILENAME[0] == DELETEDMARK;
     if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) {
       NOTEREFUSED(FIRSTSLOT);
+      if (N > 0) CUTSHORT();
       return;
     }
+    LAST = CLUSTER;
     W.REACHED.insert(CLUSTER);
     if (HOLDS) W.HELD.insert(CLUSTER);
     if (N == 0) RUN = TAKEDANGLING(W.CLUSTER.data());

@@ -175,7 +175,8 @@ static std::string WHYNOTFOUND() {
   } else if (LOOKED.NEXTHEAD != 0) {
     LINE = FOLDER + " was read up to cluster " + GROUPED(LOOKED.NEXTHEAD) +
            ", where another folder begins, without an entry " + ELEMENT +
-           "; the folder may go on in a cluster that only the FAT knows";
+           "; the folder may go on in a cluster that only the FAT knows: " +
+           LATERCLUSTERSHINT(READDRIVE[0]);
   } else if (LOOKED.VOLUMEENDED) {
     LINE = FOLDER + " was read on to the volume's end without an entry " + ELEMENT;
   } else if (LOOKED.SCANNEDSECTORS > 0) {
@@ -189,8 +190,8 @@ static std::string WHYNOTFOUND() {
     if (LOOKED.FULLCLUSTER != 0)
       LINE += "; its last cluster read (" + GROUPED(LOOKED.FULLCLUSTER) +
               ") was full, with no end mark, so the folder may go on in a cluster that only the "
-              "FAT knows: --list '" +
-              READDRIVE.substr(0, 1) + ":\\' shows the entries found in such clusters";
+              "FAT knows: " +
+              LATERCLUSTERSHINT(READDRIVE[0]);
   }
   if (LOOKED.ANYWRITERTAKES || LOOKED.ENDEDFORWRITER)
     LINE += std::string(LOOKED.ANYWRITERTAKES ? "; the entry" : "; the folder ended at an entry") +
@@ -207,6 +208,11 @@ static std::string WHYNOTFOUND() {
             TYPEDSPELLING(PATH) + "\\" + TYPEDSPELLING(LOOKED.SHORTNAME);
   }
   return LINE;
+}
+
+std::string LATERCLUSTERSHINT(const char& DRIVE) {
+  return "--list '" + std::string(1, DRIVE) +
+         ":\\' reads the whole data region for its later clusters";
 }
 
 // The not-found end on stderr: why, and whether sectors the search needed could not be read.

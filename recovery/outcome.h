@@ -88,5 +88,9 @@ void NOTINROOT();
 std::string SHOWNELEMENT(const int16_t& NUMBER);
 std::string SHOWNFOLDER(const int16_t& NUMBER);
 
+/// The next step for a folder that may go on in a cluster only the FAT knows, on drive DRIVE:
+/// "--list 'C:\' reads the whole data region for its later clusters".
+std::string LATERCLUSTERSHINT(const char& DRIVE);
+
 /// NUMBER with a comma between each group of three digits, as a person reads a size.
 std::string GROUPED(const uint64_t& NUMBER);

@@ -56,7 +56,9 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
   // The listing gives back the same first characters as the one-file copy tells below.
   const RUNRESULT LIST =
       RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "--deleted", "C:\\DOCS"}, FOLDER);
-  EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+  // DOCS fills its one cluster to the last slot: the folder may go on, and the listing says so.
+  EXPECT_EQ(LIST.STATUS, 74) << LIST.ERR;
+  EXPECT_NE(LIST.ERR.find("C:\\DOCS may go on past cluster"), std::string::npos) << LIST.ERR;
   for (const char* SHOWN : {"\"Quarterly report of the year.txt\"", "\xCF\x83IGMA.TXT"})
     EXPECT_NE(LIST.OUT.find(SHOWN), std::string::npos) << SHOWN << "\n" << LIST.OUT;
   const struct {

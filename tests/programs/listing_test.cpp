@@ -107,6 +107,49 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
       << "the folder first: " << JSON.OUT;
 }
 
+// A folder whose walk ends at a later cluster's first slot may go on where only the FAT knows:
+// below a typed path the list and the copy say which folder past which cluster, and end 74;
+// the whole volume's walk reads the data region for such clusters and says nothing.
+TEST_P(LISTING, AFolderThatMayGoOnIsSaidAndEndsIncomplete) {
+  struct CUTCASE {
+    const char* WHAT;
+    int NEXT;  // what follows DCIM\PHOTOS's full cluster: 0 zeros, 1 another folder's head,
+               // -1 nothing (PHOTOS ends within its cluster)
+  };
+  const CUTCASE CASES[] = {{"the next cluster is empty", 0},
+                           {"the next cluster is another folder's head", 1},
+                           {"the folder ends inside its cluster", -1}};
+  for (const CUTCASE& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    VOLUME V = NEW();
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY DCIM = ADDDIRECTORY(V, ROOT, "DCIM");
+    DIRECTORY PHOTOS = ADDDIRECTORY(V, DCIM, "PHOTOS");
+    const uint32_t SLOTS = V.SHAPE.SECTORSPERCLUSTER * 16;
+    if (C.NEXT >= 0) FILLSLOTS(V, PHOTOS, SLOTS);
+    if (C.NEXT == 1) ADDDIRECTORY(V, DCIM, "OTHER");  // right after PHOTOS's cluster
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+    const std::string LINE = "C:\\DCIM\\PHOTOS may go on past cluster " +
+                             std::to_string(PHOTOS.CLUSTER) + ": that cluster was full";
+    const int STATUS = C.NEXT >= 0 ? 74 : 0;
+    for (const std::vector<std::string>& WORDS :
+         {std::vector<std::string>{"--list", "C:\\DCIM"},
+          std::vector<std::string>{"--copy-all", "C:\\DCIM", "out" + std::to_string(C.NEXT)}}) {
+      const RUNRESULT R = RUNWITH(WORDS);
+      EXPECT_EQ(R.STATUS, STATUS) << WORDS[0] << ": " << R.ERR;
+      EXPECT_EQ(R.ERR.find(LINE) != std::string::npos, C.NEXT >= 0) << R.ERR;
+      if (C.NEXT >= 0) {
+        EXPECT_NE(R.ERR.find("--list 'C:\\' reads the whole data region"), std::string::npos);
+      }
+      EXPECT_EQ(R.ERR.find("DCIM may go on"), std::string::npos) << R.ERR;
+    }
+    const RUNRESULT WHOLE = RUNWITH({"--list", "C:\\"});
+    EXPECT_EQ(WHOLE.STATUS, 0) << WHOLE.ERR;
+    EXPECT_EQ(WHOLE.ERR.find("may go on"), std::string::npos) << WHOLE.ERR;
+  }
+}
+
 // A deleted file whose first cluster a live file took: listed as overwritten, left out of the bulk
 // copy (and said so), copied when asked for by its own path.
 TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {

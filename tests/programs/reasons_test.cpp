@@ -74,7 +74,7 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        1,
        {"C:\\DOCS was read to its end and holds no entry NOPE.TXT",
         ") was full, with no end mark, so the folder may go on in a cluster that only the FAT "
-        "knows: --list 'C:\\' shows the entries found in such clusters"}},
+        "knows: --list 'C:\\' reads the whole data region for its later clusters"}},
       {"a deleted entry of the name",
        3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
