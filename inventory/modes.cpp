@@ -56,10 +56,13 @@ int RUNINVENTORYMODE() {
                                  " could not be read while looking; entries may lie in them";
   const uint64_t REFUSED = ALL.REFUSEDFORWRITER;
   const std::string REFUSEDLINE =
-      GROUPED(REFUSED) + (REFUSED == 1 ? " entry was" : " entries were") +
-      " refused only by the rules --any-writer relaxes (stamps as today's systems and devices "
-      "without a clock write them), so neither they nor what they hold are here: try "
-      "--any-writer, which may also take a stale entry";
+      GROUPED(REFUSED) +
+      (REFUSED == 1 ? " entry was left out, with all it holds,"
+                    : " entries were left out, with "
+                      "all they hold,") +
+      " only for stamps as today's systems and devices without a clock write them: --any-writer "
+      "takes " +
+      (REFUSED == 1 ? "it" : "them") + " too (and may take a stale entry)";
   int STATUS = 0;
   if (OUTCOME == NOTHINGTHERE) {
     HOSTMESSAGE("nothing found at " + WORDS[0]);

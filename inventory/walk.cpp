@@ -42,15 +42,27 @@ SLOTKIND KINDOF(const DIRTYPE& SLOT) {
   return NOKIND;
 }
 
+// Whether slot 0 of CLUSTER (whose bytes are BYTES) is a "." entry that names this very cluster,
+// into SLOT.
+bool DOTNAMESITSELF(const uint8_t* BYTES, const uint32_t& CLUSTER, DIRTYPE& SLOT) {
+  static const uint8_t DOT[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (std::memcmp(BYTES, DOT, 11) != 0) return false;
+  std::memcpy(&SLOT, BYTES, sizeof SLOT);
+  return (SLOT.ATTRIBUTE & DIRECTORYBIT) && TYPEDNAME(SLOT) == "." &&
+         SLOTFIRSTCLUSTER(SLOT) == CLUSTER;
+}
+
 // Whether CLUSTER (whose bytes are BYTES) is a directory's first cluster: slot 0 a plausible "."
 // entry that names this very cluster.
 bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER) {
-  static const uint8_t DOT[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  if (std::memcmp(BYTES, DOT, 11) != 0) return false;
   DIRTYPE SLOT;
-  std::memcpy(&SLOT, BYTES, sizeof SLOT);
-  return (SLOT.ATTRIBUTE & DIRECTORYBIT) && TYPEDNAME(SLOT) == "." &&
-         SLOTFIRSTCLUSTER(SLOT) == CLUSTER && DIRSCORE(SLOT) > 2;
+  return DOTNAMESITSELF(BYTES, CLUSTER, SLOT) && DIRSCORE(SLOT) > 2;
+}
+
+// Whether CLUSTER would be a directory's first cluster but for the rules --any-writer relaxes.
+bool HEADFORANYWRITER(const uint8_t* BYTES, const uint32_t& CLUSTER) {
+  DIRTYPE SLOT;
+  return DOTNAMESITSELF(BYTES, CLUSTER, SLOT) && ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING);
 }
 
 // ---- The walk's state
@@ -73,6 +85,8 @@ struct WALKSTATE {
   std::unordered_set<uint64_t>
       DUPLICATES;                     // the typed-name hashes of those: names that may stand twice
   std::vector<LONGNAMERUN> DANGLING;  // long-name runs a run ended in the middle of
+  std::unordered_set<uint32_t> REFUSEDFOLDERS;  // clusters of folder entries NOTEREFUSED counted
+  std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;  // the pass's: head, its parent
   bool PASSED = false;
 };
 WALKSTATE W;
@@ -181,7 +195,9 @@ void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STA
 // file or folder that only the rules --any-writer relaxes refused: it, and what it holds or
 // what follows it in its folder, is then missing from the inventory. A volume label is no loss.
 void NOTEREFUSED(const DIRTYPE& SLOT) {
-  if (KINDOF(SLOT) != NOKIND && ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING)) ++W.ALL->REFUSEDFORWRITER;
+  if (KINDOF(SLOT) == NOKIND || !ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING)) return;
+  ++W.ALL->REFUSEDFORWRITER;
+  if (KINDOF(SLOT) == FOLDERKIND) W.REFUSEDFOLDERS.insert(SLOTFIRSTCLUSTER(SLOT));
 }
 
 void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE,
@@ -606,6 +622,8 @@ struct PASSSHARE {
   uint64_t FIRST = 0;  // the share's first cluster in this round: RUNSPERSHARE runs from it
   uint64_t SOON = 0;   // the first cluster of its place some rounds on, for the kernel to read
   std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
+  // Folders' heads that only the rules --any-writer relaxes refused, and the parent each names.
+  std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;
   std::vector<CANDIDATE> CANDIDATES;
   PAGEBUFFER BUFFER;  // one run
 };
@@ -646,6 +664,10 @@ void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERI
                                                                 : 0xFFFFFFFFu);
         } else if (DIRECTORYLIKE(BYTES, SPC * 16)) {
           SHARE.FRAGMENTS.push_back(HERE);
+        } else if (HEADFORANYWRITER(BYTES, HERE)) {
+          DIRTYPE DOTDOT;
+          std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
+          SHARE.REFUSEDHEADS.push_back({HERE, SLOTFIRSTCLUSTER(DOTDOT)});
         }
       }
       if (!FILTERING) continue;
@@ -699,11 +721,21 @@ void PASSOVERDATA() {
       SHARE.HEADS.clear();
       SHARE.HEADPARENTS.clear();
       SHARE.FRAGMENTS.clear();
+      W.REFUSEDHEADS.insert(W.REFUSEDHEADS.end(), SHARE.REFUSEDHEADS.begin(),
+                            SHARE.REFUSEDHEADS.end());
+      SHARE.REFUSEDHEADS.clear();
       FILTERCANDIDATES(SHARE.CANDIDATES);
     }
   }
   ENDCREW(CREW);
   ENDPROGRESS();
+  // A refused head is a loss of its own when no refused entry names it and its parent is no
+  // refused folder: what a refused folder holds is counted with it.
+  std::unordered_set<uint32_t> REFUSED(W.REFUSEDFOLDERS);
+  for (const auto& HEAD : W.REFUSEDHEADS) REFUSED.insert(HEAD.first);
+  for (const auto& HEAD : W.REFUSEDHEADS)
+    if (!W.REFUSEDFOLDERS.count(HEAD.first) && !REFUSED.count(HEAD.second))
+      ++W.ALL->REFUSEDFORWRITER;
   FILTER.clear();
   FILTER.shrink_to_fit();
   W.PASSED = true;

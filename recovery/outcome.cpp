@@ -194,10 +194,11 @@ static std::string WHYNOTFOUND() {
               LATERCLUSTERSHINT(READDRIVE[0]);
   }
   if (LOOKED.ANYWRITERTAKES || LOOKED.ENDEDFORWRITER)
-    LINE += std::string(LOOKED.ANYWRITERTAKES ? "; the entry" : "; the folder ended at an entry") +
-            " that only the rules --any-writer relaxes refused (stamps as today's systems and "
-            "devices without a clock write them): try --any-writer, which may also take a stale "
-            "entry";
+    LINE += std::string(LOOKED.ANYWRITERTAKES ? "; an entry of that name was refused"
+                                              : "; the folder's search stopped at an entry "
+                                                "refused") +
+            " only because its stamps are as today's systems and devices without a clock write "
+            "them: --any-writer takes it (and may take a stale entry)";
   if (!LOOKED.SHORTNAME.empty()) {
     std::string PATH = READDRIVE.substr(0, 1) + ":";
     const std::vector<std::string> ELEMENTS = TYPEDELEMENTS();

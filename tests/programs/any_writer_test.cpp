@@ -161,7 +161,7 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
     EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n");
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
     EXPECT_NE(R.ERR.find("it carries creation or access stamps"), std::string::npos) << R.ERR;
-    EXPECT_NE(R.ERR.find("try --any-writer"), std::string::npos) << R.ERR;
+    EXPECT_NE(R.ERR.find("--any-writer takes it"), std::string::npos) << R.ERR;
     R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"},
             FOLDER);
     EXPECT_EQ(R.STATUS, 0) << R.ERR;
@@ -175,18 +175,34 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
   EXPECT_EQ(NOPE.STATUS, 1);
   EXPECT_NE(NOPE.ERR.find("holds no entry NOPE.JPG (it held 2 entries)"), std::string::npos)
       << NOPE.ERR;
-  EXPECT_EQ(NOPE.ERR.find("try --any-writer"), std::string::npos) << NOPE.ERR;
+  EXPECT_EQ(NOPE.ERR.find("--any-writer"), std::string::npos) << NOPE.ERR;
   // The listing without the option lists nothing and says why; with it, every entry.
   RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(R.OUT, "");
-  EXPECT_NE(R.ERR.find("2 entries were refused only by the rules --any-writer relaxes"),
-            std::string::npos)
+  const std::string LEFTOUT =
+      " only for stamps as today's systems and devices without a clock write them: --any-writer "
+      "takes them too";
+  EXPECT_NE(R.ERR.find("2 entries were left out, with all they hold," + LEFTOUT), std::string::npos)
       << R.ERR;
   R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.ERR;
   for (const auto& F : TREE) EXPECT_NE(R.OUT.find(F.TYPED), std::string::npos) << R.OUT;
   EXPECT_EQ(R.ERR.find("--any-writer"), std::string::npos) << R.ERR;
+  // After a quick format the old folders are found only by the pass over the data region: the
+  // heads it passed over for their stamps are counted too.
+  std::vector<std::string> AGAIN = GetParam().ARGUMENTS;
+  AGAIN.push_back(IN("v.img"));
+  ASSERT_EQ(RUN("mkfs.fat", AGAIN, FOLDER).STATUS, 0);
+  R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 1);
+  EXPECT_NE(R.ERR.find("nothing found at C:\\"), std::string::npos) << R.ERR;
+  EXPECT_NE(R.ERR.find("1 entry was left out, with all it holds, only for stamps"),
+            std::string::npos)
+      << R.ERR;  // DCIM: what it holds is not counted again
+  R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_NE(R.OUT.find("\\100PHOTO"), std::string::npos) << R.OUT;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -122,7 +122,7 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        NOTFOUND,
        NOTFOUND,
        1,
-       {"refused: it carries creation or access stamps", "try --any-writer"}},
+       {"refused: it carries creation or access stamps", "--any-writer takes it"}},
       {"a date of 0, as a device without a clock writes it: the option that takes it",
        3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
@@ -135,7 +135,7 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        NOTFOUND,
        NOTFOUND,
        1,
-       {"refused: it was written before 1984", "try --any-writer"}},
+       {"refused: it was written before 1984", "--any-writer takes it"}},
       {"a folder that ends at an entry only --any-writer takes",
        3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
@@ -148,8 +148,8 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        NOTFOUND,
        NOTFOUND,
        1,
-       {"the folder ended at an entry that only the rules --any-writer relaxes",
-        "try --any-writer"}},
+       {"the folder's search stopped at an entry refused only because its stamps are as today's "
+        "systems and devices without a clock write them: --any-writer takes it"}},
       {"a folder outside the volume",
        3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
