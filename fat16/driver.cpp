@@ -44,6 +44,46 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   return true;
 }
 
+// The root area's slot for ELEMENT, at slot AT of its sector SECTOR: the first whose typed short
+// name it is, else the first whose verified long name it is (a short name wins over another
+// entry's long name, as on DOS, and stderr says so). With NOTING every slot is noted in LOOKED.
+static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYPE& SLOT,
+                          uint32_t& SECTOR, int16_t& AT) {
+  const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // kept modulo 2^32
+  const uint16_t SECTORS = ROOTSECTORS();
+  const bool SHORTWANTED = NEVERASHORTNAME(ELEMENT).empty();
+  const bool LONGWANTED = !LONGFORMOF(ELEMENT).empty();
+  LONGNAMERUN RUN;
+  bool LONGFOUND = false;
+  for (uint32_t HERE = 0; HERE < SECTORS && (SHORTWANTED || LONGWANTED || NOTING); ++HERE) {
+    READSECTOR(FIRSTSECTOR + HERE, DISKDIR[0], sizeof DISKDIR);
+    if (NOTING)
+      for (uint32_t S = 0; S < 16; ++S) {
+        DIRTYPE NOTED;
+        std::memcpy(&NOTED, DISKDIR + 32 * S, sizeof NOTED);
+        NOTESLOT(NOTED, ELEMENT);
+      }
+    const uint16_t LONGMASK = LONGWANTED ? LONGNAMEDSLOTS(DISKDIR, ELEMENT, RUN) : 0;
+    const int16_t SHORTAT = SHORTWANTED ? ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, SLOT) : -1;
+    const int16_t LONGAT = LONGMASK ? static_cast<int16_t>(__builtin_ctz(LONGMASK)) : -1;
+    if (SHORTAT >= 0) {
+      if (LONGFOUND || (LONGAT >= 0 && LONGAT < SHORTAT)) TELLSHORTNAMEWINS();
+      SECTOR = HERE;
+      AT = SHORTAT;
+      return true;
+    }
+    if (LONGAT >= 0 && !LONGFOUND) {
+      LONGFOUND = true;
+      SECTOR = HERE;
+      AT = LONGAT;
+    }
+  }
+  if (!LONGFOUND) return false;
+  READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
+  std::memcpy(&SLOT, DISKDIR + 32 * AT, sizeof SLOT);
+  return true;
+}
+
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
@@ -60,6 +100,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   int16_t PATHDIRNO = 1;
   PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
   if (DRIVEPATHNO == -1) return;
+  NOTETYPEDPATH(TYPEDPATHUTF8);
 
   // The fixed root directory area, and nothing beyond it; a first element that is not there
   // ends the run without a message on stdout.
@@ -69,40 +110,28 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   // An element no slot can match is not looked for; the root area is still read, for a long
   // name's hint, and it is small.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
-  for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
-    READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
-    for (uint32_t S = 0; S < 16; ++S) {
-      DIRTYPE SLOT;
-      std::memcpy(&SLOT, DISKDIR + 32 * S, sizeof SLOT);
-      NOTESLOT(SLOT, ELEMENT);
-    }
-    if (!LOOKED.NEVERSHORT.empty()) continue;
-    const int16_t SLOT = ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, ROOTDIR);
-    if (SLOT < 0) continue;
-    TELLDELETED(ROOTDIR,
-                {(uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(SLOT), FIRSTSECTOR,
-                 uint64_t(FIRSTSECTOR) + SECTORS, VOLUMESECTORS,
-                 CLUSTERSECTOR(WORDVALUE(ROOTDIR.CLUSTER)), false, true},
-                DRIVEPATH, PATHDIRNO);
-    const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
-    if (DIRBYTE & DIRECTORYBIT)
-      GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);
-    else COPYFILE(ROOTDIR, OUTPUTPATH);
+  uint32_t SECTOR = 0;
+  int16_t SLOT = 0;
+  if (!ROOTAREATAKES(ELEMENT, true, ROOTDIR, SECTOR, SLOT)) {
+    NOTINROOT();
     return;
   }
-  NOTINROOT();
+  TELLDELETED(ROOTDIR,
+              {(uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(SLOT), FIRSTSECTOR,
+               uint64_t(FIRSTSECTOR) + SECTORS, VOLUMESECTORS,
+               CLUSTERSECTOR(WORDVALUE(ROOTDIR.CLUSTER)), false, true},
+              DRIVEPATH, PATHDIRNO);
+  const uint8_t DIRBYTE = ROOTDIR.ATTRIBUTE;
+  if (DIRBYTE & DIRECTORYBIT)
+    GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);
+  else COPYFILE(ROOTDIR, OUTPUTPATH);
 }
 
 bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
   const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // as GETFILE keeps it
-  const uint16_t SECTORS = ROOTSECTORS();
-  if (!NEVERASHORTNAME(ELEMENT).empty()) return false;
-  for (uint32_t SECTOR = 0; SECTOR < SECTORS; ++SECTOR) {
-    READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
-    const int16_t AT = ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, SLOT);
-    if (AT < 0) continue;
-    BYTE = (uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(AT);
-    return true;
-  }
-  return false;
+  uint32_t SECTOR = 0;
+  int16_t AT = 0;
+  if (!ROOTAREATAKES(ELEMENT, false, SLOT, SECTOR, AT)) return false;
+  BYTE = (uint64_t(FIRSTSECTOR) + SECTOR) * 512 + 32u * uint16_t(AT);
+  return true;
 }

@@ -11,6 +11,7 @@
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/outcome.h"
+#include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
 
 void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMENTS,
@@ -30,6 +31,7 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   if (!CLUSTERBUFFER) OUTOFMEMORY();
   uint16_t THISCLUSTER = ROOTDIRCLUSTER;
   DIRTYPE SUBGUESSFILE;
+  LONGNAMERUN RUN;  // the long-name slots before the next slot, from cluster to cluster
   // An element no slot can match ends the search before it reads on: the outcome is the one
   // the whole folder would give, only sooner. The first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
@@ -59,8 +61,8 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
       return;
     }
     const SLOTVERDICT VERDICT =
-        CLUSTERVERDICT(CLUSTERBUFFER[0], CLUSTERBYTES, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE);
-    if (!LOOKED.NEVERSHORT.empty()) {
+        CLUSTERVERDICT(CLUSTERBUFFER[0], CLUSTERBYTES, FILESPERCLUSTER, ELEMENT, SUBGUESSFILE, RUN);
+    if (!LOOKED.NEVERSHORT.empty() && LONGFORMOF(ELEMENT).empty()) {
       CANTFINDTHEFILE();
       return;
     }

@@ -42,6 +42,7 @@ int RUNINVENTORYMODE() {
   std::string SOURCE;
   UTF8TOCODEPAGE(WORDS[0], CHOSEN.CODEPAGE,
                  SOURCE);  // text not all in the code page stays as typed
+  TYPEDPATHUTF8 = WORDS[0];
   INVENTORY ALL;
   VOLUMELAYOUT LAYOUT;
   std::string PROBLEM;

@@ -17,6 +17,7 @@
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/driver.h"
+#include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/round_crew.h"
 #include "recovery/slot_rules.h"
@@ -820,7 +821,7 @@ bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLO
     if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return false;
     for (uint32_t S = 0; S < SLOTS; ++S) {
       std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
-      const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT);
+      const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT, RUN);
       if (VERDICT == DIRECTORYENDS) return false;
       if (VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) return true;
       FEEDLONGNAME(RUN, SLOT);
@@ -990,6 +991,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
   PATHLIST ELEMENTS;
   int16_t SIGNAL = 0;
   PARSE(SOURCEPATH, ELEMENTS, SIGNAL);
+  NOTETYPEDPATH(TYPEDPATHUTF8);
   int16_t COUNT = 0;
   while (COUNT < MAXPATHELEMENTS && !ELEMENTS[size_t(COUNT) + 1].empty()) ++COUNT;
   if (SIGNAL == -1 || COUNT == 0) {

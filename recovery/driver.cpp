@@ -263,6 +263,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   int16_t PATHDIRNO = 1;
   PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
   if (DRIVEPATHNO == -1) return;
+  NOTETYPEDPATH(TYPEDPATHUTF8);
   LOOKFOR(PATHDIRNO);
   const ROOTCHOICE CHOICE = SCANROOT(PATHELEMENT(DRIVEPATH, PATHDIRNO));
   if (!CHOICE.FOUND) {
@@ -292,17 +293,20 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
 }
 
 // What a first look at a sector of the root scan found: a slot whose first byte the name may
-// have, a first byte "." (a folder's head, when the sector starts a cluster), or a slot whose
-// attribute byte has the directory bit and is no long-name part (a folder entry, maybe).
-static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2, MAYBEFOLDER = 4;
+// have, a first byte "." (a folder's head, when the sector starts a cluster), a slot whose
+// attribute byte has the directory bit and is no long-name part (a folder entry, maybe), or a
+// long-name part.
+static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2, MAYBEFOLDER = 4, MAYBELONG = 8;
 
-static bool MAYNAMEFOLDER(const uint8_t (&SECTOR)[512]) {
-  bool ANY = false;
+// MAYBEFOLDER and MAYBELONG of SECTOR, by its slots' attribute bytes.
+static uint8_t ATTRIBUTEFLAGS(const uint8_t (&SECTOR)[512]) {
+  bool FOLDER = false, LONG = false;
   for (int S = 0; S < 16; ++S) {
     const uint8_t ATTRIBUTE = SECTOR[32 * S + 11];
-    ANY |= (ATTRIBUTE & DIRECTORYBIT) != 0 && ATTRIBUTE != LONGNAMEMARK;
+    FOLDER |= (ATTRIBUTE & DIRECTORYBIT) != 0 && ATTRIBUTE != LONGNAMEMARK;
+    LONG |= ATTRIBUTE == LONGNAMEMARK;
   }
-  return ANY;
+  return static_cast<uint8_t>((FOLDER ? MAYBEFOLDER : 0) | (LONG ? MAYBELONG : 0));
 }
 
 static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT,
@@ -310,7 +314,7 @@ static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT,
   for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR)
     FLAGS[SECTOR] = static_cast<uint8_t>((MAYMATCH(SECTORS[SECTOR], WANTED) ? MAYBENAME : 0) |
                                          (SECTORS[SECTOR][0] == '.' ? MAYBEHEAD : 0) |
-                                         (MAYNAMEFOLDER(SECTORS[SECTOR]) ? MAYBEFOLDER : 0));
+                                         ATTRIBUTEFLAGS(SECTORS[SECTOR]));
 }
 
 // One processor's run of a round of the root scan.
@@ -331,16 +335,18 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   // An element no slot can match ends the run as the whole scan would, only without reading
   // the data region: the root's first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
-  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty()
+  const bool LONGWANTED = !LONGFORMOF(ELEMENT).empty();
+  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty() || LONGWANTED
                                    ? VOLUMESECTORS
                                    : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
   // The first bytes a slot of the name may have: a blank or the name's first; with --deleted,
   // for a name whose first is "?", the deleted mark.
   const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
-  const uint8_t WANTED[3] = {' ', NAMEFIRST,
-                             SCORING.DELETED && NAMEFIRST == '?' ? DELETEDMARK : NAMEFIRST};
-  std::set<uint32_t> NAMED;      // the folders the root's own run names (at most 65,536)
-  bool NAMEDALL = true;          // whether NAMED holds every one
+  const uint8_t WANTED[3] = {' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST};
+  LONGNAMERUN LONGRUN;       // long-name slots that may go on into the next sector
+  ROOTCHOICE PENDING;        // the root's own entry named by its long name, while its run goes on
+  std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
+  bool NAMEDALL = true;      // whether NAMED holds every one
   std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
   RUNKIND KIND = NORUN;
   uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
@@ -371,6 +377,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
           const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
                               NAMEDALL && NAMED.count(CLUSTER) == 0;
+          if (KIND == ROOTRUN && PENDING.FOUND) {  // the root's run ended at a full cluster
+            ENDPROGRESS();
+            CHOICE = PENDING;
+            return true;
+          }
           KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
           RUNHEAD = CLUSTER;
         }
@@ -393,13 +404,36 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
       }
       if (CLUSTER == 2)
         for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
-      if (!(FLAGS[SECTOR] & MAYBENAME)) {
-        if (END < 16) KIND = NORUN;
+      // Slots the element names by their long name alone: the long-name slots are followed from
+      // sector to sector wherever the first look saw one.
+      uint16_t LONGMASK = 0;
+      if (LONGWANTED && ((FLAGS[SECTOR] & MAYBELONG) || LONGRUN.PARTS > 0))
+        LONGMASK = LONGNAMEDSLOTS(BYTES, ELEMENT, LONGRUN);
+      uint16_t SHORTMASK = 0;
+      if (FLAGS[SECTOR] & MAYBENAME)
+        for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
+             AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1))
+                          : -1)
+          SHORTMASK = static_cast<uint16_t>(SHORTMASK | 1u << AT);
+      const auto ENDSRUN = [&]() -> bool {
+        // The root's own run ends here: an entry of it named by its long name is taken now,
+        // no short name of the element having come first.
+        if (KIND == ROOTRUN && PENDING.FOUND) {
+          ENDPROGRESS();
+          CHOICE = PENDING;
+          return true;
+        }
+        KIND = NORUN;
+        return false;
+      };
+      if ((SHORTMASK | LONGMASK) == 0) {
+        if (END < 16 && ENDSRUN()) return true;
         continue;
       }
-      for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
-           AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1))
-                        : -1) {
+      for (int16_t AT = 0; AT < 16; ++AT) {
+        if (((SHORTMASK | LONGMASK) >> AT & 1) == 0) continue;
+        const bool BYLONGNAME = (SHORTMASK >> AT & 1) == 0;
+        ROOTDIR = SLOTAT(BYTES, static_cast<uint32_t>(AT));
         // Every slot of cluster 2 is the root's, past a damaged slot too; elsewhere only those
         // in front of the run's end slot belong to the run.
         const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : uint32_t(AT) < END ? KIND : NORUN;
@@ -415,8 +449,18 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           PLACE = PLACEOFLAST;
         }
         const uint64_t BYTE = (RUN + SECTOR) * 512 + 32u * uint16_t(AT);
+        if (PLACE == INROOT && BYLONGNAME && WHERE == ROOTRUN) {
+          // A short name of the element in the root's own run would win over this long name.
+          if (!PENDING.FOUND) {
+            PENDING.FOUND = true;
+            PENDING.SLOT = ROOTDIR;
+            PENDING.BYTE = BYTE;
+          }
+          continue;
+        }
         if (PLACE == INROOT) {
           ENDPROGRESS();
+          if (PENDING.FOUND && !BYLONGNAME) TELLSHORTNAMEWINS();
           CHOICE.FOUND = true;
           CHOICE.SLOT = ROOTDIR;
           CHOICE.BYTE = BYTE;
@@ -425,7 +469,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
         if (ASIDE.size() < 256)
           ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE, WHERE == ORPHANRUN ? RUNHEAD : 0});
       }
-      if (END < 16) KIND = NORUN;
+      if (END < 16 && ENDSRUN()) return true;
     }
     return false;
   };
@@ -478,6 +522,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     }
   }
   ENDPROGRESS();
+  if (PENDING.FOUND) return PENDING;
   LOOKED.SCANNEDSECTORS = VOLUMESECTORS - DIRAREA;
   // A run taken for an orphan because no entry of the root's first cluster names it is a live
   // folder after all when an entry of a cluster placed in the root names it (the root grew into a

@@ -12,6 +12,7 @@
 int RUNSTATUS = NOTFOUND;
 std::string TYPEDPATH;
 std::string TYPEDOUTPUTNAME;
+std::string TYPEDPATHUTF8;
 LOOKOUT LOOKED;
 
 std::string GROUPED(const uint64_t& NUMBER) {
@@ -51,7 +52,7 @@ static std::vector<std::string> TYPEDELEMENTS() {
   const std::string& WALKED = DRIVEPATH[0];
   std::vector<std::string> ELEMENTS;
   if (TYPEDPATH.size() >= WALKED.size())
-    SPLITAT(TYPEDPATH.substr(TYPEDPATH.size() - WALKED.size()), '\\', ELEMENTS);
+    SPLITPATH(TYPEDPATH.substr(TYPEDPATH.size() - WALKED.size()), ELEMENTS);
   return ELEMENTS;
 }
 
@@ -160,7 +161,7 @@ static std::string WHYNOTFOUND() {
   } else if (ELEMENT.empty()) {
     LINE = "the path holds two backslashes in a row: its element " + std::to_string(NUMBER) +
            " is empty, and no file is named so";
-  } else if (!LOOKED.NEVERSHORT.empty()) {
+  } else if (!LOOKED.NEVERSHORT.empty() && LONGFORMOF(PATHELEMENT(DRIVEPATH, NUMBER)).empty()) {
     LINE = "'" + ELEMENT + "' can never be a DOS short name (" + LOOKED.NEVERSHORT +
            "), so no entry of " + FOLDER + " was looked at for it";
     if (TYPEDPATH.find('\\') == std::string::npos)
@@ -209,6 +210,12 @@ static std::string WHYNOTFOUND() {
             TYPEDSPELLING(PATH) + "\\" + TYPEDSPELLING(LOOKED.SHORTNAME);
   }
   return LINE;
+}
+
+void TELLSHORTNAMEWINS() {
+  HOSTMESSAGE(SHOWNELEMENT(LOOKED.ELEMENT) + " in " + SHOWNFOLDER(LOOKED.ELEMENT) +
+              " is the short name of one entry and the long name of another: the short name's "
+              "entry was taken, as DOS takes it");
 }
 
 std::string LATERCLUSTERSHINT(const char& DRIVE) {

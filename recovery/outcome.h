@@ -24,6 +24,10 @@ extern int RUNSTATUS;
 extern std::string TYPEDPATH;
 extern std::string TYPEDOUTPUTNAME;
 
+/// The source path as typed, in UTF-8, for its elements' long forms. Written by the main program
+/// (or the list and copy modes) before the walk.
+extern std::string TYPEDPATHUTF8;
+
 /// What the search for the element that stopped the walk saw, for the line that says why the
 /// file was not found. Reset by LOOKFOR; written by the root scan and the
 /// subdirectory search; read by CANTFINDTHEFILE and NOTINROOT.
@@ -87,6 +91,10 @@ void NOTINROOT();
 /// bytes escaped); and the folder that holds it ("the root directory", or C:\DOCS).
 std::string SHOWNELEMENT(const int16_t& NUMBER);
 std::string SHOWNFOLDER(const int16_t& NUMBER);
+
+/// Says on stderr that the element looked for is the short name of one entry and the long name
+/// of another, and that the short name's was taken, as DOS takes it.
+void TELLSHORTNAMEWINS();
 
 /// The next step for a folder that may go on in a cluster only the FAT knows, on drive DRIVE:
 /// "--list 'C:\' reads the whole data region for its later clusters".

@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "dirent/case_map.h"
 #include "dirent/name_rules.h"
 #include "platform/host.h"
 
 PATHLIST DRIVEPATH;
 int16_t DRIVEPATHNO = 0;
+
+static std::vector<std::string> PARSED;     // the elements of the last path parsed
+static std::vector<std::string> LONGFORMS;  // their long forms, in the same order
 
 const std::string& PATHELEMENT(const PATHLIST& LIST, const int16_t& NUMBER) {
   static const std::string NONE;
@@ -21,7 +25,9 @@ void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL) {
     return;
   }
   std::vector<std::string> ELEMENTS;
-  SPLITAT(PATH, '\\', ELEMENTS);
+  SPLITPATH(PATH, ELEMENTS);
+  PARSED = ELEMENTS;
+  LONGFORMS.assign(ELEMENTS.size(), std::string());
   if (ELEMENTS.size() > static_cast<size_t>(MAXPATHELEMENTS)) {
     // Cutting the path would look for another file than the one asked for.
     USAGESTOP("the path has " + std::to_string(ELEMENTS.size()) +
@@ -39,4 +45,42 @@ void SPLITAT(const std::string& TEXT, const char& SEPARATOR, std::vector<std::st
     PARTS.push_back(TEXT.substr(POSITION, STOP - POSITION));
     POSITION = STOP + 1;
   }
+}
+
+void SPLITPATH(const std::string& TEXT, std::vector<std::string>& PARTS) {
+  std::string UNIFORM = TEXT;
+  for (char& C : UNIFORM)
+    if (C == '/') C = '\\';
+  SPLITAT(UNIFORM, '\\', PARTS);
+}
+
+// Whether TEXT, an element typed in UTF-8, can be a long name: not empty, at most 255 characters,
+// and none that long names may not hold.
+static bool LONGNAMEABLE(const std::string& TEXT) {
+  if (TEXT.empty() || TEXT == "." || TEXT == "..") return false;
+  size_t CHARACTERS = 0;
+  for (const char& C : TEXT) {
+    const uint8_t CODE = static_cast<uint8_t>(C);
+    if (CODE < 0x20 || CODE == 0x7F || std::string("\"*:<>?|").find(C) != std::string::npos)
+      return false;
+    CHARACTERS += (CODE & 0xC0) != 0x80;
+  }
+  return CHARACTERS <= 255;
+}
+
+void NOTETYPEDPATH(const std::string& TYPEDUTF8) {
+  std::vector<std::string> TYPED;
+  SPLITPATH(TYPEDUTF8, TYPED);
+  LONGFORMS.assign(PARSED.size(), std::string());
+  if (TYPED.size() < PARSED.size()) return;
+  const size_t FIRST = TYPED.size() - PARSED.size();
+  for (size_t K = 0; K < PARSED.size(); ++K)
+    if (LONGNAMEABLE(TYPED[FIRST + K])) LONGFORMS[K] = CAPITALSOF(TYPED[FIRST + K]);
+}
+
+const std::string& LONGFORMOF(const std::string& ELEMENT) {
+  static const std::string NONE;
+  for (size_t K = 0; K < PARSED.size(); ++K)
+    if (PARSED[K] == ELEMENT) return LONGFORMS[K];
+  return NONE;
 }

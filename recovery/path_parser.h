@@ -21,7 +21,7 @@ extern int16_t DRIVEPATHNO;
 /// path's 20th element) is the empty text.
 const std::string& PATHELEMENT(const PATHLIST& LIST, const int16_t& NUMBER);
 
-/// Upper-cases PATH in place and splits it at its backslashes into LIST (elements 1 on; element
+/// Upper-cases PATH in place and splits it at its backslashes (or slashes) into LIST (elements 1 on; element
 /// 0 the whole path). An empty path sets SIGNAL to -1. A path of more than 20 elements is
 /// refused, not cut: one line on stderr, exit status 64.
 void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL);
@@ -30,3 +30,15 @@ void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL);
 /// part between them, and a separator that is the last character starts no further part. An
 /// empty TEXT gives no parts.
 void SPLITAT(const std::string& TEXT, const char& SEPARATOR, std::vector<std::string>& PARTS);
+
+/// The same split at both separators, "\\" and "/": a path's elements.
+void SPLITPATH(const std::string& TEXT, std::vector<std::string>& PARTS);
+
+/// Notes the path as typed, in UTF-8 (TYPEDUTF8, drive prefix and all), for the long names: its
+/// last elements, as many as the last PARSE gave, are the long forms of those elements.
+void NOTETYPEDPATH(const std::string& TYPEDUTF8);
+
+/// The long form of ELEMENT, an element of the last path parsed: the element as typed, in UTF-8,
+/// through CAPITALSOF; empty when no long name can be spelled so (an empty element, a "?" that
+/// --deleted reads, a character no long name holds, more than 255 characters).
+const std::string& LONGFORMOF(const std::string& ELEMENT);

@@ -24,7 +24,7 @@ void NAMEVOLUME(std::string& SOURCEPATH) {
     return;
   }
   size_t CUT = COLON + 1;
-  if (CUT < SOURCEPATH.size() && SOURCEPATH[CUT] == '\\') ++CUT;
+  if (CUT < SOURCEPATH.size() && (SOURCEPATH[CUT] == '\\' || SOURCEPATH[CUT] == '/')) ++CUT;
   SOURCEPATH.erase(0, CUT);
 }
 

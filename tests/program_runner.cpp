@@ -83,10 +83,12 @@ std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
     }
     AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" ? 2 : 1;
   }
-  // The shell word after the path, when it holds a blank, is the output's name whole.
+  // The shell word after the path, when either holds a blank, is the output's name whole.
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
     if (ARGUMENTS[I].find_first_not_of(' ') == std::string::npos) continue;
-    if (I + 1 < ARGUMENTS.size() && ARGUMENTS[I + 1].find(' ') != std::string::npos)
+    const bool BLANKPATH = ARGUMENTS[I].find(' ') != std::string::npos;
+    if (BLANKPATH && I + 1 == ARGUMENTS.size()) return "";
+    if (I + 1 < ARGUMENTS.size() && (BLANKPATH || ARGUMENTS[I + 1].find(' ') != std::string::npos))
       return ARGUMENTS[I + 1].substr(0, ARGUMENTS[I + 1].find('/'));
     break;
   }

@@ -13,7 +13,7 @@ struct PARSECASE {
   std::vector<std::string> ELEMENTS;  // elements 1 on; the rest must be empty
 };
 
-TEST(PARSE, SplitsAtBackslashesOnly) {
+TEST(PARSE, SplitsAtBackslashesAndSlashes) {
   const PARSECASE CASES[] = {
       {"three elements", "DIR1\\DIR2\\FILE.TXT", {"DIR1", "DIR2", "FILE.TXT"}},
       {"one element", "FILE.TXT", {"FILE.TXT"}},
@@ -22,7 +22,8 @@ TEST(PARSE, SplitsAtBackslashesOnly) {
       {"a leading backslash gives an empty element 1", "\\DIR\\FILE.TXT", {"", "DIR", "FILE.TXT"}},
       {"a trailing backslash starts no element", "DIR\\", {"DIR"}},
       {"a one-character last element", "DIR\\A", {"DIR", "A"}},
-      {"blanks, dots, colons and slashes are ordinary", "A B\\C:D/E.F", {"A B", "C:D/E.F"}},
+      {"blanks, dots and colons are ordinary; a slash separates", "A B\\C:D/E.F",
+       {"A B", "C:D", "E.F"}},
   };
   for (const PARSECASE& C : CASES) {
     SCOPED_TRACE(C.WHAT);

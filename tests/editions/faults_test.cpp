@@ -192,28 +192,31 @@ TEST_F(FAULTS, AnUnreadableRootSectorHidesItsEntries) {
 TEST_F(FAULTS, AnElementThatCanNeverMatchIsNotLookedForBeyondTheFirstCluster) {
   const struct {
     const char* WHAT;
-    const char* NEVER;   // ends at once
+    const char* NEVER;   // ends at once, or (a long name's) is looked for to the end
     const char* LOOKED;  // the same folder, searched to its end
     bool ROOT;
+    bool LONGNAME;  // NEVER may be a long name: it is looked for as far as LOOKED
   } CASES[] = {
-      {"in a folder: its second cluster is not read", "C:\\DOCS\\TOOLONGNAME.TXT",
-       "C:\\DOCS\\NOTHERE.TXT", false},
-      {"an extension over 3 after a name of 7", "C:\\DOCS\\ABCDEFG.TEXT", "C:\\DOCS\\ABCDEFG.TXU",
-       false},
-      {"a character no short name holds", "C:\\DOCS\\A+B.TXT", "C:\\DOCS\\AB.TXT", false},
-      {"in the root: the data region is not scanned", "C:\\TOOLONGNAME.TXT", "C:\\NOTHERE.TXT",
-       true},
+      {"in a folder: its second cluster is not read", "C:\\DOCS\\TOO|LONGNAME.TXT",
+       "C:\\DOCS\\NOTHERE.TXT", false, false},
+      {"a character neither name holds", "C:\\DOCS\\A<B.TXT", "C:\\DOCS\\AB.TXT", false, false},
+      {"in the root: the data region is not scanned", "C:\\TOO>LONGNAME.TXT",
+       "C:\\NOTHERE.TXT", true, false},
+      {"a long name is looked for as far as a short one", "C:\\DOCS\\ABCDEFG.TEXT",
+       "C:\\DOCS\\ABCDEFG.TXU", false, true},
+      {"in the root too", "C:\\TOOLONGNAME.TXT", "C:\\NOTHERE.TXT", true, true},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
     const uint64_t FAULT = C.ROOT ? FILESECTOR : DOCSSECTOR + 2;
-    const FAULTRUN NEVER = FETCH(C.NEVER, {FAULT});
-    EXPECT_EQ(NEVER.STATUS, 1);
     const bool SILENT = C.ROOT && TESTEDKIND != FAT32;  // recover ends at its root silently
-    EXPECT_EQ(LASTLINE(NEVER.OUT), SILENT ? std::string(59, '-') : "Can't Find the File");
     // recover's root area is all it reads; the rest would read the faulty sector.
+    const int SEARCHED = SILENT ? 1 : 74;
+    const FAULTRUN NEVER = FETCH(C.NEVER, {FAULT});
+    EXPECT_EQ(NEVER.STATUS, C.LONGNAME ? SEARCHED : 1);
+    EXPECT_EQ(LASTLINE(NEVER.OUT), SILENT ? std::string(59, '-') : "Can't Find the File");
     const FAULTRUN LOOKED = FETCH(C.LOOKED, {FAULT});
-    EXPECT_EQ(LOOKED.STATUS, SILENT ? 1 : 74);
+    EXPECT_EQ(LOOKED.STATUS, SEARCHED);
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
   }
 }

@@ -190,37 +190,59 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
             ? "no entry NOPE.TXT in the root directory: the whole data region (3 MiB, 8,"
             : "the root directory was read to its end and holds no entry NOPE.TXT (it held 2 "
               "entries)"}},
-      {"a name no short name can be, and the long name that spells it",
+      {"a name no short name can be is a long name: the entry it names is copied",
        3,
        [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
          ADDLONGFILE(V, DOCS, "LONGRE~1.TXT", "LongReport.txt");
        },
        "C:\\DOCS\\LONGREPORT.TXT",
-       NOTFOUND,
-       NOTFOUND,
-       1,
-       {"'LONGREPORT.TXT' can never be a DOS short name (its name before the dot is longer than 8 "
-        "characters)",
-        "the long name LongReport.txt there is the entry LONGRE~1.TXT: type its short name, as in "
-        "C:\\DOCS\\LONGRE~1.TXT"}},
+       "",
+       "",
+       0,
+       {"copied C:\\DOCS\\LONGREPORT.TXT to out.bin: 300 bytes"}},
       {"the same in the root",
        3,
        [](VOLUME& V, DIRECTORY& ROOT, DIRECTORY&) {
          ADDLONGFILE(V, ROOT, "LONGRE~1.TXT", "LongReport.txt");
        },
-       "C:\\LONGREPORT.TXT",
-       NOTFOUND,
+       "C:\\longreport.txt",
        "",
-       1,
-       {"can never be a DOS short name", "as in C:\\LONGRE~1.TXT"}},
-      {"a long name a short name could be, found nowhere as a short one",
+       "",
+       0,
+       {"copied C:\\longreport.txt to out.bin: 300 bytes"}},
+      {"a long name no entry has, and a character no short name holds",
        3,
-       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) { ADDLONGFILE(V, DOCS, "XY~1.Z", "x.y.z"); },
-       "C:\\DOCS\\X.Y.Z",
+       NOTHING,
+       "C:\\DOCS\\LONG REPORT.TXT",
        NOTFOUND,
        NOTFOUND,
        1,
-       {"holds no entry X.Y.Z", "the long name x.y.z there is the entry XY~1.Z"}},
+       {"C:\\DOCS was read to its end and holds no entry LONG REPORT.TXT"}},
+      {"a long name equal to another entry's short name: the short name wins",
+       3,
+       [](VOLUME& V, DIRECTORY&, DIRECTORY& DOCS) {
+         ADDLONGFILE(V, DOCS, "AB~1.TXT", "Ab.txt");
+         ADDFILE(V, DOCS, "AB.TXT", PATTERN(5, 9));
+       },
+       "C:\\DOCS\\AB.TXT",
+       "",
+       "",
+       0,
+       {"AB.TXT in C:\\DOCS is the short name of one entry and the long name of another: the "
+        "short name's entry was taken, as DOS takes it",
+        "copied C:\\DOCS\\AB.TXT to out.bin: 5 bytes"}},
+      {"the same in the root",
+       3,
+       [](VOLUME& V, DIRECTORY& ROOT, DIRECTORY&) {
+         ADDLONGFILE(V, ROOT, "AB~1.TXT", "Ab.txt");
+         ADDFILE(V, ROOT, "AB.TXT", PATTERN(5, 9));
+       },
+       "C:\\AB.TXT",
+       "",
+       "",
+       0,
+       {"is the short name of one entry and the long name of another",
+        "copied C:\\AB.TXT to out.bin: 5 bytes"}},
       {"a path whose backslashes the shell took",
        3,
        NOTHING,
@@ -274,8 +296,9 @@ BOTHEDITIONS(REASONS);
 using WORDS = EDITIONTEST;
 
 // The host joins the shell's words into one DOS command tail: a blank inside one word would
-// split it. A path holding one is refused before anything is opened; an output name holding
-// one is the output's name, whole. A host option after the DOS words is refused too.
+// split it. A path holding one (a long name's) is the path, whole, and the word after it the
+// output; an output name holding one is the output's name, whole. A host option after the DOS
+// words is refused.
 TEST_P(WORDS, BlanksInsideAWordAndOptionsAfterTheWords) {
   VOLUME V = NEW();
   DIRECTORY ROOT = ROOTDIRECTORY(V);
@@ -292,15 +315,15 @@ TEST_P(WORDS, BlanksInsideAWordAndOptionsAfterTheWords) {
     const char* ERR;      // words of the stderr
     const char* CREATED;  // the file the run makes, or ""
   } CASES[] = {
-      {"a path holding a blank",
+      {"a path holding a blank is a long name's, and the next word the output",
        {"--drive", "C=v.img", "C:\\X.TXT victim", "out.bin"},
-       64,
-       "the path 'C:\\X.TXT victim' holds a blank, and no DOS short name holds one",
+       1,
+       "no entry X.TXT victim",
        ""},
-      {"a path and its output in one word",
+      {"a path and an output in one word is a path",
        {"--drive", "C=v.img", "C:\\X.TXT victim"},
-       64,
-       "holds a blank",
+       1,
+       "no entry X.TXT victim",
        ""},
       {"an output name holding a blank",
        {"--drive", "C=v.img", "C:\\X.TXT", "my copy.txt"},

@@ -1,0 +1,80 @@
+// Paths as people know them: an element names an entry by its long name too, ignoring case, with
+// blanks, slashes and letters of any script, in every mode; on volumes mtools writes.
+
+#include <gtest/gtest.h>
+
+#include "tests/formatter.h"
+#include "tests/programs/edition_fixture.h"
+
+namespace {
+
+struct LONGFORMAT {
+  const char* WHAT;
+  const char* PROGRAM;
+  uint64_t BYTES;
+  std::vector<std::string> ARGUMENTS;
+};
+
+class LONGNAMES : public TEMPFOLDERTEST, public ::testing::WithParamInterface<LONGFORMAT> {
+ protected:
+  RUNRESULT RUNWITH(const std::vector<std::string>& WORDS) {
+    // mtools stores creation and access stamps, which recover's DOS rules refuse.
+    std::vector<std::string> ALL = {"--any-writer", "--drive", "C=v.img"};
+    ALL.insert(ALL.end(), WORDS.begin(), WORDS.end());
+    return RUN(GetParam().PROGRAM, ALL, FOLDER);
+  }
+};
+
+TEST_P(LONGNAMES, AnEntryIsNamedByItsLongNameInEveryMode) {
+  FORMAT(IN("v.img"), GetParam().BYTES, GetParam().ARGUMENTS);
+  MMD(IN("v.img"), "::/DCIM");
+  MMD(IN("v.img"), "::/DCIM/100CANON");
+  const struct {
+    const char* DOSPATH;  // as mtools writes it
+    const char* TYPED;    // as a person types it
+  } FILES[] = {
+      {"::/DCIM/100CANON/Grandma birthday.jpg", "C:\\DCIM\\100CANON\\grandma BIRTHDAY.JPG"},
+      {"::/DCIM/Sunset-Panorama.jpg", "C:/dcim/Sunset-Panorama.jpg"},
+      {"::/Italy trip 035.jpg", "C:\\Italy trip 035.jpg"},
+      {"::/Ünïcode café.txt", "C:\\ÜNÏCODE CAFÉ.TXT"},
+      {"::/DCIM/Ελληνικά.txt", "C:\\DCIM\\ελληνικά.TXT"},
+  };
+  std::vector<std::string> DATA;
+  for (const auto& F : FILES) {
+    DATA.push_back(BYTESTEXT(PATTERN(700 + DATA.size() * 300, uint32_t(DATA.size() + 1))));
+    WRITEFILE(IN("host.bin"), DATA.back());
+    MCOPY(IN("v.img"), IN("host.bin"), F.DOSPATH);
+  }
+  for (size_t I = 0; I < DATA.size(); ++I) {
+    SCOPED_TRACE(FILES[I].TYPED);
+    unlink(IN("out.bin").c_str());
+    RUNRESULT R = RUNWITH({FILES[I].TYPED, "out.bin"});
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_EQ(READFILE(IN("out.bin")), DATA[I]);
+    R = RUNWITH({"--list", "--json", FILES[I].TYPED});
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_NE(R.OUT.find("\"size\": " + std::to_string(DATA[I].size())), std::string::npos)
+        << R.OUT;
+    const std::string OUTDIR = "copy" + std::to_string(I);
+    R = RUNWITH({"--copy-all", FILES[I].TYPED, OUTDIR});
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    const std::string DOSPATH = FILES[I].DOSPATH;
+    EXPECT_EQ(READFILE(IN(OUTDIR + "/" + DOSPATH.substr(DOSPATH.rfind('/') + 1))), DATA[I]);
+  }
+  // A folder by a long name of another case, listed and copied whole.
+  RUNRESULT R = RUNWITH({"--copy-all", "C:\\dcim", "all"});
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(READFILE(IN("all/100CANON/Grandma birthday.jpg")), DATA[0]);
+  // A long name that is nowhere.
+  R = RUNWITH({"C:\\DCIM\\Grandma birthday.jpg", "out.bin"});
+  EXPECT_EQ(R.STATUS, 1) << R.ERR;
+  EXPECT_NE(R.ERR.find("holds no entry Grandma birthday.jpg"), std::string::npos) << R.ERR;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FORMATS, LONGNAMES,
+    ::testing::Values(LONGFORMAT{"fat32", FATFETCHPROGRAM, 40ull << 20, {"-F", "32", "-s", "1"}},
+                      LONGFORMAT{"fat16", RECOVERPROGRAM, 16ull << 20, {"-F", "16"}}),
+    [](const ::testing::TestParamInfo<LONGFORMAT>& I) { return std::string(I.param.WHAT); });
+
+}  // namespace
