@@ -84,8 +84,8 @@ TEST_F(DRIVETABLE, AFileWithoutReadPermissionIsRefused) {
                       !MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME) && MAPDENIED() &&
                       PROBLEM.find("Permission denied; run as root") != std::string::npos;
                   // A missing image is not one this user may not read.
-                  const bool MISSING = !MAPDRIVE("C=" + IN("missing.img"), PROBLEM, FINDVOLUME) &&
-                                       !MAPDENIED();
+                  const bool MISSING =
+                      !MAPDRIVE("C=" + IN("missing.img"), PROBLEM, FINDVOLUME) && !MAPDENIED();
                   return LOCKED && MISSING ? 0 : 1;
                 },
                 true),

@@ -157,6 +157,8 @@ TEST_P(EXTRACTION, ADeviceTheUserMayNotReadEnds77WithTheNextStep) {
   if (geteuid() != 0) GTEST_SKIP() << "a loop device and another user need root";
   const group* DISK = getgrnam("disk");
   if (!DISK) GTEST_SKIP() << "this system has no group disk";
+  if (RUN("setpriv", {"--version"}, "").STATUS != 0)
+    GTEST_SKIP() << "setpriv (util-linux), which runs the program as another user, is missing";
   const gid_t DISKGROUP = DISK->gr_gid;
   VOLUME V = NEW();
   DIRECTORY ROOT = ROOTDIRECTORY(V);
@@ -181,9 +183,8 @@ TEST_P(EXTRACTION, ADeviceTheUserMayNotReadEnds77WithTheNextStep) {
   } PUTBACK{DEVICE, BEFORE};
   ASSERT_EQ(chown(DEVICE.c_str(), 0, DISKGROUP), 0);
   const std::string NAME = NAMEOF(GetParam());
-  const std::string IMAGING =
-      "or image the device first with ddrescue (sudo ddrescue " + DEVICE +
-      " card.img card.map) and read card.img\n";
+  const std::string IMAGING = "or image the device first with ddrescue (sudo ddrescue " + DEVICE +
+                              " card.img card.map) and read card.img\n";
   auto RUNAS = [&](const std::string& GROUPS) {
     return RUN("setpriv",
                {"--reuid=65534", "--regid=65534", GROUPS, GetParam().PROGRAM, "--drive",
@@ -196,7 +197,8 @@ TEST_P(EXTRACTION, ADeviceTheUserMayNotReadEnds77WithTheNextStep) {
   EXPECT_EQ(GROUPREADS.STATUS, 77);
   EXPECT_EQ(GROUPREADS.ERR, NAME + ": cannot open " + DEVICE +
                                 ": Permission denied; run as root or as a member of the group "
-                                "disk, " + IMAGING);
+                                "disk, " +
+                                IMAGING);
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
   const RUNRESULT MEMBER = RUNAS("--groups=" + std::to_string(DISKGROUP));
   EXPECT_EQ(MEMBER.STATUS, 0) << MEMBER.ERR;
