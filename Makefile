@@ -15,21 +15,33 @@ all:
 
 # Every test, on the release build and again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; then each fuzz target for FUZZTIME seconds.
-# The last line says whether everything passed.
+# The last line says whether everything passed, and where the fuzz run's messages are.
 test:
 	@if $(MAKE) test-release test-sanitize fuzz; then \
-	  echo "make test: everything passed (release, sanitizers, fuzz)"; \
+	  echo "make test: everything passed (release, sanitizers, fuzz); the fuzz run's" \
+	    "messages are in $(FUZZBUILD)/fuzz-fatfetch.log and $(FUZZBUILD)/fuzz-recover.log"; \
 	else \
 	  echo "make test: FAILED, see the first failure above"; exit 1; \
 	fi
 
+# Runs every test of the build in folder $(1). On a terminal ctest keeps to one line that shows
+# how far it has come; elsewhere (a pipe, a CI log) the passes are left out, and what is shown is
+# the failures with their output, the skipped tests and the summary. Every test's own output is
+# in $(1)/Testing/Temporary/LastTest.log.
+define RUNTESTS
+	@cd $(1) && if [ -t 1 ]; then ctest --progress --output-on-failure -j $(JOBS); else \
+	  { ctest --output-on-failure -j $(JOBS) 2>&1; echo $$? > ctest.status; } | \
+	    grep --line-buffered -v -E '^ +Start +[0-9]+: |Test +#[0-9]+: .* +Passed +[0-9.]+ sec$$'; \
+	  exit $$(cat ctest.status); fi
+endef
+
 test-release: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call RUNTESTS,$(BUILD))
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS)
+	$(call RUNTESTS,$(SANITIZE))
 
 # The libFuzzer targets (clang), each run for FUZZTIME seconds; a fault fails it and leaves the
 # input in $(FUZZBUILD)/artifacts. A longer run: make fuzz FUZZTIME=600.

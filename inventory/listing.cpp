@@ -11,7 +11,9 @@ static const char* STATENAME(const ENTRYSTATE& STATE) {
 static std::string STAMPTEXT(const ENTRYRECORD& E, const char& BETWEEN, bool& VALID) {
   uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
   VALID = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
-  char TEXT[32];
+  // Room for six parts of five digits (the widest a 16-bit number prints), five separators and
+  // the terminator, though a stamp's year has four digits and its other parts two.
+  char TEXT[6 * 5 + 5 + 1];
   std::snprintf(TEXT, sizeof TEXT, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(YEAR),
                 unsigned(MONTH), unsigned(DAY), BETWEEN, unsigned(HOURS), unsigned(MINUTES),
                 unsigned(SECONDS));

@@ -97,6 +97,11 @@ void USAGESTOP(const std::string& TEXT) {
   ENDPROGRAM(64);
 }
 
+void PERMISSIONSTOP(const std::string& TEXT) {
+  HOSTMESSAGE(TEXT);
+  ENDPROGRAM(77);
+}
+
 uint64_t DIVIDE(const uint64_t& DIVIDEND, const uint64_t& DIVISOR) {
   if (DIVISOR == 0) ERRORSTOP(11);
   return DIVIDEND / DIVISOR;

@@ -1,6 +1,7 @@
 #include "platform/drive_table.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/host.h"
 
 HOSTDRIVE HOSTDRIVES[27];
+static bool DENIED = false;  // the last refused drive may not be read by this user
 
 static const uint64_t SECTORBYTES = 512;
 
@@ -82,6 +84,29 @@ bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::strin
   return false;
 }
 
+bool MAPDENIED() { return DENIED; }
+
+// The line for PATH, which this user may not open (REASON is EACCES or EPERM), with the next
+// step. A device is read by root, or by its group when the group may read it; or imaged once by
+// someone who may, after which the image is read as any user, and a failing card is read only
+// once. An image file is read by root or by a user its permissions let in. Root refused as well
+// meets a rule of the system's own (a container's devices, a security module).
+static std::string DENIEDPROBLEM(const std::string& PATH, const int& REASON) {
+  const std::string LINE = "cannot open " + PATH + ": " + std::strerror(REASON) + "; ";
+  struct stat FACTS {};
+  const bool DEVICE = stat(PATH.c_str(), &FACTS) == 0 && S_ISBLK(FACTS.st_mode);
+  if (geteuid() == 0)
+    return LINE + "even root may not read it here (a container's or a security module's rule)" +
+           (DEVICE ? ": image the device with ddrescue where it may be read, then read the image"
+                   : "");
+  if (!DEVICE) return LINE + "run as root or as a user who may read it";
+  const group* GROUP = (FACTS.st_mode & S_IRGRP) ? getgrgid(FACTS.st_gid) : nullptr;
+  return LINE + "run as root" +
+         (GROUP ? std::string(" or as a member of the group ") + GROUP->gr_name : "") +
+         ", or image the device first with ddrescue (sudo ddrescue " + PATH +
+         " card.img card.map) and read card.img";
+}
+
 // Splits "X=PATH" or "X=PATH@N" into its drive, path and partition number (0 when not asked).
 static bool SPLITOPTION(const std::string& OPTION, uint8_t& DRIVE, std::string& PATH,
                         uint16_t& PARTITION, std::string& PROBLEM) {
@@ -112,6 +137,7 @@ bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM, VOLUMEFINDER& FIN
   uint8_t DRIVE = 0;
   uint16_t PARTITION = 0;
   HOSTDRIVE ENTRY;
+  DENIED = false;
   if (!SPLITOPTION(OPTION, DRIVE, ENTRY.PATH, PARTITION, PROBLEM)) return false;
   const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
   if (HOSTDRIVES[DRIVE].DESCRIPTOR >= 0) {
@@ -121,7 +147,10 @@ bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM, VOLUMEFINDER& FIN
   // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below in any case.
   const int DESCRIPTOR = open(ENTRY.PATH.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (DESCRIPTOR < 0) {
-    PROBLEM = "cannot open " + ENTRY.PATH + ": " + std::strerror(errno);
+    const int REASON = errno;
+    DENIED = REASON == EACCES || REASON == EPERM;
+    PROBLEM = DENIED ? DENIEDPROBLEM(ENTRY.PATH, REASON)
+                     : "cannot open " + ENTRY.PATH + ": " + std::strerror(REASON);
     return false;
   }
   struct stat FACTS {};

@@ -94,6 +94,11 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED);
 bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM,
               VOLUMEFINDER& FINDVOLUME = WHOLEPATHVOLUME);
 
+/// Whether the last MAPDRIVE that returned false refused the drive because this user may not
+/// read its image or device (EACCES, EPERM): PROBLEM then says what to do next, and the run
+/// ends with PERMISSIONSTOP, not as a usage error.
+bool MAPDENIED();
+
 /// The number of whole 512-byte sectors of the image or device behind DOS drive DRIVE, the
 /// volume's and any others (0 when the drive is not mapped).
 uint64_t IMAGESECTORS(const uint8_t& DRIVE);
@@ -188,6 +193,10 @@ void ENDPROGRESS();
 
 /// A usage error found after start-up: one host message on stderr, exit status 64.
 [[noreturn]] void USAGESTOP(const std::string& TEXT);
+
+/// A drive's image or device that this user may not read: one host message on stderr, exit
+/// status 77.
+[[noreturn]] void PERMISSIONSTOP(const std::string& TEXT);
 
 /// DIVIDEND \ DIVISOR, truncating. A zero DIVISOR (a boot sector field of 0) ends the run as
 /// error stop 11, with its line, instead of crashing the program.

@@ -88,6 +88,7 @@ static void PRINTUSAGE() {
       "  2, 3, 4, 5, 29, 61  error stop: the output file could not be opened or written\n"
       "  11 error stop: division by zero (a guard)  71 out of memory\n"
       "  72 stdout could not be written            75 the output is in use by another run\n"
+      "  77 the image or device may not be read by this user: run as root, or image it first\n"
       "  128+N  interrupted by signal N; the output is cut at the last byte written\n"
       "\n"
       "Example:\n"
@@ -125,7 +126,10 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
         VALUE = WORD.substr(8);
       }
       std::string PROBLEM;
-      if (!MAPDRIVE(VALUE, PROBLEM, FINDVOLUME)) USAGESTOP(PROBLEM);
+      if (!MAPDRIVE(VALUE, PROBLEM, FINDVOLUME)) {
+        if (MAPDENIED()) PERMISSIONSTOP(PROBLEM);
+        USAGESTOP(PROBLEM);
+      }
       ++AT;
       continue;
     }

@@ -181,8 +181,8 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
                      const std::vector<std::string>& BEFORE, const std::string& WORKDIR) {
   const std::string WHAT = ::testing::PrintToString(ARGUMENTS);
   EXPECT_EQ(R.SIGNAL, 0) << "the run ended by signal " << R.SIGNAL << ": " << WHAT;
-  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11,  29,  61,  64, 65,
-                                            66, 71, 72, 73, 74, 75, 129, 130, 131, 143};
+  static const std::vector<int> STATUSES = {0,  1,  2,  3,  4,  5,  11, 29,  61,  64,  65,
+                                            66, 71, 72, 73, 74, 75, 77, 129, 130, 131, 143};
   EXPECT_NE(std::find(STATUSES.begin(), STATUSES.end(), R.STATUS), STATUSES.end())
       << "undocumented exit status " << R.STATUS << ": " << WHAT << "\n"
       << R.ERR;

@@ -80,10 +80,13 @@ TEST_F(DRIVETABLE, AFileWithoutReadPermissionIsRefused) {
   EXPECT_EQ(INCHILD(
                 [&] {
                   std::string PROBLEM;
-                  return !MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME) &&
-                                 PROBLEM.find("Permission denied") != std::string::npos
-                             ? 0
-                             : 1;
+                  const bool LOCKED =
+                      !MAPDRIVE("C=" + IMAGE, PROBLEM, FINDVOLUME) && MAPDENIED() &&
+                      PROBLEM.find("Permission denied; run as root") != std::string::npos;
+                  // A missing image is not one this user may not read.
+                  const bool MISSING =
+                      !MAPDRIVE("C=" + IN("missing.img"), PROBLEM, FINDVOLUME) && !MAPDENIED();
+                  return LOCKED && MISSING ? 0 : 1;
                 },
                 true),
             0);

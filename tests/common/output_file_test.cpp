@@ -77,8 +77,8 @@ TEST_F(OUTPUTFILE, TheImageOfAMappedDriveIsNeverOpened) {
   VOLUMESHAPE SHAPE;
   SAVEVOLUME(NEWVOLUME(SHAPE), IN("volume.img"));
   const std::string BEFORE = READFILE(IN("volume.img"));
-  symlink(IN("volume.img").c_str(), IN("alias.img").c_str());
-  link(IN("volume.img").c_str(), IN("hardlink.img").c_str());
+  ASSERT_EQ(symlink(IN("volume.img").c_str(), IN("alias.img").c_str()), 0);
+  ASSERT_EQ(link(IN("volume.img").c_str(), IN("hardlink.img").c_str()), 0);
   std::string PROBLEM;
   ASSERT_TRUE(MAPDRIVE("D=" + IN("volume.img"), PROBLEM)) << PROBLEM;
   for (const char* NAME : {"volume.img", "alias.img", "hardlink.img"}) {

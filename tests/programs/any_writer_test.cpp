@@ -131,6 +131,9 @@ struct TODAYFORMAT {
   std::vector<std::string> ARGUMENTS;
 };
 
+// A case prints as its name, which the test list shows in place of its number (.../fat16).
+std::ostream& operator<<(std::ostream& OUT, const TODAYFORMAT& C) { return OUT << C.WHAT; }
+
 class TODAYINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<TODAYFORMAT> {};
 
 TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
@@ -209,7 +212,6 @@ INSTANTIATE_TEST_SUITE_P(
     FORMATS, TODAYINTEROP,
     ::testing::Values(
         TODAYFORMAT{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "CARD"}},
-        TODAYFORMAT{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
-    [](const ::testing::TestParamInfo<TODAYFORMAT>& I) { return std::string(I.param.WHAT); });
+        TODAYFORMAT{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}));
 
 }  // namespace

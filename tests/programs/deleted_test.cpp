@@ -198,6 +198,9 @@ struct DELETEDFORMAT {
   std::vector<std::string> OPTIONS;
 };
 
+// A case prints as its name, which the test list shows in place of its number (.../fat16).
+std::ostream& operator<<(std::ostream& OUT, const DELETEDFORMAT& C) { return OUT << C.WHAT; }
+
 class DELETEDINTEROP : public TEMPFOLDERTEST,
                        public ::testing::WithParamInterface<DELETEDFORMAT> {};
 
@@ -262,7 +265,6 @@ INSTANTIATE_TEST_SUITE_P(
         DELETEDFORMAT{
             "fat16", RECOVERPROGRAM, 64ull << 20, {"-F", "16", "-i", "1234ABCD"}, {"--any-writer"}},
         DELETEDFORMAT{
-            "fat12", RECOVERPROGRAM, 1474560, {"-F", "12", "-i", "1234ABCD"}, {"--any-writer"}}),
-    [](const ::testing::TestParamInfo<DELETEDFORMAT>& I) { return std::string(I.param.WHAT); });
+            "fat12", RECOVERPROGRAM, 1474560, {"-F", "12", "-i", "1234ABCD"}, {"--any-writer"}}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The extraction of both editions: exact bytes and size, unreadable sectors, the output file.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 
 #include "tests/programs/edition_fixture.h"
@@ -142,10 +143,71 @@ TEST_P(EXTRACTION, FilePermissionsHoldForTheOutputAndTheImage) {
             "Error 5: access denied (cannot open readonly.bin: Permission denied)\r\n");
   EXPECT_EQ(READFILE(IN("readonly.bin")), "keep this");
   const RUNRESULT LOCKED = RUNASUSER({"--drive", "C=locked.img", "C:\\F.BIN", "out.bin"});
-  EXPECT_EQ(LOCKED.STATUS, 64);
-  EXPECT_EQ(LOCKED.ERR,
-            std::string(NAMEOF(GetParam())) + ": cannot open locked.img: Permission denied\n");
+  EXPECT_EQ(LOCKED.STATUS, 77);
+  EXPECT_EQ(LOCKED.ERR, std::string(NAMEOF(GetParam())) +
+                            ": cannot open locked.img: Permission denied; run as root or as a "
+                            "user who may read it\n");
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+}
+
+// A card reader's device that an ordinary user may not read, as udev leaves one (brw-rw---- root
+// disk), or that only root may read: 77 and the next step, the group only where the group may
+// read it; in the group, the same user reads the card. A loop device stands for the card.
+TEST_P(EXTRACTION, ADeviceTheUserMayNotReadEnds77WithTheNextStep) {
+  if (geteuid() != 0) GTEST_SKIP() << "a loop device and another user need root";
+  const group* DISK = getgrnam("disk");
+  if (!DISK) GTEST_SKIP() << "this system has no group disk";
+  if (RUN("setpriv", {"--version"}, "").STATUS != 0)
+    GTEST_SKIP() << "setpriv (util-linux), which runs the program as another user, is missing";
+  const gid_t DISKGROUP = DISK->gr_gid;
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  ADDFILE(V, ROOT, "F.BIN", PATTERN(3000, 7));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("card.img"));
+  const RUNRESULT ATTACHED = RUN("losetup", {"-f", "--show", IN("card.img")}, "");
+  if (ATTACHED.STATUS != 0 || ATTACHED.OUT.empty())
+    GTEST_SKIP() << "losetup cannot attach a loop device here";
+  const std::string DEVICE = ATTACHED.OUT.substr(0, ATTACHED.OUT.find('\n'));
+  struct stat BEFORE {};
+  ASSERT_EQ(stat(DEVICE.c_str(), &BEFORE), 0);
+  // The device node is put back as it was, and the loop device detached, however the test ends.
+  struct RESTORE {
+    const std::string& DEVICE;
+    const struct stat& BEFORE;
+    ~RESTORE() {
+      EXPECT_EQ(chown(DEVICE.c_str(), BEFORE.st_uid, BEFORE.st_gid), 0);
+      EXPECT_EQ(chmod(DEVICE.c_str(), BEFORE.st_mode & 07777), 0);
+      RUN("losetup", {"-d", DEVICE}, "");
+    }
+  } PUTBACK{DEVICE, BEFORE};
+  ASSERT_EQ(chown(DEVICE.c_str(), 0, DISKGROUP), 0);
+  const std::string NAME = NAMEOF(GetParam());
+  const std::string IMAGING = "or image the device first with ddrescue (sudo ddrescue " + DEVICE +
+                              " card.img card.map) and read card.img\n";
+  auto RUNAS = [&](const std::string& GROUPS) {
+    return RUN("setpriv",
+               {"--reuid=65534", "--regid=65534", GROUPS, GetParam().PROGRAM, "--drive",
+                "C=" + DEVICE, "C:\\F.BIN", "out.bin"},
+               FOLDER);
+  };
+  chmod(FOLDER.c_str(), 0777);
+  ASSERT_EQ(chmod(DEVICE.c_str(), 0660), 0);
+  const RUNRESULT GROUPREADS = RUNAS("--clear-groups");
+  EXPECT_EQ(GROUPREADS.STATUS, 77);
+  EXPECT_EQ(GROUPREADS.ERR, NAME + ": cannot open " + DEVICE +
+                                ": Permission denied; run as root or as a member of the group "
+                                "disk, " +
+                                IMAGING);
+  EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+  const RUNRESULT MEMBER = RUNAS("--groups=" + std::to_string(DISKGROUP));
+  EXPECT_EQ(MEMBER.STATUS, 0) << MEMBER.ERR;
+  EXPECT_EQ(READFILE(IN("out.bin")), BYTESTEXT(PATTERN(3000, 7)));
+  ASSERT_EQ(chmod(DEVICE.c_str(), 0600), 0);
+  const RUNRESULT ROOTREADS = RUNAS("--clear-groups");
+  EXPECT_EQ(ROOTREADS.STATUS, 77);
+  EXPECT_EQ(ROOTREADS.ERR,
+            NAME + ": cannot open " + DEVICE + ": Permission denied; run as root, " + IMAGING);
 }
 
 BOTHEDITIONS(EXTRACTION);

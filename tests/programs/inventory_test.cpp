@@ -260,7 +260,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(INTEROPCASE{"fatfetch_FATs_zeroed", FATFETCHPROGRAM, true, false, 48, 1},
                       INTEROPCASE{"fatfetch_quick_format", FATFETCHPROGRAM, true, true, 45, 1},
                       INTEROPCASE{"recover_FATs_zeroed", RECOVERPROGRAM, false, false, 11, 0},
-                      INTEROPCASE{"recover_quick_format", RECOVERPROGRAM, false, true, 0, 0}),
-    [](const ::testing::TestParamInfo<INTEROPCASE>& I) { return std::string(I.param.WHAT); });
+                      INTEROPCASE{"recover_quick_format", RECOVERPROGRAM, false, true, 0, 0}));
 
 }  // namespace

@@ -154,6 +154,9 @@ struct FORMATCASE {
   std::vector<std::string> ARGUMENTS;
 };
 
+// A case prints as its name, which the test list shows in place of its number (.../fat16).
+std::ostream& operator<<(std::ostream& OUT, const FORMATCASE& C) { return OUT << C.WHAT; }
+
 class INTEROP16 : public TEMPFOLDERTEST, public ::testing::WithParamInterface<FORMATCASE> {};
 
 TEST_P(INTEROP16, EveryContiguousFileComesBackWithStampsAndFATsZeroed) {
@@ -196,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FORMATCASE{"fat16", 64ull << 20, {"-F", "16", "-i", "1234ABCD", "-n", "SIXTEEN"}},
         FORMATCASE{"fat16big", 64ull << 20, {"-F", "16", "-s", "16", "-i", "1234ABCD"}},
-        FORMATCASE{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}),
-    [](const ::testing::TestParamInfo<FORMATCASE>& I) { return std::string(I.param.WHAT); });
+        FORMATCASE{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}));
 
 // Entries as mtools writes them, creation stamps and all: recover does not take them.
 TEST_F(RECOVER, EntriesWithCreationStampsAreNotFound) {
