@@ -36,7 +36,7 @@ std::string HOSTNAMEFOR(const ENTRYRECORD& E) {
     const std::string NAME = HOSTNAMEOF(E.LONGNAME, SAFE);
     if (SAFE) return NAME;
   }
-  std::string SHORT = E.SHOWN.empty() ? E.NAME : E.SHOWN;
+  std::string SHORT = WITHCASE(E, E.SHOWN.empty() ? E.NAME : E.SHOWN);
   if (E.STATE == DELETEDENTRY && !SHORT.empty() && SHORT[0] == '?') SHORT[0] = '_';
   return HOSTNAMEOF(SHORTNAMETEXT(SHORT), SAFE);
 }

@@ -34,7 +34,7 @@ std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   if (E.ISDIR) std::snprintf(SIZE, sizeof SIZE, "%10s", "<DIR>");
   else std::snprintf(SIZE, sizeof SIZE, "%10lu", static_cast<unsigned long>(E.SIZE));
   const std::string PATH = ENTRYPATH(ALL, E);
-  LINE += std::string("  ") + SIZE + "  " + TERMINALTEXT(SHORTNAMETEXT(PATH));
+  LINE += std::string("  ") + SIZE + "  " + TERMINALTEXT(SHORTNAMETEXT(ENTRYPATHCASED(ALL, E)));
   if (!E.LONGNAME.empty()) LINE += "  \"" + TERMINALTEXT(E.LONGNAME) + "\"";
   std::string NOTES;
   const auto NOTE = [&NOTES](const std::string& TEXT) {
@@ -64,6 +64,7 @@ std::string JSONLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   LINE += ", \"fetch\": " + (FETCHES ? JSONSTRING(SHORTNAMETEXT(FETCH)) : std::string("null"));
   LINE += ", \"short\": " + (NAMED ? JSONSTRING(SHORTNAMETEXT(E.SHOWN)) : std::string("null"));
   LINE += ", \"long\": " + (E.LONGNAME.empty() ? std::string("null") : JSONSTRING(E.LONGNAME));
+  LINE += ", \"name\": " + JSONSTRING(PERSONNAME(E));
   LINE += std::string(", \"kind\": ") + (E.ISDIR ? "\"dir\"" : "\"file\"");
   LINE += std::string(", \"state\": \"") + STATENAME(E.STATE) + "\"";
   LINE += ", \"size\": " + std::to_string(E.SIZE);

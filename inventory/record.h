@@ -24,13 +24,15 @@ enum FETCHWAY : uint8_t {
 constexpr uint64_t NOWHERE = UINT64_MAX;  // POSITION of a slot the root scan never reads
 
 struct ENTRYRECORD {
-  int32_t PARENT = -1;       // the folder record it stands in; -1 at the top
-  std::string NAME;          // the path element: the typed short name in code page 437, with
-                             // '?' for the lost first character of a deleted one; for a found
-                             // folder no entry names, DIR<cluster>
-  std::string SHOWN;         // the short name shown: NAME with the restored first character
-  std::string LONGNAME;      // verified long name in UTF-8, as stored (unescaped); empty: none
-  bool HASSLOT = true;       // false for a found folder that no found entry describes
+  int32_t PARENT = -1;     // the folder record it stands in; -1 at the top
+  std::string NAME;        // the path element: the typed short name in code page 437, with
+                           // '?' for the lost first character of a deleted one; for a found
+                           // folder no entry names, DIR<cluster>
+  std::string SHOWN;       // the short name shown: NAME with the restored first character
+  uint8_t CASEBITS = 0;    // byte 12's 0x08 (the base name in lower case) and 0x10 (the extension)
+  uint8_t BASELENGTH = 0;  // characters of the typed name's base, before its dot
+  std::string LONGNAME;    // verified long name in UTF-8, as stored (unescaped); empty: none
+  bool HASSLOT = true;     // false for a found folder that no found entry describes
   bool FOUNDFOLDER = false;  // a folder of FOUND.000: an orphan run at the top of the orphans
   bool ISDIR = false;
   ENTRYSTATE STATE = LIVEENTRY;
@@ -77,6 +79,18 @@ std::string ENTRYPATH(const INVENTORY& ALL, const ENTRYRECORD& ENTRY);
 /// The DOS path that fetches ENTRY with the one-file command, in code page 437; false when no
 /// path does.
 bool ENTRYFETCH(const INVENTORY& ALL, const ENTRYRECORD& ENTRY, std::string& PATH);
+
+/// NAME, a short name of ENTRY as typed (NAME or SHOWN), in the case today's systems show it:
+/// CASEBITS applied to its ASCII capitals.
+std::string WITHCASE(const ENTRYRECORD& ENTRY, const std::string& NAME);
+
+/// The DOS path where ENTRY stands as a person knows it: each element's NAME WITHCASE, in code
+/// page 437.
+std::string ENTRYPATHCASED(const INVENTORY& ALL, const ENTRYRECORD& ENTRY);
+
+/// The name a person knows ENTRY by, in UTF-8: its verified long name, else its SHOWN short name
+/// WITHCASE.
+std::string PERSONNAME(const ENTRYRECORD& ENTRY);
 
 /// Whether the typed short name NAME can be given to the one-file command as a path element:
 /// not empty, no blank (the command tail splits there), and unchanged by upper-casing.

@@ -110,6 +110,10 @@ int32_t ADDENTRY(const DIRTYPE& SLOT, const int32_t& PARENT, const ENTRYSTATE& S
     if (VERIFIED && SHORTNAMEFIRST(FIRST))
       E.SHOWN[0] = static_cast<char>(FIRST == E5STANDIN ? DELETEDMARK : FIRST);
   }
+  // Today's systems keep a short name of one case in capitals and say so in byte 12.
+  E.CASEBITS = SLOT.NT & 0x18;
+  E.BASELENGTH = 8;  // FILENAME without its trailing blanks
+  while (E.BASELENGTH > 0 && SLOT.FILENAME[E.BASELENGTH - 1] == ' ') --E.BASELENGTH;
   E.ISDIR = (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0;
   E.ATTRIBUTE = SLOT.ATTRIBUTE;
   E.DATE = WORDVALUE(SLOT.DIRDATE);

@@ -153,6 +153,7 @@ bool HOSTOPTION(const std::vector<std::string>& ARGUMENTS, const std::string& OP
 void CHECKLISTING(const std::string& OUT, const bool& JSON, const std::string& WHAT) {
   static const std::regex OBJECT(
       "\\{\"path\": \"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\", \"fetch\": .*, \"short\": .*, \"long\": .*, "
+      "\"name\": \"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\", "
       "\"kind\": \"(file|dir)\", \"state\": \"(live|orphan|deleted)\", \"size\": [0-9]+, "
       "\"cluster\": [0-9]+, \"attributes\": [0-9]+, \"modified\": (null|\"[0-9T:-]{19}\"), "
       "\"inside\": (true|false), \"overlaps\": (null|[0-9]+)(, \"overwritten\": (true|false))?\\}");

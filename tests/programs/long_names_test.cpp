@@ -71,6 +71,40 @@ TEST_P(LONGNAMES, AnEntryIsNamedByItsLongNameInEveryMode) {
   EXPECT_NE(R.ERR.find("holds no entry Grandma birthday.jpg"), std::string::npos) << R.ERR;
 }
 
+// A short name of one case is stored in capitals with byte 12 saying which part is lower case:
+// the listing and the bulk copy show it as it was written; JSON keeps "short" as stored.
+TEST_P(LONGNAMES, ShortNamesKeepTheCaseTheirWriterGaveThem) {
+  FORMAT(IN("v.img"), GetParam().BYTES, GetParam().ARGUMENTS);
+  const struct {
+    const char* WRITTEN;
+    const char* STORED;
+  } FILES[] = {{"scan0001.jpg", "SCAN0001.JPG"},
+               {"README.txt", "README.TXT"},
+               {"photo.JPG", "PHOTO.JPG"},
+               {"KEEP.TXT", "KEEP.TXT"}};
+  for (const auto& F : FILES) {
+    WRITEFILE(IN("host.bin"), F.WRITTEN);
+    MCOPY(IN("v.img"), IN("host.bin"), std::string("::/") + F.WRITTEN);
+  }
+  const RUNRESULT HUMAN = RUNWITH({"--list", "C:\\"});
+  const RUNRESULT JSON = RUNWITH({"--list", "--json", "C:\\"});
+  RUNRESULT COPY = RUNWITH({"--copy-all", "C:\\", "out"});
+  EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
+  for (const auto& F : FILES) {
+    SCOPED_TRACE(F.WRITTEN);
+    EXPECT_NE(HUMAN.OUT.find(std::string("  C:\\") + F.WRITTEN + "\n"), std::string::npos)
+        << HUMAN.OUT;
+    EXPECT_NE(JSON.OUT.find(std::string("\"short\": \"") + F.STORED +
+                            "\", \"long\": null, \"name\": \"" + F.WRITTEN + "\""),
+              std::string::npos)
+        << JSON.OUT;
+    EXPECT_EQ(READFILE(IN(std::string("out/") + F.WRITTEN)), F.WRITTEN);
+    unlink(IN("got.bin").c_str());
+    const RUNRESULT ONE = RUNWITH({std::string("C:\\") + F.WRITTEN, "got.bin"});
+    EXPECT_EQ(READFILE(IN("got.bin")), F.WRITTEN) << ONE.ERR;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FORMATS, LONGNAMES,
     ::testing::Values(LONGFORMAT{"fat32", FATFETCHPROGRAM, 40ull << 20, {"-F", "32", "-s", "1"}},
