@@ -83,7 +83,9 @@ uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HAN
   const int D = OPENNEWFILEAT(FOLDER, NAME);
   if (D < 0) {
     const int REASON = errno;
-    SETFILEPROBLEM("cannot create " + NAME + ": " + std::strerror(REASON));
+    SETFILEPROBLEM(REASON == EWOULDBLOCK
+                       ? NAME + " is being written by another run, which opened it as it was made"
+                       : "cannot create " + NAME + ": " + std::strerror(REASON));
     return FOLDERERROR(REASON);
   }
   HANDLE = static_cast<uint16_t>(D);
