@@ -1,7 +1,6 @@
 #include "inventory/bulk_copy.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "disk/sector_reader.h"
 #include "inventory/text_forms.h"
@@ -24,7 +23,7 @@ struct TALLY {
 struct OUTFOLDER {
   int32_t ENTRY = -1;   // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
   int32_t HANDLE = -1;  // -1: the folder could not be made; nothing goes in it
-  std::unordered_set<std::string> TAKEN;
+  GIVENNAMES NAMES;
 };
 
 // The host name ENTRY is written under: the verified long name when it is a safe host name as
@@ -39,20 +38,6 @@ std::string HOSTNAMEFOR(const ENTRYRECORD& E) {
   std::string SHORT = E.SHOWN.empty() ? E.NAME : E.SHOWN;
   if (E.STATE == DELETEDENTRY && !SHORT.empty() && SHORT[0] == '?') SHORT[0] = '_';
   return HOSTNAMEOF(SHORTNAMETEXT(SHORT), SAFE);
-}
-
-// NAME, or NAME with " (2)", " (3)" before its extension, whichever this run has not given out
-// in FOLDER yet.
-std::string UNIQUENAME(OUTFOLDER& FOLDER, const std::string& NAME) {
-  if (FOLDER.TAKEN.insert(NAME).second) return NAME;
-  const size_t DOT = NAME.rfind('.');
-  const bool SPLIT = DOT != std::string::npos && DOT > 0;
-  const std::string BASE = SPLIT ? NAME.substr(0, DOT) : NAME;
-  const std::string EXT = SPLIT ? NAME.substr(DOT) : "";
-  for (uint64_t N = 2;; ++N) {
-    const std::string TRY = BASE + " (" + std::to_string(N) + ")" + EXT;
-    if (FOLDER.TAKEN.insert(TRY).second) return TRY;
-  }
 }
 
 void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
@@ -130,7 +115,7 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   FOUND.ENTRY = -2;
   // The orphans' folder keeps its name: a live entry of that name gets " (2)".
   for (const ENTRYRECORD& E : ALL.ENTRIES)
-    if (E.FOUNDFOLDER) OPEN[0].TAKEN.insert("FOUND.000");
+    if (E.FOUNDFOLDER) OPEN[0].NAMES.TAKEN.insert("FOUND.000");
   for (const int32_t INDEX : ALL.ORDER) {
     const ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
     // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
@@ -162,7 +147,7 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
       OUTFOLDER CHILD;
       CHILD.ENTRY = INDEX;
       bool CREATED = false;
-      if (PARENTHANDLE < 0 || SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(*INTO, HOSTNAMEFOR(E)),
+      if (PARENTHANDLE < 0 || SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(INTO->NAMES, HOSTNAMEFOR(E)),
                                             CHILD.HANDLE, CREATED) != 0) {
         CHILD.HANDLE = -1;
         if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
@@ -176,7 +161,7 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
       ++T.OVERWRITTEN;  // its clusters hold another entry's bytes now: only by its own path
       continue;
     }
-    const std::string NAME = UNIQUENAME(*INTO, HOSTNAMEFOR(E));
+    const std::string NAME = UNIQUENAME(INTO->NAMES, HOSTNAMEFOR(E));
     uint16_t HANDLE = 0;
     const uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
     if (ERROR == 80) {

@@ -132,6 +132,25 @@ TEST_P(BULKCOPY, TheOutputFolderIsMadeAndEachFileTakesItsWriteStamp) {
   EXPECT_NE(AGAIN.ERR.find("copied 0 files"), std::string::npos) << AGAIN.ERR;
 }
 
+// Two entries of one long name at the name limit: the second's " (2)" takes the end of its stem,
+// not a name over 255 bytes that cannot be made.
+TEST_P(BULKCOPY, ANamesakeAtTheNameLimitGivesUpTheEndOfItsStem) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.SECTORSPERCLUSTER = 8;  // a cluster holds both entries' 42 slots
+  VOLUME V = NEW(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  const std::u16string LONG = std::u16string(249, u'x') + u".txt";  // 253 bytes on the host
+  ADDNAMED(V, ROOT, "XXXXXX~1TXT", LONG, PATTERN(100, 1));
+  ADDNAMED(V, ROOT, "XXXXXX~2TXT", LONG, PATTERN(200, 2));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = COPYALL("out");
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_TRUE(READFILE(IN("out/" + std::string(249, 'x') + ".txt")) == BYTESTEXT(PATTERN(100, 1)));
+  EXPECT_TRUE(READFILE(IN("out/" + std::string(247, 'x') + " (2).txt")) ==
+              BYTESTEXT(PATTERN(200, 2)));
+}
+
 BOTHEDITIONS(BULKCOPY);
 
 // A file whose first cluster lies in front of the data region, or (FAT32) wraps round onto
