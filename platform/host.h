@@ -242,7 +242,8 @@ const std::string& FILEPROBLEM();
 uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER);
 
 /// Opens the folder NAME inside FOLDER, creating it when it is missing. A name that is a
-/// symbolic link or anything but a folder is refused (5); CREATED says whether this call made it.
+/// symbolic link or anything but a folder is refused (5); 4 when no descriptor is left to open
+/// it with. CREATED says whether this call made it.
 uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD,
                        bool& CREATED);
 
