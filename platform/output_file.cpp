@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +313,16 @@ void PREPARERUN() {
   for (int NUMBER = 1; NUMBER < NSIG; ++NUMBER)
     if (ENDINGSIGNAL(NUMBER)) sigaction(NUMBER, &ACTION, nullptr);
   std::set_new_handler(ONNOMEMORY);
+  // The threads of a pass ask for little: a stack of 1 MiB, not the 8 of the stack limit, and
+  // the allocator's one arena, not 64 MiB of address space reserved for each. What a run may do
+  // under a memory limit (ulimit -v) then hardly depends on whether its threads could start.
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t THREADS;
+  if (pthread_getattr_default_np(&THREADS) == 0) {
+    pthread_attr_setstacksize(&THREADS, size_t(1) << 20);
+    pthread_setattr_default_np(&THREADS);
+    pthread_attr_destroy(&THREADS);
+  }
 }
 
 bool CONSOLEONSTDERR() { return CONSOLETOSTDERR; }

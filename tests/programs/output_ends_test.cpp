@@ -541,6 +541,48 @@ TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
   EXPECT_TRUE(COPIED) << "no limit let the program copy the file";
 }
 
+// Under a memory limit (ulimit -v) a run that ends well at one limit ends well at every higher
+// one: the passes over the region take what they cannot do without (their buffers) before what
+// they can (the threads of other processors, which need memory of their own), so a limit never
+// lets the threads start only to leave too little for the rest. The limits tried run up to where
+// four threads with stacks of 8 MiB fitted but their buffers did not; on one processor no thread
+// starts and the test shows nothing.
+TEST_P(OUTPUTENDS, AMemoryLimitARunEndsWellUnderItEndsWellUnderAnyHigherOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than any limit leaves";
+#endif
+  SMALLVOLUME();
+  const struct {
+    const char* WHAT;
+    std::vector<std::string> WORDS;
+    int STATUS;  // when it ends well
+  } ROWS[] = {
+      {"the listing", {"--list", "C:\\"}, 0},
+      {"the bulk copy", {"--copy-all", "C:\\", "od"}, 0},
+      {"a name the root scan does not find", {"C:\\NONE.BIN", "out.bin"}, 1},
+  };
+  for (const auto& ROW : ROWS) {
+    int FIRSTWELL = 0;                                       // the lowest limit it ended well under
+    for (int LIMIT = 4096; LIMIT <= 49152; LIMIT += 1024) {  // KiB of address space
+      SCOPED_TRACE(std::string(ROW.WHAT) + ", " + std::to_string(LIMIT) + " KiB");
+      std::vector<std::string> ARGUMENTS = {"--as=" + std::to_string(LIMIT * 1024), PROGRAM(),
+                                            "--drive", "C=v.img"};
+      ARGUMENTS.insert(ARGUMENTS.end(), ROW.WORDS.begin(), ROW.WORDS.end());
+      const RUNRESULT R = RUN("prlimit", ARGUMENTS, FOLDER);
+      RUN("rm", {"-rf", "od"}, FOLDER);
+      if (R.STATUS == ROW.STATUS) {
+        if (FIRSTWELL == 0) FIRSTWELL = LIMIT;
+        continue;
+      }
+      EXPECT_EQ(FIRSTWELL, 0) << "ended " << R.STATUS << " though it ended well under " << FIRSTWELL
+                              << " KiB: " << R.ERR;
+      if (R.STATUS == 71) EXPECT_EQ(R.ERR, NAME() + ": out of memory\n");
+      else EXPECT_EQ(R.STATUS, 127) << R.ERR;  // too little to start: the loader's own failure
+    }
+    EXPECT_GT(FIRSTWELL, 0) << ROW.WHAT << " never ended well";
+  }
+}
+
 BOTHEDITIONS(OUTPUTENDS);
 
 // ---- Typed text in host messages -----------------------------------------------------------
