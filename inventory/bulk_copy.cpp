@@ -1,7 +1,6 @@
 #include "inventory/bulk_copy.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "disk/sector_reader.h"
 #include "inventory/text_forms.h"
@@ -20,12 +19,87 @@ struct TALLY {
   std::string FIRSTPROBLEM;
 };
 
-// An open output folder, and the names this run has given out in it.
+// A bulk copy keeps at most this many of the folders above the entry open, OUTDIR and FOUND.000
+// besides, and fewer when the system gives no more descriptors: a tree thousands of folders deep
+// would otherwise run out of them. A folder closed for room is opened again by its name from the
+// nearest folder above it still open, one name at a time and never through a link, so that the
+// way back up never leaves OUTDIR.
+constexpr size_t FOLDERSKEPTOPEN = 256;
+
+constexpr int32_t NOFOLDER = -1;       // the folder could not be made: nothing goes in it
+constexpr int32_t OUTDIRITSELF = -3;   // the folder the path named: OUTDIR's own handle
+constexpr int32_t CLOSEDFORROOM = -4;  // closed to keep few open; opened again when needed
+
+// An output folder, and the names this run has given out in it.
 struct OUTFOLDER {
-  int32_t ENTRY = -1;   // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
-  int32_t HANDLE = -1;  // -1: the folder could not be made; nothing goes in it
-  std::unordered_set<std::string> TAKEN;
+  int32_t ENTRY = -1;  // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
+  int32_t HANDLE = NOFOLDER;
+  std::string NAME;      // its name in the folder above it
+  bool INFOUND = false;  // the folder above it is FOUND.000, not the one before it on the stack
+  GIVENNAMES NAMES;
 };
+
+// The folders above the entry being copied: OUTDIR, then one for each level.
+struct FOLDERSTACK {
+  std::vector<OUTFOLDER> LEVELS;
+  int32_t FOUND = NOFOLDER;  // FOUND.000, once made
+  size_t OPENED = 0;         // levels past OUTDIR with a handle of their own open
+};
+
+// Closes the open folder nearest OUTDIR among the levels in front of BEFORE, for room; false
+// when none is open.
+bool CLOSEONE(FOLDERSTACK& S, const size_t& BEFORE) {
+  for (size_t I = 1; I < BEFORE && I < S.LEVELS.size(); ++I) {
+    if (S.LEVELS[I].HANDLE < 0) continue;
+    FOLDERCLOSE(S.LEVELS[I].HANDLE);
+    S.LEVELS[I].HANDLE = CLOSEDFORROOM;
+    --S.OPENED;
+    return true;
+  }
+  return false;
+}
+
+// Opens the folder NAME in PARENT, closing the open folders in front of level BEFORE (PARENT's)
+// while the system has no descriptor left; 0 or the folder service's error.
+uint16_t OPENLEVEL(FOLDERSTACK& S, const size_t& BEFORE, const int32_t& PARENT,
+                   const std::string& NAME, int32_t& CHILD, bool& CREATED) {
+  for (;;) {
+    const uint16_t ERROR = SUBFOLDEROPEN(PARENT, NAME, CHILD, CREATED);
+    if (ERROR != 4 || !CLOSEONE(S, BEFORE)) return ERROR;
+  }
+}
+
+// A new folder at the top of the stack holds a descriptor: others give way for it.
+void KEEPFEW(FOLDERSTACK& S) {
+  while (S.OPENED > FOLDERSKEPTOPEN && CLOSEONE(S, S.LEVELS.size() - 1)) {}
+}
+
+// The handle of the folder at LEVEL of the stack, opened again by name when it was closed for
+// room (and those closed between it and the nearest open one above it); NOFOLDER when it could
+// not be.
+int32_t HANDLEAT(FOLDERSTACK& S, const size_t& LEVEL, const int32_t& BASE, std::string& PROBLEM) {
+  if (S.LEVELS[LEVEL].HANDLE == OUTDIRITSELF) return BASE;
+  if (S.LEVELS[LEVEL].HANDLE != CLOSEDFORROOM) return S.LEVELS[LEVEL].HANDLE;
+  size_t FIRST = LEVEL;  // the first closed one of the way down
+  while (!S.LEVELS[FIRST].INFOUND && S.LEVELS[FIRST - 1].HANDLE == CLOSEDFORROOM) --FIRST;
+  int32_t PARENT = S.LEVELS[FIRST].INFOUND                      ? S.FOUND
+                   : S.LEVELS[FIRST - 1].HANDLE == OUTDIRITSELF ? BASE
+                                                                : S.LEVELS[FIRST - 1].HANDLE;
+  for (size_t K = FIRST; K <= LEVEL; ++K) {
+    int32_t CHILD = NOFOLDER;
+    bool CREATED = false;
+    if (PARENT < 0 || OPENLEVEL(S, K - 1, PARENT, S.LEVELS[K].NAME, CHILD, CREATED) != 0) {
+      if (PARENT >= 0) PROBLEM = FOLDERPROBLEM();
+      for (size_t J = K; J <= LEVEL; ++J) S.LEVELS[J].HANDLE = NOFOLDER;
+      return NOFOLDER;
+    }
+    S.LEVELS[K].HANDLE = CHILD;
+    ++S.OPENED;
+    while (S.OPENED > FOLDERSKEPTOPEN && CLOSEONE(S, K)) {}
+    PARENT = CHILD;
+  }
+  return PARENT;
+}
 
 // The host name ENTRY is written under: the verified long name when it is a safe host name as
 // it stands, else the short name in UTF-8 with '_' for a lost first character. Made safe in
@@ -39,20 +113,6 @@ std::string HOSTNAMEFOR(const ENTRYRECORD& E) {
   std::string SHORT = WITHCASE(E, E.SHOWN.empty() ? E.NAME : E.SHOWN);
   if (E.STATE == DELETEDENTRY && !SHORT.empty() && SHORT[0] == '?') SHORT[0] = '_';
   return HOSTNAMEOF(SHORTNAMETEXT(SHORT), SAFE);
-}
-
-// NAME, or NAME with " (2)", " (3)" before its extension, whichever this run has not given out
-// in FOLDER yet.
-std::string UNIQUENAME(OUTFOLDER& FOLDER, const std::string& NAME) {
-  if (FOLDER.TAKEN.insert(NAME).second) return NAME;
-  const size_t DOT = NAME.rfind('.');
-  const bool SPLIT = DOT != std::string::npos && DOT > 0;
-  const std::string BASE = SPLIT ? NAME.substr(0, DOT) : NAME;
-  const std::string EXT = SPLIT ? NAME.substr(DOT) : "";
-  for (uint64_t N = 2;; ++N) {
-    const std::string TRY = BASE + " (" + std::to_string(N) + ")" + EXT;
-    if (FOLDER.TAKEN.insert(TRY).second) return TRY;
-  }
 }
 
 void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
@@ -122,63 +182,74 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   }
   STARTPROGRESS("copying " + COUNTED(FILES, "file", "files"), TOTAL, true);
 
-  std::vector<OUTFOLDER> OPEN;  // OUTDIR, then the folders above the entry
-  OPEN.push_back(OUTFOLDER());
-  OPEN.back().HANDLE = BASE;
+  FOLDERSTACK S;
+  S.LEVELS.push_back(OUTFOLDER());
+  S.LEVELS.back().HANDLE = BASE;
   bool FOUNDMADE = false;
   OUTFOLDER FOUND;
   FOUND.ENTRY = -2;
   // The orphans' folder keeps its name: a live entry of that name gets " (2)".
   for (const ENTRYRECORD& E : ALL.ENTRIES)
-    if (E.FOUNDFOLDER) OPEN[0].TAKEN.insert("FOUND.000");
+    if (E.FOUNDFOLDER) S.LEVELS[0].NAMES.TAKEN.insert("FOUND.000");
   for (const int32_t INDEX : ALL.ORDER) {
     const ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
     // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
-    while (OPEN.size() > 1 && OPEN.back().ENTRY != E.PARENT) {
-      if (OPEN.back().HANDLE >= 0) FOLDERCLOSE(OPEN.back().HANDLE);
-      OPEN.pop_back();
-    }
-    OUTFOLDER* INTO = &OPEN.back();
-    if (E.PARENT < 0 && E.FOUNDFOLDER) {
-      if (!FOUNDMADE) {
-        bool CREATED = false;
-        if (SUBFOLDEROPEN(BASE, "FOUND.000", FOUND.HANDLE, CREATED) != 0) {
-          FOUND.HANDLE = -1;
-          NOTEPROBLEM(T, FOLDERPROBLEM());
-        }
-        FOUNDMADE = true;
+    while (S.LEVELS.size() > 1 && S.LEVELS.back().ENTRY != E.PARENT) {
+      if (S.LEVELS.back().HANDLE >= 0) {
+        FOLDERCLOSE(S.LEVELS.back().HANDLE);
+        --S.OPENED;
       }
-      INTO = &FOUND;
+      S.LEVELS.pop_back();
+    }
+    const bool INFOUND = E.PARENT < 0 && E.FOUNDFOLDER;
+    if (INFOUND && !FOUNDMADE) {
+      bool CREATED = false;
+      if (SUBFOLDEROPEN(BASE, "FOUND.000", FOUND.HANDLE, CREATED) != 0) {
+        FOUND.HANDLE = NOFOLDER;
+        NOTEPROBLEM(T, FOLDERPROBLEM());
+      }
+      S.FOUND = FOUND.HANDLE;
+      FOUNDMADE = true;
     }
     if (INDEX == ALL.TOP && E.ISDIR) {  // the folder the path named is OUTDIR itself
       OUTFOLDER SAME;
       SAME.ENTRY = INDEX;
-      SAME.HANDLE = -3;  // OUTDIR's own handle, closed once at the end
-      OPEN.push_back(SAME);
+      SAME.HANDLE = OUTDIRITSELF;  // closed once at the end
+      S.LEVELS.push_back(SAME);
       continue;
     }
-    const int32_t PARENTHANDLE = INTO->HANDLE == -3 ? BASE : INTO->HANDLE;
+    std::string PROBLEM;
+    const int32_t PARENTHANDLE =
+        INFOUND ? FOUND.HANDLE : HANDLEAT(S, S.LEVELS.size() - 1, BASE, PROBLEM);
+    if (!PROBLEM.empty()) NOTEPROBLEM(T, PROBLEM);
+    GIVENNAMES& NAMES = INFOUND ? FOUND.NAMES : S.LEVELS.back().NAMES;
     if (E.ISDIR) {
       OUTFOLDER CHILD;
       CHILD.ENTRY = INDEX;
+      CHILD.INFOUND = INFOUND;
+      CHILD.NAME = UNIQUENAME(NAMES, HOSTNAMEFOR(E));
       bool CREATED = false;
-      if (PARENTHANDLE < 0 || SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(*INTO, HOSTNAMEFOR(E)),
-                                            CHILD.HANDLE, CREATED) != 0) {
-        CHILD.HANDLE = -1;
+      if (PARENTHANDLE < 0 ||
+          OPENLEVEL(S, S.LEVELS.size() - 1, PARENTHANDLE, CHILD.NAME, CHILD.HANDLE, CREATED) != 0) {
+        CHILD.HANDLE = NOFOLDER;
         if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
       } else {
         ++T.FOLDERS;
+        ++S.OPENED;
       }
-      OPEN.push_back(CHILD);
+      S.LEVELS.push_back(CHILD);
+      KEEPFEW(S);
       continue;
     }
     if (E.STATE == DELETEDENTRY && E.OVERWRITTEN && INDEX != ALL.TOP) {
       ++T.OVERWRITTEN;  // its clusters hold another entry's bytes now: only by its own path
       continue;
     }
-    const std::string NAME = UNIQUENAME(*INTO, HOSTNAMEFOR(E));
+    const std::string NAME = UNIQUENAME(NAMES, HOSTNAMEFOR(E));
     uint16_t HANDLE = 0;
-    const uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
+    uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
+    while (ERROR == 4 && CLOSEONE(S, S.LEVELS.size() - 1))  // no descriptor left: one gives way
+      ERROR = NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
     if (ERROR == 80) {
       ++T.EXISTING;
       continue;
@@ -197,8 +268,8 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
       SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
     FILECLOSE(HANDLE);
   }
-  for (size_t I = 1; I < OPEN.size(); ++I)
-    if (OPEN[I].HANDLE >= 0) FOLDERCLOSE(OPEN[I].HANDLE);
+  for (size_t I = 1; I < S.LEVELS.size(); ++I)
+    if (S.LEVELS[I].HANDLE >= 0) FOLDERCLOSE(S.LEVELS[I].HANDLE);
   if (FOUND.HANDLE >= 0) FOLDERCLOSE(FOUND.HANDLE);
   FOLDERCLOSE(BASE);
   ENDPROGRESS();

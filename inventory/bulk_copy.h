@@ -9,7 +9,8 @@
 /// Copies every file of ALL into the host folder OUTDIR (created when missing), folders as
 /// folders; orphans go under OUTDIR/FOUND.000/. A file is named by its verified long name when
 /// that makes a safe host name, else by its short name (a lost first character as '_'); two
-/// entries that would land on one name get " (2)", " (3)". Everything is opened relative to its
+/// entries that would land on one name get " (2)", " (3)" (UNIQUENAME: the stem shortened to
+/// make room near the name limit). Everything is opened relative to its
 /// folder, a symbolic link inside OUTDIR is never followed, and an existing file is never
 /// overwritten (it is skipped and counted). Each file gets its write stamp as its modification
 /// time. A deleted file whose first cluster is another's now is copied only when it is the entry

@@ -100,6 +100,39 @@ std::string HOSTNAMEOF(const std::string& TEXT, bool& SAFE) {
   return OUT;
 }
 
+// The longest start of UTF-8 TEXT that holds at most BYTES bytes and ends at a character's end.
+static std::string CUTUTF8(const std::string& TEXT, const size_t& BYTES) {
+  if (TEXT.size() <= BYTES) return TEXT;
+  size_t END = BYTES;
+  while (END > 0 && (static_cast<uint8_t>(TEXT[END]) & 0xC0) == 0x80) --END;  // not inside one
+  return TEXT.substr(0, END);
+}
+
+std::string UNIQUENAME(GIVENNAMES& NAMES, const std::string& NAME) {
+  ++NAMES.TRIES;
+  if (NAMES.TAKEN.insert(NAME).second) return NAME;
+  constexpr size_t MOST = 255;   // bytes in a Linux name
+  constexpr size_t WIDEST = 23;  // " (" and ")" round the 20 digits of a 64-bit number
+  const size_t DOT = NAME.rfind('.');
+  // An extension that would leave no room for a stem and the widest number is part of the stem.
+  const bool SPLIT = DOT != std::string::npos && DOT > 0 && NAME.size() - DOT + WIDEST < MOST;
+  const std::string STEM = SPLIT ? NAME.substr(0, DOT) : NAME;
+  const std::string EXT = SPLIT ? NAME.substr(DOT) : "";
+  // Names whose stems cut to the room of the widest number are one: every name either tries
+  // begins with that cut, so one count serves them all and no number is tried twice.
+  uint64_t& NEXT = NAMES.NEXT[CUTUTF8(STEM, MOST - WIDEST - EXT.size()) + '/' + EXT];
+  if (NEXT < 2) NEXT = 2;
+  for (;; ++NEXT) {
+    ++NAMES.TRIES;
+    const std::string SUFFIX = " (" + std::to_string(NEXT) + ")";
+    const std::string TRY = CUTUTF8(STEM, MOST - SUFFIX.size() - EXT.size()) + SUFFIX + EXT;
+    if (NAMES.TAKEN.insert(TRY).second) {
+      ++NEXT;
+      return TRY;
+    }
+  }
+}
+
 bool STAMPPARTS(const uint16_t& DATE, const uint16_t& TIME, uint16_t& YEAR, uint16_t& MONTH,
                 uint16_t& DAY, uint16_t& HOURS, uint16_t& MINUTES, uint16_t& SECONDS) {
   uint16_t TWOSECONDS = 0;

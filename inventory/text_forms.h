@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 /// A short name's bytes (in the code page of --codepage, 437 by default) as UTF-8. Every short name
 /// the inventory shows or writes goes through here, and nowhere else.
@@ -22,6 +24,22 @@ std::string JSONSTRING(const std::string& TEXT);
 /// of "." or ".." or an empty one gets a '_' in front, a name over 255 bytes is cut at a
 /// character's end. Whether TEXT was safe as it stands is SAFE.
 std::string HOSTNAMEOF(const std::string& TEXT, bool& SAFE);
+
+/// The names a bulk copy has given out in one host folder, and for each stem and extension the
+/// next number its " (N)" tries, so that namesakes are named in one try each, not by counting
+/// up from " (2)" every time.
+struct GIVENNAMES {
+  std::unordered_set<std::string> TAKEN;
+  std::unordered_map<std::string, uint64_t> NEXT;  // by the stem's shortest cut and extension
+  uint64_t TRIES = 0;                              // names tried, for the tests: linear
+};
+
+/// NAME, a host name HOSTNAMEOF made, or when NAMES has given it out already NAME with " (2)",
+/// " (3)", ... before its extension, the first such that NAMES has not given out; it is then
+/// given out. A name that would go past 255 bytes loses the end of its stem, at a character's
+/// end, and keeps the extension (an extension too long to leave a stem is cut with the rest).
+/// Each call tries at most once more than the names given out that it meets.
+std::string UNIQUENAME(GIVENNAMES& NAMES, const std::string& NAME);
 
 /// The write stamp DATE, TIME split into its parts; false when it is no valid date and time
 /// (month 1 to 12, a day the month has, hours to 23, minutes and seconds to 59).

@@ -694,13 +694,14 @@ void PASSOVERDATA() {
   // more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
   ROUNDCREW CREW;
-  std::vector<PASSSHARE> SHARES;
-  SHARES.resize(
-      STARTCREW(CREW, [&](const size_t& K) { PASSSHARERUNS(SHARES[K], PERRUN, FILTERING); }));
-  for (PASSSHARE& SHARE : SHARES) {
-    SHARE.BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512);
-    if (!SHARE.BUFFER) OUTOFMEMORY();
-  }
+  std::vector<PASSSHARE> SHARES(CREWSIZE());
+  size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
+  while (HELD < SHARES.size() &&
+         (SHARES[HELD].BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512)) != nullptr)
+    ++HELD;
+  if (HELD == 0) OUTOFMEMORY();
+  SHARES.resize(STARTCREW(
+      CREW, [&](const size_t& K) { PASSSHARERUNS(SHARES[K], PERRUN, FILTERING); }, HELD));
   const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
   const uint64_t TOTAL = W.LAYOUT.VOLUMESECTORS - uint64_t(std::max<int64_t>(0, DATASTART));
   STARTPROGRESS("scanning the data region", TOTAL, false);

@@ -72,8 +72,9 @@ uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& 
   // O_NOFOLLOW with O_DIRECTORY: a link planted under that name is refused, not followed.
   const int D = openat(FOLDER, NAME.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (D < 0) {
-    SETFILEPROBLEM("cannot open the folder " + NAME + ": " + std::strerror(errno));
-    return 5;
+    const int REASON = errno;
+    SETFILEPROBLEM("cannot open the folder " + NAME + ": " + std::strerror(REASON));
+    return REASON == EMFILE || REASON == ENFILE ? 4 : 5;
   }
   CHILD = D;
   return 0;
@@ -83,7 +84,9 @@ uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HAN
   const int D = OPENNEWFILEAT(FOLDER, NAME);
   if (D < 0) {
     const int REASON = errno;
-    SETFILEPROBLEM("cannot create " + NAME + ": " + std::strerror(REASON));
+    SETFILEPROBLEM(REASON == EWOULDBLOCK
+                       ? NAME + " is being written by another run, which opened it as it was made"
+                       : "cannot create " + NAME + ": " + std::strerror(REASON));
     return FOLDERERROR(REASON);
   }
   HANDLE = static_cast<uint16_t>(D);

@@ -37,10 +37,12 @@ bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::strin
 /// and builds the command tail from the words after them. Each --drive is mapped as it comes, its
 /// volume found by FINDVOLUME. --help and --version print and end the program with status 0; a
 /// bad option prints one line on stderr and ends it with status 64. ARGUMENTS holds the words
-/// after the program name. First, once per process, it prepares the run's ends: SIGPIPE and
-/// SIGXFSZ are ignored (the write fails instead), INT, TERM, HUP and QUIT end the run with 128 +
-/// the signal's number (a copy under way cuts its output first), and running out of memory ends
-/// it as OUTOFMEMORY does.
+/// after the program name. First, once per process, it prepares the run: descriptors 0 to 2
+/// closed by the shell are opened on /dev/null before anything else is opened; SIGPIPE and
+/// SIGXFSZ are ignored (the write fails instead); INT, TERM, HUP, QUIT and every other signal
+/// whose default ends the process and that can be caught (USR1, USR2, ALRM, ...; not those a
+/// fault of the program raises) end the run with 128 + the signal's number (a copy under way
+/// cuts its output first); and running out of memory ends it as OUTOFMEMORY does.
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS,
                      VOLUMEFINDER& FINDVOLUME = WHOLEPATHVOLUME);
 
@@ -249,14 +251,17 @@ const std::string& FILEPROBLEM();
 uint16_t FOLDEROPEN(const std::string& PATH, int32_t& FOLDER);
 
 /// Opens the folder NAME inside FOLDER, creating it when it is missing. A name that is a
-/// symbolic link or anything but a folder is refused (5); CREATED says whether this call made it.
+/// symbolic link or anything but a folder is refused (5); 4 when no descriptor is left to open
+/// it with. CREATED says whether this call made it.
 uint16_t SUBFOLDEROPEN(const int32_t& FOLDER, const std::string& NAME, int32_t& CHILD,
                        bool& CREATED);
 
 /// Creates the new file NAME inside FOLDER for writing. Never opens what is already there: an
 /// existing name (a file, a folder or a symbolic link) returns 80, the DOS number for a file that
-/// exists, and nothing is touched. Until FILECLOSE or DISCARDFILE, a signal or an error stop
-/// removes the file, with a line that says how far it came.
+/// exists, and nothing is touched. The file is locked as FILEOPEN locks the output, so that a
+/// one-file run on it is refused (75) while it is written; one that opened it first keeps it (5).
+/// Until FILECLOSE or DISCARDFILE, a signal or an error stop removes the file, with a line that
+/// says how far it came.
 uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HANDLE);
 
 /// Closes HANDLE, a file NEWFILEIN made whose copy could not be finished, and removes it: a file

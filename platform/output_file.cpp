@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +36,9 @@ OPENOUTPUT OUTPUT;
 std::string PROBLEM;
 bool CONSOLETOSTDERR = false;
 
-// A signal of INT, TERM, HUP or QUIT while the output is being opened or is open waits for the
-// next write, which cuts the file and ends the run; at any other time the run ends at once.
+// A signal that ends the run (see ENDINGSIGNAL) while the output is being opened or is open
+// waits for the next write, which cuts the file and ends the run; at any other time the run
+// ends at once.
 volatile sig_atomic_t GUARDING = 0;
 volatile sig_atomic_t CAUGHT = 0;
 
@@ -45,13 +48,61 @@ void FORGETOUTPUT() {
   GUARDING = 0;
 }
 
+// Whether signal NUMBER is one the run catches: every signal whose default on Linux ends the
+// process and that can be caught, but those the program's own fault raises (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT: a handler that returns would meet the fault again)
+// and SIGPIPE and SIGXFSZ, which are ignored so that the write fails instead.
+bool ENDINGSIGNAL(const int& NUMBER) {
+  switch (NUMBER) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGTERM:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGXCPU:
+    case SIGIO:  // SIGPOLL
+#if defined(SIGPWR)
+    case SIGPWR:
+#endif
+#if defined(SIGSTKFLT)
+    case SIGSTKFLT:
+#endif
+      return true;
+    default: return NUMBER >= SIGRTMIN && NUMBER <= SIGRTMAX;
+  }
+}
+
+// The names of the real-time signals, "SIGRTMIN+K", made before any handler is installed: the
+// handler only reads them.
+char REALTIMENAMES[64][16];
+
 const char* SIGNALNAME(const int& NUMBER) {
   switch (NUMBER) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
-    default: return "a signal";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGALRM: return "SIGALRM";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGIO: return "SIGIO";
+#if defined(SIGPWR)
+    case SIGPWR: return "SIGPWR";
+#endif
+#if defined(SIGSTKFLT)
+    case SIGSTKFLT: return "SIGSTKFLT";
+#endif
+    default:
+      if (NUMBER >= SIGRTMIN && NUMBER <= SIGRTMAX && NUMBER - SIGRTMIN < 64)
+        return REALTIMENAMES[NUMBER - SIGRTMIN];
+      return "a signal";
   }
 }
 
@@ -147,6 +198,15 @@ bool NAMESSTANDARDOUTPUT(const std::string& HOSTNAME) {
   return !S_ISCHR(FACTS.st_mode) || HOSTNAME == "/dev/stdout";
 }
 
+// One run at a time writes a file or device: a second one would mix its bytes in. Locks
+// DESCRIPTOR, open on a file or block device described by FACTS, for this run; false when
+// another run holds it. Both the one output and each file of a bulk copy are locked so, and a
+// one-file run on a bulk copy's file is refused as one on another one-file run's output is.
+bool LOCKFORRUN(const int& DESCRIPTOR, const struct stat& FACTS) {
+  if (!S_ISREG(FACTS.st_mode) && !S_ISBLK(FACTS.st_mode)) return true;  // a pipe, a terminal
+  return flock(DESCRIPTOR, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
 // Opens NAME for the copy: standard output, when NAME means it; a pipe or character device for
 // writing only, so that a pipe waits for its reader; anything else for reading and writing, and
 // a missing file only when CREATING. Refuses, before any write, storage of a mapped drive; and
@@ -208,9 +268,7 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
     return 5;
   }
   OUTPUT.CUTTABLE = S_ISREG(FACTS.st_mode);
-  // One run at a time writes a file or device: a second one would mix its bytes in.
-  if ((S_ISREG(FACTS.st_mode) || S_ISBLK(FACTS.st_mode)) &&
-      flock(DESCRIPTOR, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (!LOCKFORRUN(DESCRIPTOR, FACTS)) {
     close(DESCRIPTOR);
     FORGETOUTPUT();
     HOSTMESSAGE(HOSTNAME + " is being written by another run; nothing was written to it");
@@ -227,14 +285,44 @@ void PREPARERUN() {
   static bool PREPARED = false;
   if (PREPARED) return;
   PREPARED = true;
+  // Before anything is opened: a descriptor 0, 1 or 2 the shell left closed (">&-") would be
+  // the next file opened, and the image would pass for standard output, or the lines for
+  // stderr would land in the output file. They go to /dev/null instead.
+  for (int STANDARD = 0; STANDARD <= 2; ++STANDARD) {
+    if (fcntl(STANDARD, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int NOTHING = open("/dev/null", STANDARD == 0 ? O_RDONLY : O_WRONLY);
+    if (NOTHING >= 0 && NOTHING != STANDARD) {
+      dup2(NOTHING, STANDARD);
+      close(NOTHING);
+    }
+  }
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  for (int K = 0; K < 64 && SIGRTMIN + K <= SIGRTMAX; ++K) {
+    char* NAME = REALTIMENAMES[K];
+    size_t LENGTH = 0;
+    ADD(NAME, LENGTH, sizeof REALTIMENAMES[K], K == 0 ? "SIGRTMIN" : "SIGRTMIN+");
+    if (K >= 10) NAME[LENGTH++] = static_cast<char>('0' + K / 10);
+    if (K > 0) NAME[LENGTH++] = static_cast<char>('0' + K % 10);
+    NAME[LENGTH] = '\0';
+  }
   struct sigaction ACTION {};
   ACTION.sa_handler = ONSIGNAL;
   sigemptyset(&ACTION.sa_mask);
   ACTION.sa_flags = 0;  // no restart: a write that waits on a pipe returns, and the run ends
-  for (const int NUMBER : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(NUMBER, &ACTION, nullptr);
+  for (int NUMBER = 1; NUMBER < NSIG; ++NUMBER)
+    if (ENDINGSIGNAL(NUMBER)) sigaction(NUMBER, &ACTION, nullptr);
   std::set_new_handler(ONNOMEMORY);
+  // The threads of a pass ask for little: a stack of 1 MiB, not the 8 of the stack limit, and
+  // the allocator's one arena, not 64 MiB of address space reserved for each. What a run may do
+  // under a memory limit (ulimit -v) then hardly depends on whether its threads could start.
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t THREADS;
+  if (pthread_getattr_default_np(&THREADS) == 0) {
+    pthread_attr_setstacksize(&THREADS, size_t(1) << 20);
+    pthread_setattr_default_np(&THREADS);
+    pthread_attr_destroy(&THREADS);
+  }
 }
 
 bool CONSOLEONSTDERR() { return CONSOLETOSTDERR; }
@@ -322,6 +410,16 @@ int OPENNEWFILEAT(const int& FOLDER, const std::string& NAME) {
     GUARDING = 0;
     if (CAUGHT) ENDINTERRUPTED();
     errno = REASON;
+    return -1;
+  }
+  // Made just now, yet a one-file run may have opened it since: then it is that run's output,
+  // left to it as it is.
+  struct stat FACTS {};
+  if (fstat(DESCRIPTOR, &FACTS) != 0 || !LOCKFORRUN(DESCRIPTOR, FACTS)) {
+    close(DESCRIPTOR);
+    GUARDING = 0;
+    if (CAUGHT) ENDINTERRUPTED();
+    errno = EWOULDBLOCK;
     return -1;
   }
   OUTPUT.DESCRIPTOR = DESCRIPTOR;

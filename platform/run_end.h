@@ -4,10 +4,13 @@
 
 #include <string>
 
-/// Installs, once per process, what holds for the whole run: SIGPIPE and SIGXFSZ ignored (a
-/// write into a closed pipe or past a size limit fails as a write), INT, TERM, HUP and QUIT
-/// caught (an interrupted copy cuts its output, says so and ends with 128 + the signal's
-/// number), and running out of memory ends with one line and status 71.
+/// Installs, once per process, what holds for the whole run: descriptors 0, 1 and 2 open (on
+/// /dev/null when they came closed) before anything else is opened; SIGPIPE and SIGXFSZ ignored
+/// (a write into a closed pipe or past a size limit fails as a write); every other signal whose
+/// default ends the process and that can be caught, but those a fault of the program raises,
+/// caught (INT, TERM, HUP, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, IO, PWR and the real-time
+/// ones: an interrupted copy cuts its output, says so and ends with 128 + the signal's number);
+/// and running out of memory ends with one line and status 71.
 void PREPARERUN();
 
 /// Whether the console's lines go to stderr in this run: the output file is standard output,
@@ -19,9 +22,11 @@ bool CONSOLEONSTDERR();
 void CHOOSECONSOLE(const std::string& OUTPUTNAME);
 
 /// Creates NAME in FOLDER, a file of a bulk copy, for writing only: never an existing name, never
-/// through a link. While it is open it is the run's output: a signal or an error stop before it
-/// is closed removes it, since a file of its name would look whole. The descriptor, or -1 with
-/// errno set.
+/// through a link. While it is open it is the run's output, locked as the one-file output is (a
+/// one-file run on it ends with 75): a signal or an error stop before it is closed removes it,
+/// since a file of its name would look whole. The descriptor, or -1 with errno set (EWOULDBLOCK
+/// when another run opened and locked it between its making and its lock: it is left to that
+/// run).
 int OPENNEWFILEAT(const int& FOLDER, const std::string& NAME);
 
 /// Ends the run as a usage error, before anything is written, when standard output is storage of

@@ -490,20 +490,24 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   // are touched again only where the first look found something or a run of slots goes on.
   if (RUN < LASTSCANNED) {
     ROUNDCREW CREW;
-    std::vector<SCANSHARE> SHARES;
-    SHARES.resize(STARTCREW(CREW, [&](const size_t& K) {
-      SCANSHARE& SHARE = SHARES[K];
-      if (SHARE.COUNT == 0) return;
-      // Each run asks for its place ROUNDSAHEAD rounds on, the first rounds below.
-      READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
-      READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
-      SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, WANTED,
-                  SHARE.FLAGS);
-    }));
-    for (SCANSHARE& SHARE : SHARES) {
-      SHARE.BYTES = NEWPAGEBUFFER(SCANRUN * 512, false);
-      if (!SHARE.BYTES) OUTOFMEMORY();
-    }
+    std::vector<SCANSHARE> SHARES(CREWSIZE());
+    size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
+    while (HELD < SHARES.size() &&
+           (SHARES[HELD].BYTES = NEWPAGEBUFFER(SCANRUN * 512, false)) != nullptr)
+      ++HELD;
+    if (HELD == 0) OUTOFMEMORY();
+    SHARES.resize(STARTCREW(
+        CREW,
+        [&](const size_t& K) {
+          SCANSHARE& SHARE = SHARES[K];
+          if (SHARE.COUNT == 0) return;
+          // Each run asks for its place ROUNDSAHEAD rounds on, the first rounds below.
+          READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
+          READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
+          SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT,
+                      WANTED, SHARE.FLAGS);
+        },
+        HELD));
     READSECTORSSOON(RUN, ROUNDSAHEAD * SHARES.size() * SCANRUN);
     for (; RUN < LASTSCANNED; RUN += SHARES.size() * SCANRUN) {
       SHOWPROGRESS(RUN - DIRAREA);

@@ -33,10 +33,21 @@ struct ROUNDCREW {
   ~ROUNDCREW();  // ends the crew, for a pass that returns in the middle of its rounds
 };
 
-/// Starts the crew's members, CREWPROCESSORS of them less one (fewer when the system gives no
-/// more threads), each to do WORK of its share in every round. Returns the crew's size, the
-/// program's thread counted: the shares of a round.
-size_t STARTCREW(ROUNDCREW& CREW, const std::function<void(const size_t&)>& WORK);
+/// The memory a member of a crew is sure of, beside its stack, when it starts.
+constexpr size_t MEMBERROOM = size_t(4) << 20;
+
+/// The size a crew asks for, the program's thread counted: CREWPROCESSORS, or as many processors
+/// as the machine has, at most 4.
+size_t CREWSIZE();
+
+/// Starts the crew's members, each to do WORK of its share in every round: MOST less one of them
+/// (MOST at most CREWSIZE), fewer when the system gives no more threads or no MEMBERROOM for one.
+/// Returns the crew's size, the program's thread counted: the shares of a round. A pass takes the
+/// memory its shares need first, and asks for a crew of as many shares as it got: a member is what
+/// a pass can do without, its memory not, so that what the pass tries first does not depend on how
+/// much memory the run may have.
+size_t STARTCREW(ROUNDCREW& CREW, const std::function<void(const size_t&)>& WORK,
+                 const size_t& MOST);
 
 /// One round: every member does its share while the calling thread does share 0; returns when
 /// all are done.

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -293,10 +298,20 @@ static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string
     ARGV.push_back(const_cast<char*>(PROGRAM.c_str()));
     for (const std::string& A : ARGUMENTS) ARGV.push_back(const_cast<char*>(A.c_str()));
     ARGV.push_back(nullptr);
-    alarm(SECONDS);  // survives exec: a run that hangs is ended by SIGALRM
     execvp(PROGRAM.c_str(), ARGV.data());
     _exit(127);
   }
+  // A run that hangs is ended by SIGKILL after SECONDS: the programs catch SIGALRM and the other
+  // signals that would end them, and an alarm would only interrupt them. The child is killed
+  // only while it has not been reaped, so that its number can never be another process's.
+  std::mutex LOCK;
+  std::condition_variable ENDED;
+  bool OVER = false;
+  std::thread WATCHDOG([&] {
+    std::unique_lock<std::mutex> HOLD(LOCK);
+    if (!ENDED.wait_for(HOLD, std::chrono::seconds(SECONDS), [&] { return OVER; }))
+      kill(CHILD, SIGKILL);
+  });
   if (DRAIN >= 0) {
     // The terminal's side is read while the program runs, so that it never waits on a full one.
     close(ERR);
@@ -307,6 +322,15 @@ static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string
       DRAINED.append(BUFFER, size_t(N));
     }
   }
+  siginfo_t INFO{};
+  while (waitid(P_PID, static_cast<id_t>(CHILD), &INFO, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> HOLD(LOCK);
+    OVER = true;
+  }
+  ENDED.notify_one();
+  WATCHDOG.join();
   int WAITED = 0;
   waitpid(CHILD, &WAITED, 0);
   if (WIFEXITED(WAITED)) RESULT.STATUS = WEXITSTATUS(WAITED);

@@ -10,7 +10,7 @@
 #include <vector>
 
 /// How a run ended. STATUS is the exit status, or -1 when the process ended by a signal (its
-/// number in SIGNAL); a run over the time limit ends by SIGALRM.
+/// number in SIGNAL); a run over the time limit ends by SIGKILL.
 struct RUNRESULT {
   int STATUS = -1;
   int SIGNAL = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 namespace {
 
 struct FORMCASE {
@@ -58,6 +60,106 @@ TEST(TEXTFORMS, AHostNameHoldsAt255BytesAndEndsOnACharacter) {
   const std::string NAME = HOSTNAMEOF(LONG, SAFE);
   EXPECT_EQ(NAME, std::string(254, 'a'));
   EXPECT_FALSE(SAFE);
+}
+
+// Whether TEXT is whole UTF-8: no character cut in two.
+bool WHOLEUTF8(const std::string& TEXT) {
+  size_t AT = 0;
+  while (AT < TEXT.size()) {
+    const uint8_t LEAD = static_cast<uint8_t>(TEXT[AT]);
+    const size_t LENGTH = LEAD < 0x80    ? 1
+                          : LEAD >= 0xF0 ? 4
+                          : LEAD >= 0xE0 ? 3
+                          : LEAD >= 0xC0 ? 2
+                                         : 0;
+    if (LENGTH == 0 || AT + LENGTH > TEXT.size()) return false;
+    for (size_t K = 1; K < LENGTH; ++K)
+      if ((static_cast<uint8_t>(TEXT[AT + K]) & 0xC0) != 0x80) return false;
+    AT += LENGTH;
+  }
+  return true;
+}
+
+std::string TIMES(const std::string& TEXT, const int& COUNT) {
+  std::string ALL;
+  for (int K = 0; K < COUNT; ++K) ALL += TEXT;
+  return ALL;
+}
+
+// Namesakes past the name limit: the stem gives way to " (N)", the extension stays, and no
+// character is cut in two.
+TEST(UNIQUENAME, ANameAtTheLimitShortensItsStemForTheNumber) {
+  const std::string E2 = "\xC3\xA9";  // e with acute accent, 2 bytes
+  const struct {
+    const char* WHAT;
+    std::string NAME;
+    std::string SECOND;  // what the second of the name becomes
+  } NAMECASES[] = {
+      {"a short name gets its number before the extension", "same.txt", "same (2).txt"},
+      {"a name without an extension gets it at its end", "README", "README (2)"},
+      {"a name that is only an extension keeps its dot in front", ".profile", ".profile (2)"},
+      {"a 253-byte name loses two bytes of its stem", std::string(249, 'x') + ".txt",
+       std::string(247, 'x') + " (2).txt"},
+      {"a 255-byte name without an extension loses four", std::string(255, 'y'),
+       std::string(251, 'y') + " (2)"},
+      {"a stem of two-byte letters is cut at a letter's end", TIMES(E2, 124) + ".txt",
+       TIMES(E2, 123) + " (2).txt"},
+      {"an extension too long to leave a stem is cut as part of the name",
+       "a." + std::string(250, 'z'), "a." + std::string(249, 'z') + " (2)"},
+  };
+  for (const auto& C : NAMECASES) {
+    SCOPED_TRACE(C.WHAT);
+    GIVENNAMES NAMES;
+    EXPECT_EQ(UNIQUENAME(NAMES, C.NAME), C.NAME);
+    const std::string SECOND = UNIQUENAME(NAMES, C.NAME);
+    EXPECT_EQ(SECOND, C.SECOND);
+    EXPECT_LE(SECOND.size(), 255u);
+    EXPECT_TRUE(WHOLEUTF8(SECOND));
+    // The tenth has one digit more, and its stem gives way by one more byte (or character).
+    std::string TENTH;
+    for (int K = 3; K <= 10; ++K) TENTH = UNIQUENAME(NAMES, C.NAME);
+    EXPECT_LE(TENTH.size(), 255u);
+    EXPECT_TRUE(WHOLEUTF8(TENTH));
+    EXPECT_NE(TENTH.find(" (10)"), std::string::npos) << TENTH;
+    EXPECT_EQ(NAMES.TAKEN.size(), 10u);
+  }
+}
+
+// Namesakes by the thousand are named in one try each, however the names meet: one name many
+// times, names the volume itself spells with a number, and long names that cut to one stem.
+TEST(UNIQUENAME, ThousandsOfNamesakesTakeATryEach) {
+  constexpr uint64_t COUNT = 4000;
+  {
+    SCOPED_TRACE("one name, many times");
+    GIVENNAMES NAMES;
+    std::unordered_set<std::string> SEEN;
+    for (uint64_t K = 0; K < COUNT; ++K) SEEN.insert(UNIQUENAME(NAMES, "IMG_0001.JPG"));
+    EXPECT_EQ(SEEN.size(), COUNT);
+    EXPECT_EQ(SEEN.count("IMG_0001 (4000).JPG"), 1u);
+    EXPECT_LE(NAMES.TRIES, 2 * COUNT);
+  }
+  {
+    SCOPED_TRACE("a name the volume spells with its number already");
+    GIVENNAMES NAMES;
+    EXPECT_EQ(UNIQUENAME(NAMES, "x (2).txt"), "x (2).txt");
+    EXPECT_EQ(UNIQUENAME(NAMES, "x.txt"), "x.txt");
+    EXPECT_EQ(UNIQUENAME(NAMES, "x.txt"), "x (3).txt");
+    EXPECT_EQ(UNIQUENAME(NAMES, "x (2).txt"), "x (2) (2).txt");
+  }
+  {
+    SCOPED_TRACE("long names, each twice, that cut to one stem");
+    GIVENNAMES NAMES;
+    std::unordered_set<std::string> SEEN;
+    const std::string PREFIX(240, 'p');
+    for (uint64_t K = 0; K < COUNT; ++K) {
+      const std::string NAME = PREFIX + std::to_string(10000 + K) + ".dat";  // 249 bytes
+      SEEN.insert(UNIQUENAME(NAMES, NAME));
+      SEEN.insert(UNIQUENAME(NAMES, NAME));
+    }
+    EXPECT_EQ(SEEN.size(), 2 * COUNT);
+    for (const std::string& NAME : SEEN) EXPECT_LE(NAME.size(), 255u);
+    EXPECT_LE(NAMES.TRIES, 2 * 2 * COUNT);
+  }
 }
 
 TEST(TEXTFORMS, ShortNamesComeFromCodePage437) {

@@ -132,6 +132,58 @@ TEST_P(BULKCOPY, TheOutputFolderIsMadeAndEachFileTakesItsWriteStamp) {
   EXPECT_NE(AGAIN.ERR.find("copied 0 files"), std::string::npos) << AGAIN.ERR;
 }
 
+// Two entries of one long name at the name limit: the second's " (2)" takes the end of its stem,
+// not a name over 255 bytes that cannot be made.
+TEST_P(BULKCOPY, ANamesakeAtTheNameLimitGivesUpTheEndOfItsStem) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.SECTORSPERCLUSTER = 8;  // a cluster holds both entries' 42 slots
+  VOLUME V = NEW(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  const std::u16string LONG = std::u16string(249, u'x') + u".txt";  // 253 bytes on the host
+  ADDNAMED(V, ROOT, "XXXXXX~1TXT", LONG, PATTERN(100, 1));
+  ADDNAMED(V, ROOT, "XXXXXX~2TXT", LONG, PATTERN(200, 2));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = COPYALL("out");
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_TRUE(READFILE(IN("out/" + std::string(249, 'x') + ".txt")) == BYTESTEXT(PATTERN(100, 1)));
+  EXPECT_TRUE(READFILE(IN("out/" + std::string(247, 'x') + " (2).txt")) ==
+              BYTESTEXT(PATTERN(200, 2)));
+}
+
+// A tree deeper than the descriptors a process may hold: the copy keeps a bounded number of
+// folders open and opens a closed one again by its name on the way back up. Each folder holds
+// its subfolder first and its own file after it, so that every file is written after the walk
+// came back from below; the limits are the bound with room to spare, and one below it.
+TEST_P(BULKCOPY, ATreeDeeperThanTheDescriptorLimitIsCopiedWhole) {
+  constexpr int DEPTH = 300;
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  std::vector<DIRECTORY> LEVELS = {ROOT};
+  for (int K = 1; K <= DEPTH; ++K) LEVELS.push_back(ADDDIRECTORY(V, LEVELS.back(), "D"));
+  for (int K = 0; K <= DEPTH; ++K)
+    ADDFILE(V, LEVELS[size_t(K)], "F.TXT", PATTERN(size_t(10 + K), uint32_t(K)));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  for (const int LIMIT : {280, 24}) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(LIMIT));
+    const RUNRESULT R =
+        RUN("sh",
+            {"-c",
+             "ulimit -n " + std::to_string(LIMIT) +
+                 "; exec \"$0\" --drive C=v.img --copy-all 'C:\\' out" + std::to_string(LIMIT),
+             GetParam().PROGRAM},
+            FOLDER);
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_NE(R.ERR.find("copied 301 files"), std::string::npos) << R.ERR;
+    std::string PATH = IN("out" + std::to_string(LIMIT));
+    int WHOLE = 0;
+    for (int K = 0; K <= DEPTH; ++K, PATH += "/D")
+      WHOLE += READFILE(PATH + "/F.TXT") == BYTESTEXT(PATTERN(size_t(10 + K), uint32_t(K)));
+    EXPECT_EQ(WHOLE, DEPTH + 1);
+  }
+}
+
 BOTHEDITIONS(BULKCOPY);
 
 // A file whose first cluster lies in front of the data region, or (FAT32) wraps round onto

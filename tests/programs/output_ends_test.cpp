@@ -204,6 +204,20 @@ TEST_P(OUTPUTENDS, AnEarlyEndCutsTheOutputAndStandardOutputHoldsOnlyTheFile) {
        "^" + COPIEDLINE + NAME() +
            ": standard output could not be written: No space left on device; its lines are "
            "lost\n$"},
+      {"stdout closed: it is /dev/null, and the image is not taken for it",
+       {"sh", "-c", "exec " + RUNFILE + "out.bin >&-", PROGRAM()},
+       true,
+       0,
+       WHOLE,
+       "^$",
+       "^" + COPIEDLINE + "$"},
+      {"all three closed: neither the banner nor a line lands in the output",
+       {"sh", "-c", "exec " + RUNFILE + "out.bin <&- >&- 2>&-", PROGRAM()},
+       true,
+       0,
+       WHOLE,
+       "^$",
+       "^$"},
       {"stdout a full disk, file not found",
        {"sh", "-c", "exec \"$0\" --drive C=v.img 'C:\\NONE.BIN' out.bin >/dev/full", PROGRAM()},
        true,
@@ -396,7 +410,9 @@ TEST_P(OUTPUTENDS, ASignalDuringTheCopyCutsTheOutputAtTheLastByteWritten) {
   const struct {
     int SIGNAL;
     const char* NAME;
-  } ROWS[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  } ROWS[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+              {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+              {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGRTMIN + 2, "SIGRTMIN\\+2"}};
   for (const auto& ROW : ROWS) {
     SCOPED_TRACE(ROW.NAME);
     unlink(IN("out.bin").c_str());
@@ -427,6 +443,57 @@ TEST_P(OUTPUTENDS, ASignalDuringTheCopyCutsTheOutputAtTheLastByteWritten) {
     EXPECT_LT(WRITTEN, BIGSIZE);
     const std::string GOT = FIRSTBYTES(IN("out.bin"), HEAD.size());
     EXPECT_TRUE(GOT == BYTESTEXT(HEAD).substr(0, GOT.size()));
+  }
+  EXPECT_EQ(STAMPOF(IN("v.img")), IMAGE);
+  unlink(ERRPATH.c_str());
+}
+
+// A bulk copy's file is locked while it is written, as the one-file output is: a one-file run
+// on it is refused (75) and writes nothing into it. A signal then ends the bulk copy as any
+// other: the unfinished file is removed, since a later run would skip it as existing.
+TEST_P(OUTPUTENDS, ABulkCopysFileIsLockedWhileWrittenAndASignalRemovesIt) {
+  if (GetParam().KIND == FAT12)
+    GTEST_SKIP() << "a FAT12 volume holds no file whose copy lasts long enough";
+  BIGVOLUME();
+  const std::string IMAGE = STAMPOF(IN("v.img"));
+  const std::string ERRPATH = FOLDER + ".err";
+  DESCRIPTORS D;
+  const int NOWHERE = D(open("/dev/null", O_WRONLY));
+  const struct {
+    int SIGNAL;
+    const char* NAME;
+  } ROWS[] = {{SIGUSR1, "SIGUSR1"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"}};
+  for (const auto& ROW : ROWS) {
+    SCOPED_TRACE(ROW.NAME);
+    const pid_t RUNNING = START(PROGRAM(), {"--drive", "C=v.img", "--copy-all", "C:\\", "od"},
+                                FOLDER, NOWHERE, ERRPATH);
+    struct stat FACTS {};
+    for (int WAIT = 0; WAIT < 20000; ++WAIT) {  // until the first bytes land: at most 20 s
+      if (stat(IN("od/BIG.BIN").c_str(), &FACTS) == 0 && FACTS.st_blocks > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(RUNNING, SIGSTOP);
+    int STOPPED = 0;
+    waitpid(RUNNING, &STOPPED, WUNTRACED);  // stopped indeed: the file's size holds still
+    ASSERT_TRUE(WIFSTOPPED(STOPPED));
+    ASSERT_EQ(stat(IN("od/BIG.BIN").c_str(), &FACTS), 0);
+    const off_t SIZE = FACTS.st_size;
+    const RUNRESULT ONE =
+        RUN(PROGRAM(), {"--drive", "C=v.img", "C:\\BIG.BIN", "od/BIG.BIN"}, FOLDER);
+    EXPECT_EQ(ONE.STATUS, 75) << ONE.ERR;
+    EXPECT_EQ(ONE.ERR,
+              NAME() + ": od/BIG.BIN is being written by another run; nothing was written to it\n");
+    ASSERT_EQ(stat(IN("od/BIG.BIN").c_str(), &FACTS), 0);
+    EXPECT_EQ(FACTS.st_size, SIZE);
+    kill(RUNNING, ROW.SIGNAL);
+    kill(RUNNING, SIGCONT);
+    EXPECT_EQ(FINISH(RUNNING), 128 + ROW.SIGNAL);
+    const std::string ERR = READFILE(ERRPATH);
+    EXPECT_TRUE(MATCHES(ERR, "^" + NAME() + ": interrupted by " + ROW.NAME +
+                                 "; BIG.BIN was not finished \\([0-9]+ of " +
+                                 std::to_string(BIGSIZE) + " bytes written\\) and was removed\n$"))
+        << ERR;
+    EXPECT_TRUE(FOLDERNAMES(IN("od")).empty());
   }
   EXPECT_EQ(STAMPOF(IN("v.img")), IMAGE);
   unlink(ERRPATH.c_str());
@@ -472,6 +539,48 @@ TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
   }
   EXPECT_GT(OUTOFMEMORY, 0) << "no limit made the program run out of memory";
   EXPECT_TRUE(COPIED) << "no limit let the program copy the file";
+}
+
+// Under a memory limit (ulimit -v) a run that ends well at one limit ends well at every higher
+// one: the passes over the region take what they cannot do without (their buffers) before what
+// they can (the threads of other processors, which need memory of their own), so a limit never
+// lets the threads start only to leave too little for the rest. The limits tried run up to where
+// four threads with stacks of 8 MiB fitted but their buffers did not; on one processor no thread
+// starts and the test shows nothing.
+TEST_P(OUTPUTENDS, AMemoryLimitARunEndsWellUnderItEndsWellUnderAnyHigherOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than any limit leaves";
+#endif
+  SMALLVOLUME();
+  const struct {
+    const char* WHAT;
+    std::vector<std::string> WORDS;
+    int STATUS;  // when it ends well
+  } ROWS[] = {
+      {"the listing", {"--list", "C:\\"}, 0},
+      {"the bulk copy", {"--copy-all", "C:\\", "od"}, 0},
+      {"a name the root scan does not find", {"C:\\NONE.BIN", "out.bin"}, 1},
+  };
+  for (const auto& ROW : ROWS) {
+    int FIRSTWELL = 0;                                       // the lowest limit it ended well under
+    for (int LIMIT = 4096; LIMIT <= 49152; LIMIT += 1024) {  // KiB of address space
+      SCOPED_TRACE(std::string(ROW.WHAT) + ", " + std::to_string(LIMIT) + " KiB");
+      std::vector<std::string> ARGUMENTS = {"--as=" + std::to_string(LIMIT * 1024), PROGRAM(),
+                                            "--drive", "C=v.img"};
+      ARGUMENTS.insert(ARGUMENTS.end(), ROW.WORDS.begin(), ROW.WORDS.end());
+      const RUNRESULT R = RUN("prlimit", ARGUMENTS, FOLDER);
+      RUN("rm", {"-rf", "od"}, FOLDER);
+      if (R.STATUS == ROW.STATUS) {
+        if (FIRSTWELL == 0) FIRSTWELL = LIMIT;
+        continue;
+      }
+      EXPECT_EQ(FIRSTWELL, 0) << "ended " << R.STATUS << " though it ended well under " << FIRSTWELL
+                              << " KiB: " << R.ERR;
+      if (R.STATUS == 71) EXPECT_EQ(R.ERR, NAME() + ": out of memory\n");
+      else EXPECT_EQ(R.STATUS, 127) << R.ERR;  // too little to start: the loader's own failure
+    }
+    EXPECT_GT(FIRSTWELL, 0) << ROW.WHAT << " never ended well";
+  }
 }
 
 BOTHEDITIONS(OUTPUTENDS);
