@@ -51,5 +51,6 @@ int RUNINVENTORYMODE() {
   if (REFUSED != 0) HOSTMESSAGE(REFUSEDLINE);
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
+  if (PASTENDSECTORS() != 0) TELLCUTSHORT(CHOSEN.COPYALL ? "the copy" : "the listing");
   return STATUS <= 1 ? 74 : STATUS;
 }

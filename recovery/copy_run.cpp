@@ -108,6 +108,7 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   if (ERROR != 0) ERRORSTOP(ERROR, FILEPROBLEM());
   EXPECTFILESIZE(HANDLE, uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER);
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
+  const uint64_t PASTENDBEFORE = PASTENDSECTORS();
 
   uint32_t OFFSET = 0;
   uint32_t SECTORS = PLAN.TOTALSECTORS;
@@ -145,4 +146,5 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
                 : std::to_string(ZEROS) + " sectors could not be read and were written as zeros");
   RUNSTATUS = COPIEDWITHGAPS;
   TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
+  if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT("the copy");
 }

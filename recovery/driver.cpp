@@ -48,7 +48,7 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     LINE = UNMAPPEDDRIVELINE();
     return true;
   }
-  const uint32_t SECTORS = BOUNDEDSECTORS(BOOT);
+  const uint32_t SECTORS = VOLUMESECTORSOF(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // Then FAT32's own: a FAT32 layout, sectors to walk, and a data region before the last one.
   // The walk uses neither FAT16 field, so one left nonzero beside a FAT32 layout of its own (a
@@ -251,7 +251,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   READBOOT();
   FILESPECS();
   DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32; checked below
-  VOLUMESECTORS = BOUNDEDSECTORS(BOOT);
+  VOLUMESECTORS = VOLUMESECTORSOF(BOOT);
+  NOTEVOLUMESECTORS(VOLUMESECTORS);
   std::string LINE;
   if (VOLUMEUNUSABLE(LINE)) {
     PRINTLINE(LINE);
@@ -262,7 +263,11 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
   if (DRIVEPATHNO == -1) return;
   LOOKFOR(PATHDIRNO);
+  const uint64_t PASTENDBEFORE = PASTENDSECTORS();
   const ROOTCHOICE CHOICE = SCANROOT(PATHELEMENT(DRIVEPATH, PATHDIRNO));
+  // A slot set aside is taken only once the whole region is scanned: when the drive ended first,
+  // the root's own slot of the name may lie in what could not be read.
+  const bool SCANCUT = PASTENDSECTORS() != PASTENDBEFORE;
   if (!CHOICE.FOUND) {
     CANTFINDTHEFILE();
     return;
@@ -279,6 +284,10 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   } else if (CHOICE.PLACE == INFOLDER) {
     HOSTMESSAGE("the only entry " + SHOWN + " lies in cluster " + GROUPED(CHOICE.CLUSTER) +
                 ", which is a folder's, not the root's own; the walk took it");
+  }
+  if (SCANCUT) {
+    TELLCUTSHORT("the search");
+    if (RUNSTATUS == COPIED) RUNSTATUS = COPIEDWITHGAPS;
   }
 }
 
@@ -318,9 +327,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   // An element no slot can match ends the run as the whole scan would, only without reading
   // the data region: the root's first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
-  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty()
-                                   ? VOLUMESECTORS
-                                   : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  const uint64_t SCANEND = LOOKED.NEVERSHORT.empty()
+                               ? VOLUMESECTORS
+                               : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  // Sectors past the drive's end are not read, only counted: they could give nothing but zeros.
+  const uint64_t LASTSCANNED = std::max<uint64_t>(READABLESECTORS(SCANEND), DIRAREA);
   // The first bytes a slot of the name may have: a blank or the name's first; with --deleted,
   // for a name whose first is "?", the deleted mark.
   const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
@@ -335,7 +346,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   uint32_t PLACEMENTS = 0;       // clusters placed by their folder entries so far
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
-  STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
+  STARTPROGRESS("scanning the data region", LASTSCANNED - DIRAREA, false);
   // The sectors of one run, COUNT from sector RUN, in order, with what a first look at each
   // found (SECTORFLAGS); true when the root's own slot of the name was taken into CHOICE.
   auto SCANSECTORS = [&](const uint8_t(*SECTORS)[512], const uint8_t* FLAGS, const uint64_t& RUN,
@@ -452,7 +463,9 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     }
   }
   ENDPROGRESS();
-  LOOKED.SCANNEDSECTORS = VOLUMESECTORS - DIRAREA;
+  if (LOOKED.NEVERSHORT.empty()) SKIPSECTORSPASTEND(LASTSCANNED, SCANEND - LASTSCANNED);
+  LOOKED.SCANNEDSECTORS = LASTSCANNED - DIRAREA;
+  LOOKED.REGIONSECTORS = VOLUMESECTORS - DIRAREA;
   // Only slots set aside: one outside every folder the scan knows is the root's, if one is. Two
   // or more such, in different clusters, cannot be told apart: the first is taken, and the run
   // says so and ends AMBIGUOUS. With none, the first of a folder's is taken, as a volume after a

@@ -172,9 +172,14 @@ TEST_F(HOSTILE, ImagesOfOneSectorOrNone) {
     const char* PROGRAM = KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM;
     const RUNRESULT ONE = RUN(PROGRAM, {"--drive", "C=one.img", "C:\\A.TXT", "out"}, FOLDER);
     const RUNRESULT NONE = RUN(PROGRAM, {"--drive", "C=none.img", "C:\\A.TXT", "out"}, FOLDER);
-    // fatfetch finds its FATs at the one sector's end; recover's root lies past it and reads as
-    // zeros, so the name is not there, and it may have been in the sectors not read.
-    EXPECT_EQ(ONE.STATUS, KIND == FAT32 ? 65 : 74);
+    // The volume is what its boot sector says: its FATs, root and data lie past the one sector
+    // and cannot be read, so the name is not found, and it may have been in the sectors not read.
+    EXPECT_EQ(ONE.STATUS, 74);
+    EXPECT_NE(ONE.ERR.find("ends at sector 1 while its volume has " +
+                           std::string(KIND == FAT32 ? "8,192" : "4,096") + " sectors, so the "
+                           "search is likely cut short"),
+              std::string::npos)
+        << ONE.ERR;
     EXPECT_EQ(NONE.STATUS, 65);
     EXPECT_NE(NONE.OUT.find("all zero bytes"), std::string::npos);
     EXPECT_FALSE(FILEEXISTS(IN("out")));
