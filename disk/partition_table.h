@@ -83,7 +83,9 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES);
 /// volume is the first EFI system or Microsoft basic data partition of a GPT disk (sector 0 a
 /// protective MBR; a damaged primary GPT gives way to its backup), or the first FAT partition
 /// of an MBR in sector 0; otherwise it is the whole path. PARTITION asks for GPT entry N of a
-/// GPT disk, else for primary partition N. Returns false, with one line in PROBLEM, when the
+/// GPT disk, else for primary partition N. A partition that starts inside the path but runs past
+/// its end (an image cut short) is taken as far as the path holds it, when asked for or when no
+/// partition of the kind lies whole inside. Returns false, with one line in PROBLEM, when the
 /// partition asked for is not there or a protective MBR has no valid GPT behind it.
 bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
 

@@ -190,14 +190,17 @@ TEST_F(HOSTILE, AnMBRWhosePartitionRunsPastTheImagesEnd) {
   VOLUMESHAPE SHAPE;
   const VOLUME INSIDE = NEWVOLUME(SHAPE);
   SAVEDISK(IN("disk.img"), 3000, {{0x0C, 2048, 8192, &INSIDE}});  // 8192 sectors claimed, 952 there
-  const RUNRESULT WHOLE =
-      RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img", "C:\\A.TXT", "out"}, FOLDER);
-  EXPECT_EQ(WHOLE.STATUS, 65);  // no partition taken: sector 0 is judged as a boot sector
-  EXPECT_NE(WHOLE.OUT.find("its sectors are 0 bytes, not 512"), std::string::npos);
-  const RUNRESULT ASKED =
-      RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img@1", "C:\\A.TXT", "out"}, FOLDER);
-  EXPECT_EQ(ASKED.STATUS, 64);
-  EXPECT_NE(ASKED.ERR.find("no partition 1"), std::string::npos) << ASKED.ERR;
+  // The partition is taken as far as the image holds it, with or without @1: the name is not in
+  // the part there, and the search says the image is cut short.
+  for (const char* DRIVE : {"C=disk.img", "C=disk.img@1"}) {
+    SCOPED_TRACE(DRIVE);
+    const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", DRIVE, "C:\\A.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 74) << R.OUT << R.ERR;
+    EXPECT_NE(R.ERR.find("ends at sector 952 while its volume has 8,192 sectors, so the search"),
+              std::string::npos)
+        << R.ERR;
+    EXPECT_FALSE(FILEEXISTS(IN("out")));
+  }
 }
 
 // A block device is a volume like an image file, and just as safe from the output.
