@@ -60,9 +60,11 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES) {
   return ~CRC;
 }
 
-// A protective MBR marks a GPT disk: one of its four entries has type 0xEE. Like the MBR rules
-// above it asks for no 0x55AA signature, so a damaged sector 0 still leads to the GPT.
-static bool PROTECTIVEMBR(const MBRSECTOR& MBR) {
+bool PROTECTIVEMBR(const MBRSECTOR& MBR) {
+  // Unlike the MBR rules above, the signature is asked for: a byte 0xEE where an entry's type
+  // would stand is no rare thing in boot code or in a file, and the signature keeps such a
+  // sector from being taken for a GPT disk's.
+  if (WORDVALUE(MBR.SIGNATURE) != 0xAA55) return false;
   for (const MBRENTRY& ENTRY : MBR.ENTRIES)
     if (ENTRY.TYPE == 0xEE) return true;
   return false;

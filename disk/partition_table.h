@@ -27,7 +27,7 @@ static_assert(offsetof(MBRENTRY, TYPE) == 4 && offsetof(MBRENTRY, FIRSTSECTOR) =
 struct MBRSECTOR {
   uint8_t BOOTCODE[446];  //   0  boot code
   MBRENTRY ENTRIES[4];    // 446  primary partitions 1 to 4
-  DISKWORD SIGNATURE;     // 510  0x55 0xAA; not required
+  DISKWORD SIGNATURE;     // 510  0x55 0xAA; required of a protective MBR only
 };
 static_assert(sizeof(MBRSECTOR) == 512 && alignof(MBRSECTOR) == 1, "an MBR is one sector");
 static_assert(offsetof(MBRSECTOR, ENTRIES) == 0x1BE && offsetof(MBRSECTOR, SIGNATURE) == 510,
@@ -72,6 +72,10 @@ static_assert(sizeof(GPTENTRY) == 128 && alignof(GPTENTRY) == 1, "a GPT entry is
 static_assert(offsetof(GPTENTRY, FIRSTLBA) == 32 && offsetof(GPTENTRY, LASTLBA) == 40 &&
                   offsetof(GPTENTRY, NAME) == 56,
               "GPT entry fields stand at their on-disk offsets");
+
+/// Whether MBR is a GPT disk's protective MBR: one of its four entries has type 0xEE, and the
+/// sector ends with the 0x55AA signature (without it, a stray 0xEE is no GPT's mark).
+bool PROTECTIVEMBR(const MBRSECTOR& MBR);
 
 /// The CRC-32 of BYTES that GPT headers and entry arrays carry: the reflected polynomial
 /// 0xEDB88320, starting from all ones and ending inverted ("123456789" gives 0xCBF43926).

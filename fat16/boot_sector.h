@@ -41,8 +41,8 @@ static_assert(offsetof(DISKBOOT, TOTALSECTORS) == 32 && offsetof(DISKBOOT, SERIA
 extern DISKBOOT BOOT;
 
 /// The sectors of the volume: TOTALSECTORS, or SMALLTOTALSECTORS when that is 0, as recorded
-/// (VOLUMESECTORSOF), even where the drive ends first. Written once by GETFILE after the report, then
-/// only read.
+/// (VOLUMESECTORSOF), even where the drive ends first. Written once by GETFILE after the report,
+/// then only read.
 extern uint32_t VOLUMESECTORS;
 
 /// Clears BOOT, then reads sector 0 of the drive named by READDRIVE into it.

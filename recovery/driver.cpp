@@ -50,6 +50,13 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   }
   const uint32_t SECTORS = VOLUMESECTORSOF(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
+  // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
+  if (!WHY.empty()) {
+    uint8_t SECTOR0[512];
+    std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
+    const std::string OTHER = OTHERKINDWORDS(SECTOR0);
+    if (!OTHER.empty()) WHY = OTHER;
+  }
   // Then FAT32's own: a FAT32 layout, sectors to walk, and a data region before the last one.
   // The walk uses neither FAT16 field, so one left nonzero beside a FAT32 layout of its own (a
   // FAT size and version 0 in the FAT32 block) does not refuse the volume; a FAT16 or FAT12 boot
@@ -57,16 +64,19 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   const bool FAT16FIELDS =
       WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0;
   const bool FAT32LAYOUT = LONGVALUE(BOOT.FATSIZE32) != 0 && WORDVALUE(BOOT.FAT32VER) == 0;
+  // recover is named only for a volume that is its own.
+  std::string ADVICE;
   if (WHY.empty() && FAT16FIELDS && !FAT32LAYOUT) {
     WHY = "it is a FAT16 or FAT12 volume";
+    ADVICE = " FAT16 and FAT12 volumes are read by recover.";
     TELLPARTITIONHOLDING(FAT32VOLUME);
   }
   if (WHY.empty() && SECTORS == 0) WHY = "it has no sectors";
   if (WHY.empty() && EXACTDIRAREA() >= uint64_t(SECTORS) - 1)
     WHY = "its FATs reach its last sector " + std::to_string(SECTORS - 1);
   if (WHY.empty()) return false;
-  LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT32 volume: " + WHY +
-         ". FAT16 and FAT12 volumes are read by recover.";
+  LINE =
+      "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT32 volume: " + WHY + "." + ADVICE;
   return true;
 }
 

@@ -233,6 +233,24 @@ TEST_F(DRIVETABLE, APlausibleBootSectorIsTheVolumeEvenWithPartitionEntries) {
   }
 }
 
+// Without its 0x55AA signature, a sector whose byte at 0x1C2 is 0xEE (a file's bytes, say) is no
+// protective MBR: the whole path is the volume, and no GPT is looked for.
+TEST_F(DRIVETABLE, AProtectiveMBRCountsOnlyWithItsSignature) {
+  for (const bool SIGNED : {false, true}) {
+    SCOPED_TRACE(SIGNED ? "signed" : "unsigned");
+    FORGETDRIVES();
+    std::string SECTOR(4096, 'x');
+    SECTOR[0x1BE + 4] = char(0xEE);
+    SECTOR[510] = SIGNED ? char(0x55) : 'x';
+    SECTOR[511] = SIGNED ? char(0xAA) : 'x';
+    WRITEFILE(IN("file.bin"), SECTOR);
+    std::string PROBLEM;
+    EXPECT_EQ(MAPDRIVE("C=" + IN("file.bin"), PROBLEM, FINDVOLUME), !SIGNED);
+    EXPECT_EQ(PROBLEM.find("has a protective MBR but no valid GPT") != std::string::npos, SIGNED)
+        << PROBLEM;
+  }
+}
+
 TEST_F(DRIVETABLE, AnImageOfNoBytesIsAVolumeOfNoSectors) {
   WRITEFILE(IN("empty.img"), "");
   WRITEFILE(IN("short.img"), std::string(700, 'x'));
@@ -457,8 +475,7 @@ TEST_F(GPTDISK, APartitionOutsideTheDiskIsNoPartition) {
          "", 2, ""},
         GPTSECTORS - 4096);
   const GPTCASE CASES[] = {
-      {"ending past the disk: passed over for one inside", ENTRY2(LASTLBA, GPTSECTORS), "", 3,
-       ""},
+      {"ending past the disk: passed over for one inside", ENTRY2(LASTLBA, GPTSECTORS), "", 3, ""},
       {"starting past the disk: refused", BOTH(GPTSECTORS, GPTSECTORS + 10), "@2", 0,
        "lies outside the disk"},
       {"starting at sector 0", ENTRY2(FIRSTLBA, 0), "@2", 0, "lies outside the disk"},

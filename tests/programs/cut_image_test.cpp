@@ -28,7 +28,8 @@ class CUTIMAGE : public EDITIONTEST {
     DIRECTORY LATE = ADDDIRECTORY(V, ROOT, "LATE");
     ADDFILE(V, LATE, "F.TXT", PATTERN(300, 5));
     DOCSSECOND = CLUSTEROFFSET(V, DOCS.CLUSTER + 1);
-    BIGSTART = CLUSTEROFFSET(V, uint32_t(WORDVALUE(BIG.DIRHICLUSTER)) << 16 | WORDVALUE(BIG.CLUSTER));
+    BIGSTART =
+        CLUSTEROFFSET(V, uint32_t(WORDVALUE(BIG.DIRHICLUSTER)) << 16 | WORDVALUE(BIG.CLUSTER));
     LATESTART = CLUSTEROFFSET(V, LATE.CLUSTER);
     VOLUMESECTORS = V.SHAPE.TOTALSECTORS;
     WRITTENEND = (V.BYTES.size() + 511) / 512 * 512;
@@ -73,13 +74,13 @@ TEST_P(CUTIMAGE, TheOneFileRunSaysWhereTheImageEnds) {
        "the search", "the search"},
       {"the cut in a folder, the name in its first cluster", DOCSSECOND, "C:\\DOCS\\N5", 0, 0, "",
        ""},
-      {"the cut in a file's data, part way into a sector", BIGSTART + 5 * 512 + 100,
-       "C:\\BIG.BIN", 74, 74, "the copy", "the copy"},
+      {"the cut in a file's data, part way into a sector", BIGSTART + 5 * 512 + 100, "C:\\BIG.BIN",
+       74, 74, "the copy", "the copy"},
       {"the cut before a folder's cluster", LATESTART, "C:\\LATE\\F.TXT", 74, 74, "the search",
        "the search"},
       // fatfetch scans the data region for a root name; recover's root is its fixed area.
-      {"the cut in the root scan's region, a name not there", BIGSTART + 512, "C:\\NOPE.TXT", 74,
-       1, "the search", ""},
+      {"the cut in the root scan's region, a name not there", BIGSTART + 512, "C:\\NOPE.TXT", 74, 1,
+       "the search", ""},
       {"no cut", 0, "C:\\BIG.BIN", 0, 0, "", ""},
   };
   for (const auto& C : CASES) {

@@ -38,8 +38,9 @@ TEST_F(FUZZINPUTS, TheSeedsAndEveryInputThatFoundAFault) {
       const VOLUME V = SEEDVOLUME(KIND, LOOP ? 1 : 4, LOOP);
       const std::string FIRST(V.BYTES.begin(),
                               V.BYTES.begin() + std::min<size_t>(V.BYTES.size(), 64 << 10));
-      EXPECT_EQ(WALKALL(FOLDER, PROGRAM, FIRST),
-                LOOP ? WITHLOOP : KIND == FAT32 ? WITHOUTLOOPCUT : WITHOUTLOOP)
+      EXPECT_EQ(WALKALL(FOLDER, PROGRAM, FIRST), LOOP            ? WITHLOOP
+                                                 : KIND == FAT32 ? WITHOUTLOOPCUT
+                                                                 : WITHOUTLOOP)
           << "kind " << int(KIND);
     }
   }

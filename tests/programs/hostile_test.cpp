@@ -176,7 +176,8 @@ TEST_F(HOSTILE, ImagesOfOneSectorOrNone) {
     // and cannot be read, so the name is not found, and it may have been in the sectors not read.
     EXPECT_EQ(ONE.STATUS, 74);
     EXPECT_NE(ONE.ERR.find("ends at sector 1 while its volume has " +
-                           std::string(KIND == FAT32 ? "8,192" : "4,096") + " sectors, so the "
+                           std::string(KIND == FAT32 ? "8,192" : "4,096") +
+                           " sectors, so the "
                            "search is likely cut short"),
               std::string::npos)
         << ONE.ERR;
