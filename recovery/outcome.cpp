@@ -208,7 +208,12 @@ static std::string WHYNOTFOUND() {
                       GROUPED(LOOKED.REGIONSECTORS) + ") without a match"
                 : "the whole data region (" + SIZE + ") was read without a match");
   } else {
-    LINE = FOLDER + " was read to its end and holds no entry " + ELEMENT + " (it held " +
+    // A folder whose search met the drive's end was not read to its own end.
+    const bool CUT = PASTENDSECTORS() != LOOKED.PASTENDAT;
+    LINE = FOLDER +
+           (CUT ? " was read as far as the image holds it and holds no entry " + ELEMENT +
+                      " there (it held "
+                : " was read to its end and holds no entry " + ELEMENT + " (it held ") +
            GROUPED(LOOKED.ENTRIES) + (LOOKED.ENTRIES == 1 ? " entry)" : " entries)");
     if (LOOKED.FULLCLUSTER != 0)
       LINE += "; its last cluster read (" + GROUPED(LOOKED.FULLCLUSTER) +

@@ -99,6 +99,12 @@ TEST_P(CUTIMAGE, TheOneFileRunSaysWhereTheImageEnds) {
       EXPECT_NE(AT, std::string::npos) << R.ERR;
       EXPECT_EQ(R.ERR.find("ends at sector", AT + 40), std::string::npos) << "said once";
     }
+    if (std::string(C.PATH) == "C:\\DOCS\\N18") {
+      EXPECT_NE(R.ERR.find("C:\\DOCS was read as far as the image holds it and holds no entry "
+                           "N18 there (it held 14 entries)"),
+                std::string::npos)
+          << R.ERR;
+    }
     if (std::string(C.PATH) == "C:\\BIG.BIN") {
       std::string EXPECTED = BYTESTEXT(BIGDATA);
       if (C.CUTAT != 0)
