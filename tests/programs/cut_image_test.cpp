@@ -107,8 +107,14 @@ TEST_P(CUTIMAGE, TheOneFileRunSaysWhereTheImageEnds) {
     }
     if (std::string(C.PATH) == "C:\\BIG.BIN") {
       std::string EXPECTED = BYTESTEXT(BIGDATA);
-      if (C.CUTAT != 0)
+      if (C.CUTAT != 0) {
         std::fill(EXPECTED.begin() + long(END * 512 - BIGSTART), EXPECTED.end(), '\0');
+        // The zeros are placed exactly: from the image's end to the file's.
+        EXPECT_NE(R.ERR.find("zeros stand in for them within bytes " +
+                             GROUPEDTEXT(END * 512 - BIGSTART) + " to 10,240 of the file"),
+                  std::string::npos)
+            << R.ERR;
+      }
       EXPECT_TRUE(READFILE(IN("out.bin")) == EXPECTED);
     }
   }
