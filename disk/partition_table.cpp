@@ -298,8 +298,9 @@ static bool BOOTOFKIND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const 
   return KIND == FAT32VOLUME ? !ROOT && !FATSIZE : ROOT && FATSIZE;
 }
 
-uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND) {
-  if (DRIVE < 1 || DRIVE > 26 || !DRIVEMAPPED(DRIVE) || VOLUMEPARTITION[DRIVE] == 0) return 0;
+uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND, const bool& WHOLETABLE) {
+  if (DRIVE < 1 || DRIVE > 26 || !DRIVEMAPPED(DRIVE)) return 0;
+  if (VOLUMEPARTITION[DRIVE] == 0 && !WHOLETABLE) return 0;
   const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
   std::vector<uint8_t> SECTOR;
   if (!READIMAGEBYTES(DRIVE, 0, 512, SECTOR)) return 0;

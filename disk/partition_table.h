@@ -107,6 +107,9 @@ enum VOLUMEKIND : uint8_t {
 /// When the volume of DOS drive DRIVE is a partition of a disk, the number (as @N gives it) of
 /// the first other partition of that disk whose boot sector holds a volume of KIND: a boot
 /// sector that is not all zero bytes, of 512-byte sectors, with sectors per cluster, FATs and
-/// sectors, and the fields of KIND. 0 when there is none, or the volume is the whole image.
-/// Reads the partition table again and one sector of each partition; changes nothing.
-uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND);
+/// sectors, and the fields of KIND. 0 when there is none, or the volume is the whole image
+/// (unless WHOLETABLE: the whole image, whose sector 0 is a partition table no partition was
+/// taken from). Reads the partition table again and one sector of each partition; changes
+/// nothing.
+uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND,
+                          const bool& WHOLETABLE = false);

@@ -97,9 +97,14 @@ SECTORZEROKIND KINDOFSECTORZERO(const uint8_t (&SECTOR0)[512], const uint8_t (&S
 }
 
 std::string KINDWORDS(const SECTORZEROKIND& KIND, const uint8_t (&SECTOR0)[512],
-                      const std::string& LETTER, const std::string& IMAGE) {
-  const std::string PICK = "; name the partition to read with @N after the image, as in --drive " +
-                           LETTER + "=" + IMAGE + "@1";
+                      const std::string& LETTER, const std::string& IMAGE, const uint16_t& HOLDING,
+                      const std::string& WHAT) {
+  const std::string N = std::to_string(HOLDING);
+  const std::string PICK =
+      HOLDING != 0 ? "; partition " + N + " holds " + WHAT + ": map it with --drive " + LETTER +
+                         "=" + IMAGE + "@" + N
+                   : "; name the partition to read with @N after the image, as in --drive " +
+                         LETTER + "=" + IMAGE + "@1";
   const FILEMARK* MARK = FILEMARKOF(SECTOR0);
   MBRSECTOR MBR;
   std::memcpy(&MBR, SECTOR0, sizeof MBR);

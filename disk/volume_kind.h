@@ -31,6 +31,9 @@ SECTORZEROKIND KINDOFSECTORZERO(const uint8_t (&SECTOR0)[512], const uint8_t (&S
 /// The words for the line that refuses the volume of drive LETTER (one upper-case letter), mapped
 /// from IMAGE, when its sector 0 is of KIND: what it is, and the next step where there is one
 /// ("it is an NTFS volume, which neither fatfetch nor recover reads"). SECTOR0 gives an MBR's
-/// partitions. The empty text for FATORUNKNOWN: the edition's own rules then say why.
+/// partitions; for a partition table, HOLDING (0: none known) is the partition that holds a
+/// volume the program reads, which the line names, and WHAT names that volume's kind. The
+/// empty text for FATORUNKNOWN: the edition's own rules then say why.
 std::string KINDWORDS(const SECTORZEROKIND& KIND, const uint8_t (&SECTOR0)[512],
-                      const std::string& LETTER, const std::string& IMAGE);
+                      const std::string& LETTER, const std::string& IMAGE,
+                      const uint16_t& HOLDING = 0, const std::string& WHAT = "");

@@ -36,7 +36,7 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   if (!WHY.empty()) {
     uint8_t SECTOR0[512];
     std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
-    const std::string OTHER = OTHERKINDWORDS(SECTOR0);
+    const std::string OTHER = OTHERKINDWORDS(SECTOR0, FAT16VOLUME);
     if (!OTHER.empty()) WHY = OTHER;
   }
   // Then FAT16's own: a FAT size and a root directory (FAT32 has neither), and sectors to walk.

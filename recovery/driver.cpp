@@ -54,7 +54,7 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   if (!WHY.empty()) {
     uint8_t SECTOR0[512];
     std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
-    const std::string OTHER = OTHERKINDWORDS(SECTOR0);
+    const std::string OTHER = OTHERKINDWORDS(SECTOR0, FAT32VOLUME);
     if (!OTHER.empty()) WHY = OTHER;
   }
   // Then FAT32's own: a FAT32 layout, sectors to walk, and a data region before the last one.

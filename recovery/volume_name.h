@@ -27,5 +27,7 @@ void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND);
 /// What the volume of the drive named by READDRIVE is, in words, when its sector 0 (SECTOR0)
 /// bears the mark of something other than a FAT boot sector: another file system, a disk's
 /// partition table, a file, nothing at all (KINDOFSECTORZERO names it; its sector 2 is read for
-/// ext2/3/4). The empty text when it bears none: the edition's FAT rules then say why.
-std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512]);
+/// ext2/3/4). For a partition table, a partition that holds a volume of KIND, this program's,
+/// is named with the --drive option that maps it. The empty text when it bears none: the
+/// edition's FAT rules then say why.
+std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512], const VOLUMEKIND& KIND);

@@ -82,6 +82,30 @@ TEST_F(OTHERVOLUMES, APhotoAnEmptyPartitionAndADisksPartitionTableAreNamed) {
               "its sector 0 is a disk's partition table (an MBR with partitions 1 and 2), not a "
               "boot sector; name the partition to read with @N after the image, as in --drive "
               "C=disk.img@1");
+  // The same table with FAT volumes in partitions of no FAT type: each program names the one
+  // that holds its own kind, with the option that maps it.
+  VOLUMESHAPE SHAPE;
+  const VOLUME THIRTYTWO = NEWVOLUME(SHAPE);
+  SHAPE.KIND = FAT16;
+  const VOLUME SIXTEEN = NEWVOLUME(SHAPE);
+  SAVEDISK(IN("typed.img"), 16384, {{0x83, 2048, 8192, &THIRTYTWO}, {0x07, 10240, 4096, &SIXTEEN}});
+  const struct {
+    const char* PROGRAM;
+    const char* SAYS;
+  } HOLDING[] = {
+      {FATFETCHPROGRAM,
+       "(an MBR with partitions 1 and 2), not a boot sector; partition 1 holds a "
+       "FAT32 volume: map it with --drive C=typed.img@1"},
+      {RECOVERPROGRAM,
+       "(an MBR with partitions 1 and 2), not a boot sector; partition 2 holds a "
+       "FAT16 or FAT12 volume: map it with --drive C=typed.img@2"},
+  };
+  for (const auto& C : HOLDING) {
+    SCOPED_TRACE(C.PROGRAM);
+    const RUNRESULT R = RUN(C.PROGRAM, {"--drive", "C=typed.img", "C:\\A.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 65);
+    EXPECT_NE(R.OUT.find(C.SAYS), std::string::npos) << R.OUT;
+  }
   // A file with no boot sector's signature and no mark of anything known.
   WRITEFILE(IN("noise.bin"), BYTESTEXT(PATTERN(4096, 11)));
   EXPECTNAMED(FOLDER, "noise.bin", "no 0x55AA signature at its end");
