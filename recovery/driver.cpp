@@ -298,6 +298,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (SCANCUT) {
     TELLCUTSHORT("the search");
     if (RUNSTATUS == COPIED) RUNSTATUS = COPIEDWITHGAPS;
+    if (RUNSTATUS == NOTFOUND) RUNSTATUS = MISSEDSECTORS;
   }
 }
 

@@ -81,6 +81,10 @@ TEST_P(CUTIMAGE, TheOneFileRunSaysWhereTheImageEnds) {
       // fatfetch scans the data region for a root name; recover's root is its fixed area.
       {"the cut in the root scan's region, a name not there", BIGSTART + 512, "C:\\NOPE.TXT", 74, 1,
        "the search", ""},
+      // fatfetch takes a folder's entry of a root name only once the whole region is scanned:
+      // when the region was cut, the root's own may have been in what is missing.
+      {"the cut past all data, a root name only a folder holds", WRITTENEND + 512, "C:\\N18", 74, 1,
+       "the search", ""},
       {"no cut", 0, "C:\\BIG.BIN", 0, 0, "", ""},
   };
   for (const auto& C : CASES) {
