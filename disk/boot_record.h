@@ -21,16 +21,26 @@ void READBOOTINTO(BOOTRECORD& RECORD) {
   std::memcpy(&RECORD, SECTOR, sizeof RECORD);
 }
 
-/// TOTALSECTORS, or SMALLTOTALSECTORS when TOTALSECTORS is 0, but never more than the drive
-/// holds: the sectors the walk may read. A volume that records 0 in both is bounded by the
-/// drive's own size (at most 2^32 - 1 sectors), since the walk needs no other use of the count.
+/// The sectors of the volume: TOTALSECTORS, or SMALLTOTALSECTORS when TOTALSECTORS is 0, as the
+/// boot sector records them, whether or not the drive holds them all. An image cut short (a
+/// partial copy of a failing card) is still the volume its boot sector describes: the sectors
+/// past the drive's end cannot be read, and the reads count them as such. A volume that records
+/// 0 in both is bounded by the drive's own size (at most 2^32 - 1 sectors), since the walk needs
+/// no other use of the count.
 template <typename BOOTRECORD>
-uint32_t BOUNDEDSECTORS(const BOOTRECORD& RECORD) {
+uint32_t VOLUMESECTORSOF(const BOOTRECORD& RECORD) {
   const uint32_t RECORDED = LONGVALUE(RECORD.TOTALSECTORS) != 0
                                 ? LONGVALUE(RECORD.TOTALSECTORS)
                                 : WORDVALUE(RECORD.SMALLTOTALSECTORS);
-  const uint64_t DRIVE = std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX);
-  return static_cast<uint32_t>(RECORDED == 0 ? DRIVE : std::min<uint64_t>(RECORDED, DRIVE));
+  return RECORDED != 0 ? RECORDED
+                       : static_cast<uint32_t>(std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX));
+}
+
+/// The sectors of a volume of SECTORS sectors that the drive holds: the passes over the
+/// whole data region stop there, and count the rest as unreadable (SKIPSECTORSPASTEND), since
+/// reading them would give only zeros.
+inline uint64_t READABLESECTORS(const uint64_t& SECTORS) {
+  return std::min<uint64_t>(SECTORS, READDRIVESECTORS());
 }
 
 /// Whether every byte of RECORD is zero (a failed read, or a wiped boot sector).

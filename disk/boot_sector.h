@@ -50,8 +50,9 @@ extern DISKBOOT BOOT;
 /// Written once by GETFILE right after the report, then only read.
 extern uint32_t DIRAREA;
 
-/// The sectors the walk may read: TOTALSECTORS, or SMALLTOTALSECTORS when that is 0, and never
-/// more than the drive holds. Written once by GETFILE with DIRAREA, then only read.
+/// The sectors of the volume: TOTALSECTORS, or SMALLTOTALSECTORS when that is 0, as recorded
+/// (VOLUMESECTORSOF), even where the drive ends first. Written once by GETFILE with DIRAREA, then
+/// only read.
 extern uint32_t VOLUMESECTORS;
 
 /// Clears BOOT, then reads sector 0 of the drive named by READDRIVE into it.

@@ -1,5 +1,6 @@
 #include "disk/partition_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "disk/boot_record.h"
@@ -29,15 +30,25 @@ static bool FATPARTITIONTYPE(const uint8_t& TYPE) {
          TYPE == 0x0E;
 }
 
+// Whether a partition may be cut short by the end of its disk. An image of a card is often a
+// partial copy of a failing one: its last partition starts inside the image and runs past its
+// end. Such a partition is taken as far as the image holds it (asked for by @N, or when no other
+// lies whole inside the disk); the volume in it says how large it is, and its sectors past the
+// image's end cannot be read.
+enum PARTITIONEND : uint8_t { WHOLEINSIDE, MAYBECUT };
+
 // One primary partition entry of an MBR, when it is there: a type, and a start and size that
-// lie inside PATH.
+// lie inside PATH; with MAYBECUT a start inside PATH is enough, and SECTORS ends at PATH's end.
 static bool PARTITIONINSIDE(const MBRSECTOR& MBR, const int& NUMBER, const uint64_t& PATHSECTORS,
-                            uint64_t& FIRSTSECTOR, uint64_t& SECTORS) {
+                            uint64_t& FIRSTSECTOR, uint64_t& SECTORS, const PARTITIONEND& END) {
   const MBRENTRY& ENTRY = MBR.ENTRIES[NUMBER - 1];
   FIRSTSECTOR = LONGVALUE(ENTRY.FIRSTSECTOR);
   SECTORS = LONGVALUE(ENTRY.SECTORS);
-  return ENTRY.TYPE != 0 && FIRSTSECTOR != 0 && SECTORS != 0 &&
-         FIRSTSECTOR + SECTORS <= PATHSECTORS;
+  if (ENTRY.TYPE == 0 || FIRSTSECTOR == 0 || SECTORS == 0) return false;
+  if (FIRSTSECTOR + SECTORS <= PATHSECTORS) return true;
+  if (END != MAYBECUT || FIRSTSECTOR >= PATHSECTORS) return false;
+  SECTORS = PATHSECTORS - FIRSTSECTOR;
+  return true;
 }
 
 uint32_t CRC32(const std::vector<uint8_t>& BYTES) {
@@ -49,9 +60,11 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES) {
   return ~CRC;
 }
 
-// A protective MBR marks a GPT disk: one of its four entries has type 0xEE. Like the MBR rules
-// above it asks for no 0x55AA signature, so a damaged sector 0 still leads to the GPT.
-static bool PROTECTIVEMBR(const MBRSECTOR& MBR) {
+bool PROTECTIVEMBR(const MBRSECTOR& MBR) {
+  // Unlike the MBR rules above, the signature is asked for: a byte 0xEE where an entry's type
+  // would stand is no rare thing in boot code or in a file, and the signature keeps such a
+  // sector from being taken for a GPT disk's.
+  if (WORDVALUE(MBR.SIGNATURE) != 0xAA55) return false;
   for (const MBRENTRY& ENTRY : MBR.ENTRIES)
     if (ENTRY.TYPE == 0xEE) return true;
   return false;
@@ -148,18 +161,20 @@ static bool TYPEIS(const GPTENTRY& ENTRY, const uint8_t (&TYPE)[16]) {
 }
 
 // GPT entry NUMBER (from 1), when it is there: a type that is not all zeros (an unused entry),
-// and a first and last sector (inclusive) that lie inside PATH.
+// and a first and last sector (inclusive) that lie inside PATH; with MAYBECUT a first sector
+// inside PATH is enough, and SECTORS ends at PATH's end.
 static bool GPTPARTITIONINSIDE(const GPTTABLE& TABLE, const uint32_t& NUMBER,
                                const uint64_t& PATHSECTORS, uint64_t& FIRSTSECTOR,
-                               uint64_t& SECTORS) {
+                               uint64_t& SECTORS, const PARTITIONEND& END) {
   static const uint8_t UNUSED[16] = {};
   const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
   const uint64_t FIRSTLBA = QUADVALUE(ENTRY.FIRSTLBA);
   const uint64_t LASTLBA = QUADVALUE(ENTRY.LASTLBA);
-  if (TYPEIS(ENTRY, UNUSED) || FIRSTLBA < 1 || LASTLBA < FIRSTLBA || LASTLBA >= PATHSECTORS)
+  if (TYPEIS(ENTRY, UNUSED) || FIRSTLBA < 1 || LASTLBA < FIRSTLBA || FIRSTLBA >= PATHSECTORS)
     return false;
+  if (LASTLBA >= PATHSECTORS && END != MAYBECUT) return false;
   FIRSTSECTOR = FIRSTLBA;
-  SECTORS = LASTLBA - FIRSTLBA + 1;
+  SECTORS = std::min(LASTLBA, PATHSECTORS - 1) - FIRSTLBA + 1;
   return true;
 }
 
@@ -183,19 +198,20 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
                 " (its GPT has entries 1 to " + std::to_string(TABLE.ENTRIES) + ")";
       return false;
     }
-    if (!GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS)) {
+    if (!GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS, MAYBECUT)) {
       PROBLEM = PATH + " has no partition " + std::to_string(PARTITION) + " (GPT entry " +
                 std::to_string(PARTITION) + " is unused or lies outside the disk)";
       return false;
     }
   } else {
     bool FOUND = false;
-    for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES && !FOUND; ++NUMBER) {
-      const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
-      FOUND = (TYPEIS(ENTRY, EFISYSTEMTYPE) || TYPEIS(ENTRY, BASICDATATYPE)) &&
-              GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS);
-      PICKED = NUMBER;
-    }
+    for (const PARTITIONEND END : {WHOLEINSIDE, MAYBECUT})
+      for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES && !FOUND; ++NUMBER) {
+        const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
+        FOUND = (TYPEIS(ENTRY, EFISYSTEMTYPE) || TYPEIS(ENTRY, BASICDATATYPE)) &&
+                GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS, END);
+        PICKED = NUMBER;
+      }
     if (!FOUND) {
       PROBLEM = "the GPT of " + PATH + " has no EFI system or Microsoft basic data " +
                 "partition inside the disk; name a partition with @N";
@@ -220,7 +236,7 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
   if (PARTITION > 0 && GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, PARTITION, PROBLEM);
   if (PARTITION > 0) {
     if (PARTITION > 4 || !HAVESECTOR0 ||
-        !PARTITIONINSIDE(MBR, PARTITION, PATHSECTORS, FIRSTSECTOR, SECTORS)) {
+        !PARTITIONINSIDE(MBR, PARTITION, PATHSECTORS, FIRSTSECTOR, SECTORS, MAYBECUT)) {
       PROBLEM = DRIVEIMAGE(DRIVE) + " has no partition " + std::to_string(PARTITION) +
                 " (an MBR has primary partitions 1 to 4)";
       return false;
@@ -231,16 +247,16 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
     // partition, as DOS does; a sector 0 that is neither stays the volume and is judged as a
     // boot sector.
     if (GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, 0, PROBLEM);
-    for (int NUMBER = 1; NUMBER <= 4; ++NUMBER) {
-      uint64_t START = 0, SIZE = 0;
-      if (FATPARTITIONTYPE(MBR.ENTRIES[NUMBER - 1].TYPE) &&
-          PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, START, SIZE)) {
-        FIRSTSECTOR = START;
-        SECTORS = SIZE;
-        VOLUMEPARTITION[DRIVE] = static_cast<uint16_t>(NUMBER);
-        break;
+    for (const PARTITIONEND END : {WHOLEINSIDE, MAYBECUT})
+      for (int NUMBER = 1; NUMBER <= 4 && VOLUMEPARTITION[DRIVE] == 0; ++NUMBER) {
+        uint64_t START = 0, SIZE = 0;
+        if (FATPARTITIONTYPE(MBR.ENTRIES[NUMBER - 1].TYPE) &&
+            PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, START, SIZE, END)) {
+          FIRSTSECTOR = START;
+          SECTORS = SIZE;
+          VOLUMEPARTITION[DRIVE] = static_cast<uint16_t>(NUMBER);
+        }
       }
-    }
   }
   SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
   return true;
@@ -282,8 +298,9 @@ static bool BOOTOFKIND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const 
   return KIND == FAT32VOLUME ? !ROOT && !FATSIZE : ROOT && FATSIZE;
 }
 
-uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND) {
-  if (DRIVE < 1 || DRIVE > 26 || !DRIVEMAPPED(DRIVE) || VOLUMEPARTITION[DRIVE] == 0) return 0;
+uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND, const bool& WHOLETABLE) {
+  if (DRIVE < 1 || DRIVE > 26 || !DRIVEMAPPED(DRIVE)) return 0;
+  if (VOLUMEPARTITION[DRIVE] == 0 && !WHOLETABLE) return 0;
   const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
   std::vector<uint8_t> SECTOR;
   if (!READIMAGEBYTES(DRIVE, 0, 512, SECTOR)) return 0;
@@ -295,14 +312,14 @@ uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND) {
     if (!FINDGPT(DRIVE, PATHSECTORS, TABLE)) return 0;
     for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES; ++NUMBER)
       if (NUMBER != VOLUMEPARTITION[DRIVE] &&
-          GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS) &&
+          GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS, MAYBECUT) &&
           BOOTOFKIND(DRIVE, FIRSTSECTOR, KIND))
         return static_cast<uint16_t>(NUMBER);
     return 0;
   }
   for (int NUMBER = 1; NUMBER <= 4; ++NUMBER)
     if (NUMBER != VOLUMEPARTITION[DRIVE] &&
-        PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS) &&
+        PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS, MAYBECUT) &&
         BOOTOFKIND(DRIVE, FIRSTSECTOR, KIND))
       return static_cast<uint16_t>(NUMBER);
   return 0;

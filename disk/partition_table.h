@@ -27,7 +27,7 @@ static_assert(offsetof(MBRENTRY, TYPE) == 4 && offsetof(MBRENTRY, FIRSTSECTOR) =
 struct MBRSECTOR {
   uint8_t BOOTCODE[446];  //   0  boot code
   MBRENTRY ENTRIES[4];    // 446  primary partitions 1 to 4
-  DISKWORD SIGNATURE;     // 510  0x55 0xAA; not required
+  DISKWORD SIGNATURE;     // 510  0x55 0xAA; required of a protective MBR only
 };
 static_assert(sizeof(MBRSECTOR) == 512 && alignof(MBRSECTOR) == 1, "an MBR is one sector");
 static_assert(offsetof(MBRSECTOR, ENTRIES) == 0x1BE && offsetof(MBRSECTOR, SIGNATURE) == 510,
@@ -73,6 +73,10 @@ static_assert(offsetof(GPTENTRY, FIRSTLBA) == 32 && offsetof(GPTENTRY, LASTLBA) 
                   offsetof(GPTENTRY, NAME) == 56,
               "GPT entry fields stand at their on-disk offsets");
 
+/// Whether MBR is a GPT disk's protective MBR: one of its four entries has type 0xEE, and the
+/// sector ends with the 0x55AA signature (without it, a stray 0xEE is no GPT's mark).
+bool PROTECTIVEMBR(const MBRSECTOR& MBR);
+
 /// The CRC-32 of BYTES that GPT headers and entry arrays carry: the reflected polynomial
 /// 0xEDB88320, starting from all ones and ending inverted ("123456789" gives 0xCBF43926).
 uint32_t CRC32(const std::vector<uint8_t>& BYTES);
@@ -83,7 +87,9 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES);
 /// volume is the first EFI system or Microsoft basic data partition of a GPT disk (sector 0 a
 /// protective MBR; a damaged primary GPT gives way to its backup), or the first FAT partition
 /// of an MBR in sector 0; otherwise it is the whole path. PARTITION asks for GPT entry N of a
-/// GPT disk, else for primary partition N. Returns false, with one line in PROBLEM, when the
+/// GPT disk, else for primary partition N. A partition that starts inside the path but runs past
+/// its end (an image cut short) is taken as far as the path holds it, when asked for or when no
+/// partition of the kind lies whole inside. Returns false, with one line in PROBLEM, when the
 /// partition asked for is not there or a protective MBR has no valid GPT behind it.
 bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
 
@@ -101,6 +107,9 @@ enum VOLUMEKIND : uint8_t {
 /// When the volume of DOS drive DRIVE is a partition of a disk, the number (as @N gives it) of
 /// the first other partition of that disk whose boot sector holds a volume of KIND: a boot
 /// sector that is not all zero bytes, of 512-byte sectors, with sectors per cluster, FATs and
-/// sectors, and the fields of KIND. 0 when there is none, or the volume is the whole image.
-/// Reads the partition table again and one sector of each partition; changes nothing.
-uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND);
+/// sectors, and the fields of KIND. 0 when there is none, or the volume is the whole image
+/// (unless WHOLETABLE: the whole image, whose sector 0 is a partition table no partition was
+/// taken from). Reads the partition table again and one sector of each partition; changes
+/// nothing.
+uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND,
+                          const bool& WHOLETABLE = false);

@@ -28,3 +28,8 @@ bool READDRIVEMAPPED();
 
 /// The sectors of the volume behind the drive named by READDRIVE (0 when it is not mapped).
 uint64_t READDRIVESECTORS();
+
+/// Counts the sectors of COUNT from SECTORNO that lie past the drive's end as unreadable, as a
+/// read of them would count them, without reading them (see SKIPPASTEND in the host): for a pass
+/// over the data region that stops where the drive ends while the volume goes on.
+void SKIPSECTORSPASTEND(const uint64_t& SECTORNO, const uint64_t& COUNT);

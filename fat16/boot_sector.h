@@ -40,8 +40,9 @@ static_assert(offsetof(DISKBOOT, TOTALSECTORS) == 32 && offsetof(DISKBOOT, SERIA
 /// Sector 0 of the source volume. Written once by READBOOT, then only read.
 extern DISKBOOT BOOT;
 
-/// The sectors the walk may read: TOTALSECTORS, or SMALLTOTALSECTORS when that is 0, and never
-/// more than the drive holds. Written once by GETFILE after the report, then only read.
+/// The sectors of the volume: TOTALSECTORS, or SMALLTOTALSECTORS when that is 0, as recorded
+/// (VOLUMESECTORSOF), even where the drive ends first. Written once by GETFILE after the report,
+/// then only read.
 extern uint32_t VOLUMESECTORS;
 
 /// Clears BOOT, then reads sector 0 of the drive named by READDRIVE into it.

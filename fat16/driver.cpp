@@ -32,6 +32,13 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     return true;
   }
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
+  // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
+  if (!WHY.empty()) {
+    uint8_t SECTOR0[512];
+    std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
+    const std::string OTHER = OTHERKINDWORDS(SECTOR0, FAT16VOLUME);
+    if (!OTHER.empty()) WHY = OTHER;
+  }
   // Then FAT16's own: a FAT size and a root directory (FAT32 has neither), and sectors to walk.
   if (WHY.empty() && (WORDVALUE(BOOT.SECTORSPERFAT) == 0 || WORDVALUE(BOOT.ROOTDIRENTRIES) == 0)) {
     WHY = "it is a FAT32 volume, which fatfetch reads";
@@ -88,7 +95,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
   FILESPECS();
-  VOLUMESECTORS = BOUNDEDSECTORS(BOOT);
+  VOLUMESECTORS = VOLUMESECTORSOF(BOOT);
+  NOTEVOLUMESECTORS(VOLUMESECTORS);
   std::string LINE;
   if (VOLUMEUNUSABLE(LINE)) {
     PRINTLINE(LINE);

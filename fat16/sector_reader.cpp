@@ -25,3 +25,7 @@ void READSECTORSSOON(const uint64_t& SECTORNO, const uint64_t& COUNT) {
 bool READDRIVEMAPPED() { return DRIVEMAPPED(static_cast<uint8_t>(DRIVENUMBER() + 1)); }
 
 uint64_t READDRIVESECTORS() { return DRIVESECTORS(static_cast<uint8_t>(DRIVENUMBER() + 1)); }
+
+void SKIPSECTORSPASTEND(const uint64_t& SECTORNO, const uint64_t& COUNT) {
+  SKIPPASTEND(static_cast<uint8_t>(DRIVENUMBER() + 1), SECTORNO, COUNT);
+}

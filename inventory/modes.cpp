@@ -78,5 +78,6 @@ int RUNINVENTORYMODE() {
   if (TELLCUTFOLDERS(ALL) && STATUS <= 1) STATUS = 74;
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
+  if (PASTENDSECTORS() != 0) TELLCUTSHORT(CHOSEN.COPYALL ? "the copy" : "the listing");
   return STATUS <= 1 ? 74 : STATUS;
 }

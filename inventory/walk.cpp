@@ -648,10 +648,10 @@ void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERI
     const uint64_t CLUSTER = SHARE.FIRST + R * PERRUN;
     if (CLUSTER > W.LAYOUT.LASTCLUSTER) break;
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
-    if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
+    if (START < 0 || START >= int64_t(W.LAYOUT.DRIVEHOLDS)) break;
     const uint64_t CLUSTERS = std::min<uint64_t>(PERRUN, W.LAYOUT.LASTCLUSTER - CLUSTER + 1);
     const uint64_t COUNT =
-        std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.VOLUMESECTORS - uint64_t(START));
+        std::min<uint64_t>(CLUSTERS * SPC, W.LAYOUT.DRIVEHOLDS - uint64_t(START));
     READSECTORS(static_cast<uint32_t>(START), SHARE.BUFFER[0], PERRUN * SPC * 512,
                 static_cast<uint16_t>(COUNT));
     for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
@@ -702,13 +702,15 @@ void PASSOVERDATA() {
   if (HELD == 0) OUTOFMEMORY();
   SHARES.resize(STARTCREW(
       CREW, [&](const size_t& K) { PASSSHARERUNS(SHARES[K], PERRUN, FILTERING); }, HELD));
+  // The pass stops where the drive ends; the volume's sectors past it are counted as unreadable.
   const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
-  const uint64_t TOTAL = W.LAYOUT.VOLUMESECTORS - uint64_t(std::max<int64_t>(0, DATASTART));
+  const uint64_t FROM = uint64_t(std::max<int64_t>(0, DATASTART));
+  const uint64_t TOTAL = W.LAYOUT.DRIVEHOLDS > FROM ? W.LAYOUT.DRIVEHOLDS - FROM : 0;
   STARTPROGRESS("scanning the data region", TOTAL, false);
   const uint64_t SHARECLUSTERS = RUNSPERSHARE * PERRUN;
   for (uint64_t FIRST = 2; FIRST <= W.LAYOUT.LASTCLUSTER; FIRST += SHARES.size() * SHARECLUSTERS) {
     const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(FIRST));
-    if (START < 0 || START >= int64_t(W.LAYOUT.VOLUMESECTORS)) break;
+    if (START < 0 || START >= int64_t(W.LAYOUT.DRIVEHOLDS)) break;
     SHOWPROGRESS(uint64_t(START - DATASTART));
     // The first rounds are asked for here, and each share asks for its place ROUNDSAHEAD rounds
     // on (the asking costs a look at every page, and so is shared out too).
@@ -742,6 +744,9 @@ void PASSOVERDATA() {
   for (const auto& HEAD : W.REFUSEDHEADS)
     if (!W.REFUSEDFOLDERS.count(HEAD.first) && !REFUSED.count(HEAD.second))
       ++W.ALL->REFUSEDFORWRITER;
+  const uint64_t DRIVEHELD = std::max(W.LAYOUT.DRIVEHOLDS, FROM);
+  if (W.LAYOUT.VOLUMESECTORS > DRIVEHELD)
+    SKIPSECTORSPASTEND(DRIVEHELD, W.LAYOUT.VOLUMESECTORS - DRIVEHELD);
   FILTER.clear();
   FILTER.shrink_to_fit();
   W.PASSED = true;

@@ -152,6 +152,16 @@ void READSOON(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t&
 /// How many sectors have arrived as zeros because they could not be read, since the start.
 uint64_t FAILEDSECTORS();
 
+/// How many of those lay past the end of their drive's volume (or on a drive with no mapping):
+/// asked for because the file system goes on where the image or partition ends.
+uint64_t PASTENDSECTORS();
+
+/// Counts the sectors of COUNT from FIRSTSECTOR of DOS drive DRIVE that lie past its volume's
+/// end as a read of them would count them (in FAILEDSECTORS and PASTENDSECTORS), without reading
+/// or filling anything: a pass over a file system that goes on past the drive's end stops at the
+/// end and still counts what it could not read. Sectors inside the volume are not counted.
+void SKIPPASTEND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT);
+
 // ---- Console -----------------------------------------------------------------------------------
 
 /// Prints TEXT (in the code page of --codepage, 437 by default) on the console as one line ended

@@ -18,6 +18,7 @@ static const uint64_t SECTORBYTES = 512;
 // Reads may come from several threads at once (the passes over a data region): the count is atomic,
 // and the read-ahead window is filled and served under a lock.
 static std::atomic<uint64_t> FAILED{0};
+static std::atomic<uint64_t> PASTEND{0};  // of FAILED, those past the volume's end
 static std::mutex WINDOWLOCK;
 static std::set<std::pair<uint8_t, uint64_t>> FAULTS;
 
@@ -44,10 +45,22 @@ void FAILSECTOR(const uint8_t& DRIVE, const uint64_t& SECTOR) {
 void CLEARSECTORFAULTS() {
   FAULTS.clear();
   FAILED = 0;
+  PASTEND = 0;
   EMPTYREADAHEAD();
 }
 
 uint64_t FAILEDSECTORS() { return FAILED; }
+
+uint64_t PASTENDSECTORS() { return PASTEND; }
+
+void SKIPPASTEND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT) {
+  const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
+  const uint64_t END = MAPPED ? MAPPED->SECTORS : 0;
+  const uint64_t FROM = std::max(FIRSTSECTOR, END);
+  if (COUNT == 0 || FIRSTSECTOR + COUNT <= FROM) return;
+  FAILED += FIRSTSECTOR + COUNT - FROM;
+  PASTEND += FIRSTSECTOR + COUNT - FROM;
+}
 
 static bool FAULTED(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT) {
   if (FAULTS.empty()) return false;
@@ -95,6 +108,7 @@ static void READRUN(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t&
   if (COUNT > INSIDE) {
     std::memset(DESTINATION + INSIDE * SECTORBYTES, 0, (COUNT - INSIDE) * SECTORBYTES);
     FAILED += COUNT - INSIDE;
+    PASTEND += COUNT - INSIDE;
   }
 }
 

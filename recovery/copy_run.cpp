@@ -25,6 +25,7 @@ void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_
   const int64_t FROM = std::max<int64_t>(FIRST, PLAN.DATAREGION);
   const int64_t TO = std::min<int64_t>(END, PLAN.VOLUMEEND);
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
+  const uint64_t PASTENDBEFORE = PASTENDSECTORS();
   if (FROM < TO) {
     READSECTORS(static_cast<uint32_t>(FROM), (&AREA)[static_cast<size_t>(FROM - FIRST) * 512],
                 static_cast<uint32_t>(CAPACITY - static_cast<size_t>(FROM - FIRST) * 512),
@@ -38,13 +39,20 @@ void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_
   const uint64_t PAST = static_cast<uint64_t>(END - INSIDETO);
   if (PAST > 0 && GAPS.PAST == 0) GAPS.PASTBYTE = uint64_t(INSIDETO - PLAN.STARTSECTOR) * 512;
   GAPS.PAST += PAST;
-  // The zeros lie in this request: exactly where the volume gave nothing, within it where the
-  // host could not read.
+  // The zeros lie in this request: exactly where the volume gave nothing, or where the drive
+  // ends before the volume does; within it where the host could not read.
   const uint64_t REQUESTBYTE = uint64_t(OFFSET) * 512;
-  if (FAILEDSECTORS() != FAILEDBEFORE || INSIDEFROM == INSIDETO) {
+  const uint64_t FAILED = FAILEDSECTORS() - FAILEDBEFORE;
+  const bool ONLYPASTEND = FAILED != 0 && FAILED == PASTENDSECTORS() - PASTENDBEFORE;
+  if ((FAILED != 0 && !ONLYPASTEND) || INSIDEFROM == INSIDETO) {
     GAPS.FROMBYTE = std::min(GAPS.FROMBYTE, REQUESTBYTE);
     GAPS.TOBYTE = std::max(GAPS.TOBYTE, REQUESTBYTE + uint64_t(COUNT) * 512);
   } else {
+    if (ONLYPASTEND) {
+      const int64_t CUT = std::max<int64_t>(FROM, int64_t(READDRIVESECTORS()));
+      GAPS.FROMBYTE = std::min(GAPS.FROMBYTE, REQUESTBYTE + uint64_t(CUT - FIRST) * 512);
+      GAPS.TOBYTE = std::max(GAPS.TOBYTE, REQUESTBYTE + uint64_t(TO - FIRST) * 512);
+    }
     if (INSIDEFROM > FIRST) {
       GAPS.FROMBYTE = std::min(GAPS.FROMBYTE, REQUESTBYTE);
       GAPS.TOBYTE = std::max(GAPS.TOBYTE, REQUESTBYTE + uint64_t(INSIDEFROM - FIRST) * 512);
@@ -108,6 +116,7 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   if (ERROR != 0) ERRORSTOP(ERROR, FILEPROBLEM());
   EXPECTFILESIZE(HANDLE, uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER);
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
+  const uint64_t PASTENDBEFORE = PASTENDSECTORS();
 
   uint32_t OFFSET = 0;
   uint32_t SECTORS = PLAN.TOTALSECTORS;
@@ -145,4 +154,5 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
                 : std::to_string(ZEROS) + " sectors could not be read and were written as zeros");
   RUNSTATUS = COPIEDWITHGAPS;
   TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
+  if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT("the copy");
 }

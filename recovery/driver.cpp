@@ -49,8 +49,15 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     LINE = UNMAPPEDDRIVELINE();
     return true;
   }
-  const uint32_t SECTORS = BOUNDEDSECTORS(BOOT);
+  const uint32_t SECTORS = VOLUMESECTORSOF(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
+  // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
+  if (!WHY.empty()) {
+    uint8_t SECTOR0[512];
+    std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
+    const std::string OTHER = OTHERKINDWORDS(SECTOR0, FAT32VOLUME);
+    if (!OTHER.empty()) WHY = OTHER;
+  }
   // Then FAT32's own: a FAT32 layout, sectors to walk, and a data region before the last one.
   // The walk uses neither FAT16 field, so one left nonzero beside a FAT32 layout of its own (a
   // FAT size and version 0 in the FAT32 block) does not refuse the volume; a FAT16 or FAT12 boot
@@ -58,16 +65,19 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   const bool FAT16FIELDS =
       WORDVALUE(BOOT.ROOTDIRENTRIES) != 0 || WORDVALUE(BOOT.SECTORSPERFAT) != 0;
   const bool FAT32LAYOUT = LONGVALUE(BOOT.FATSIZE32) != 0 && WORDVALUE(BOOT.FAT32VER) == 0;
+  // recover is named only for a volume that is its own.
+  std::string ADVICE;
   if (WHY.empty() && FAT16FIELDS && !FAT32LAYOUT) {
     WHY = "it is a FAT16 or FAT12 volume";
+    ADVICE = " FAT16 and FAT12 volumes are read by recover.";
     TELLPARTITIONHOLDING(FAT32VOLUME);
   }
   if (WHY.empty() && SECTORS == 0) WHY = "it has no sectors";
   if (WHY.empty() && EXACTDIRAREA() >= uint64_t(SECTORS) - 1)
     WHY = "its FATs reach its last sector " + std::to_string(SECTORS - 1);
   if (WHY.empty()) return false;
-  LINE = "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT32 volume: " + WHY +
-         ". FAT16 and FAT12 volumes are read by recover.";
+  LINE =
+      "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT32 volume: " + WHY + "." + ADVICE;
   return true;
 }
 
@@ -253,7 +263,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   READBOOT();
   FILESPECS();
   DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32; checked below
-  VOLUMESECTORS = BOUNDEDSECTORS(BOOT);
+  VOLUMESECTORS = VOLUMESECTORSOF(BOOT);
+  NOTEVOLUMESECTORS(VOLUMESECTORS);
   std::string LINE;
   if (VOLUMEUNUSABLE(LINE)) {
     PRINTLINE(LINE);
@@ -265,7 +276,11 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (DRIVEPATHNO == -1) return;
   NOTETYPEDPATH(TYPEDPATHUTF8);
   LOOKFOR(PATHDIRNO);
+  const uint64_t PASTENDBEFORE = PASTENDSECTORS();
   const ROOTCHOICE CHOICE = SCANROOT(PATHELEMENT(DRIVEPATH, PATHDIRNO));
+  // A slot set aside is taken only once the whole region is scanned: when the drive ended first,
+  // the root's own slot of the name may lie in what could not be read.
+  const bool SCANCUT = PASTENDSECTORS() != PASTENDBEFORE;
   if (!CHOICE.FOUND) {
     CANTFINDTHEFILE();
     return;
@@ -282,6 +297,11 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   } else if (CHOICE.PLACE == INFOLDER) {
     HOSTMESSAGE("the only entry " + SHOWN + " lies in cluster " + GROUPED(CHOICE.CLUSTER) +
                 ", which is a folder's, not the root's own; the walk took it");
+  }
+  if (SCANCUT) {
+    TELLCUTSHORT("the search");
+    if (RUNSTATUS == COPIED) RUNSTATUS = COPIEDWITHGAPS;
+    if (RUNSTATUS == NOTFOUND) RUNSTATUS = MISSEDSECTORS;
   }
 }
 
@@ -336,9 +356,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   // the data region: the root's first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   const bool LONGWANTED = !LONGFORMOF(ELEMENT).empty();
-  const uint64_t LASTSCANNED = LOOKED.NEVERSHORT.empty() || LONGWANTED
-                                   ? VOLUMESECTORS
-                                   : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  const uint64_t SCANEND = LOOKED.NEVERSHORT.empty() || LONGWANTED
+                               ? VOLUMESECTORS
+                               : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  // Sectors past the drive's end are not read, only counted: they could give nothing but zeros.
+  const uint64_t LASTSCANNED = std::max<uint64_t>(READABLESECTORS(SCANEND), DIRAREA);
   // The first bytes a slot of the name may have: a blank or the name's first; with --deleted,
   // for a name whose first is "?", the deleted mark.
   const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
@@ -358,7 +380,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   std::unordered_map<uint32_t, uint32_t> NAMERS;
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
-  STARTPROGRESS("scanning the data region", VOLUMESECTORS - DIRAREA, false);
+  STARTPROGRESS("scanning the data region", LASTSCANNED - DIRAREA, false);
   // The sectors of one run, COUNT from sector RUN, in order, with what a first look at each
   // found (SECTORFLAGS); true when the root's own slot of the name was taken into CHOICE.
   auto SCANSECTORS = [&](const uint8_t(*SECTORS)[512], const uint8_t* FLAGS, const uint64_t& RUN,
@@ -526,8 +548,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     }
   }
   ENDPROGRESS();
+  if (LOOKED.NEVERSHORT.empty() || LONGWANTED)
+    SKIPSECTORSPASTEND(LASTSCANNED, SCANEND - LASTSCANNED);
+  LOOKED.SCANNEDSECTORS = LASTSCANNED - DIRAREA;
+  LOOKED.REGIONSECTORS = VOLUMESECTORS - DIRAREA;
   if (PENDING.FOUND) return PENDING;
-  LOOKED.SCANNEDSECTORS = VOLUMESECTORS - DIRAREA;
   // A run taken for an orphan because no entry of the root's first cluster names it is a live
   // folder after all when an entry of a cluster placed in the root names it (the root grew into a
   // later cluster for that entry): its slots are a folder's, not candidates for the root's own.

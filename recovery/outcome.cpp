@@ -10,6 +10,8 @@
 #include "recovery/path_parser.h"
 
 int RUNSTATUS = NOTFOUND;
+static uint64_t NOTEDSECTORS = 0;  // written by NOTEVOLUMESECTORS
+static bool TOLDCUT = false;       // whether TELLCUTSHORT has spoken since
 std::string TYPEDPATH;
 std::string TYPEDOUTPUTNAME;
 std::string TYPEDPATHUTF8;
@@ -26,8 +28,25 @@ void LOOKFOR(const int16_t& NUMBER) {
   // Sectors that failed while an earlier element was looked for do not matter: it was found.
   LOOKED = LOOKOUT();
   LOOKED.FAILEDAT = FAILEDSECTORS();
+  LOOKED.PASTENDAT = PASTENDSECTORS();
   LOOKED.ELEMENT = NUMBER;
   LOOKED.SPELLED = SHOWNELEMENT(NUMBER);
+}
+
+void NOTEVOLUMESECTORS(const uint64_t& SECTORS) {
+  NOTEDSECTORS = SECTORS;
+  TOLDCUT = false;
+}
+
+void TELLCUTSHORT(const std::string& WHAT) {
+  const uint64_t END = READDRIVESECTORS();
+  if (TOLDCUT || END >= NOTEDSECTORS) return;
+  TOLDCUT = true;
+  HOSTMESSAGE("the image of drive " + READDRIVE.substr(0, 1) + ": ends at sector " + GROUPED(END) +
+              " while its volume has " + GROUPED(NOTEDSECTORS) + " sectors, so " + WHAT +
+              " is likely cut short: the volume's sectors from " + GROUPED(END) +
+              " on could not be read, and an image of the whole card (or the card itself) may "
+              "give them");
 }
 
 void NOTEREFUSAL(const REFUSAL& RULE, const uint32_t& CLUSTER) {
@@ -180,13 +199,23 @@ static std::string WHYNOTFOUND() {
            LATERCLUSTERSHINT(READDRIVE[0]);
   } else if (LOOKED.VOLUMEENDED) {
     LINE = FOLDER + " was read on to the volume's end without an entry " + ELEMENT;
-  } else if (LOOKED.SCANNEDSECTORS > 0) {
-    LINE = "no entry " + ELEMENT + " in the root directory: the whole data region (" +
-           (LOOKED.SCANNEDSECTORS >= 2048 ? GROUPED(LOOKED.SCANNEDSECTORS >> 11) + " MiB, "
-                                          : GROUPED(LOOKED.SCANNEDSECTORS >> 1) + " KiB, ") +
-           GROUPED(LOOKED.SCANNEDSECTORS) + " sectors) was read without a match";
+  } else if (LOOKED.REGIONSECTORS > 0) {
+    const std::string SIZE =
+        (LOOKED.SCANNEDSECTORS >= 2048 ? GROUPED(LOOKED.SCANNEDSECTORS >> 11) + " MiB, "
+                                       : GROUPED(LOOKED.SCANNEDSECTORS >> 1) + " KiB, ") +
+        GROUPED(LOOKED.SCANNEDSECTORS) + " sectors";
+    LINE = "no entry " + ELEMENT + " in the root directory: " +
+           (LOOKED.SCANNEDSECTORS < LOOKED.REGIONSECTORS
+                ? "the data region was read as far as the drive holds it (" + SIZE + " of " +
+                      GROUPED(LOOKED.REGIONSECTORS) + ") without a match"
+                : "the whole data region (" + SIZE + ") was read without a match");
   } else {
-    LINE = FOLDER + " was read to its end and holds no entry " + ELEMENT + " (it held " +
+    // A folder whose search met the drive's end was not read to its own end.
+    const bool CUT = PASTENDSECTORS() != LOOKED.PASTENDAT;
+    LINE = FOLDER +
+           (CUT ? " was read as far as the image holds it and holds no entry " + ELEMENT +
+                      " there (it held "
+                : " was read to its end and holds no entry " + ELEMENT + " (it held ") +
            GROUPED(LOOKED.ENTRIES) + (LOOKED.ENTRIES == 1 ? " entry)" : " entries)");
     if (LOOKED.FULLCLUSTER != 0)
       LINE += "; its last cluster read (" + GROUPED(LOOKED.FULLCLUSTER) +
@@ -232,6 +261,7 @@ static void TELLNOTFOUND() {
   HOSTMESSAGE(GROUPED(FAILED) + (FAILED == 1 ? " sector" : " sectors") +
               " could not be read while looking: the file may lie in them");
   RUNSTATUS = MISSEDSECTORS;
+  if (PASTENDSECTORS() != LOOKED.PASTENDAT) TELLCUTSHORT("the search");
 }
 
 void CANTFINDTHEFILE() {

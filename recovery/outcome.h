@@ -48,6 +48,8 @@ struct LOOKOUT {
   bool ENDEDFORWRITER = false;  // the folder ended at a slot only those rules refuse
   uint32_t FULLCLUSTER = 0;     // the folder's last cluster read, full without an end mark; 0: not
   uint64_t FAILEDAT = 0;        // FAILEDSECTORS() when the search for the element began
+  uint64_t PASTENDAT = 0;       // PASTENDSECTORS() then
+  uint64_t REGIONSECTORS = 0;   // fatfetch: sectors of the whole data region, read or not
 };
 extern LOOKOUT LOOKED;
 
@@ -86,6 +88,16 @@ void CANTFINDTHEFILE();
 /// recover's end when the first element is not in the root directory: nothing on stdout, the
 /// reason on stderr as CANTFINDTHEFILE gives it; NOTFOUND or MISSEDSECTORS.
 void NOTINROOT();
+
+/// Notes the sectors of the volume by its boot sector (VOLUMESECTORS), for TELLCUTSHORT. Called
+/// by each edition where it sets VOLUMESECTORS, before any sector of the data region is read.
+void NOTEVOLUMESECTORS(const uint64_t& SECTORS);
+
+/// When the drive ends before the volume noted by NOTEVOLUMESECTORS (an image cut short), one
+/// host message says so: the image ends at sector N while the volume has M, so WHAT ("the copy",
+/// "the search", "the listing") is likely cut short, and what may give the rest. Said once a run;
+/// the caller asks only when sectors past the drive's end were needed (PASTENDSECTORS grew).
+void TELLCUTSHORT(const std::string& WHAT);
 
 /// Element NUMBER of the path as the user typed it, shown for a host message (UTF-8, control
 /// bytes escaped); and the folder that holds it ("the root directory", or C:\DOCS).

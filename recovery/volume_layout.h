@@ -11,7 +11,8 @@
 
 /// The layout of the volume being walked, decoded once from its boot sector.
 struct VOLUMELAYOUT {
-  uint64_t VOLUMESECTORS = 0;  // sectors the walk may read
+  uint64_t VOLUMESECTORS = 0;  // sectors of the volume, as its boot sector records them
+  uint64_t DRIVEHOLDS = 0;     // of them, those the drive holds: a pass over them all stops there
   uint32_t SECTORSPERCLUSTER = 0;
   uint32_t CLUSTERBYTES = 0;
   uint32_t LASTCLUSTER =

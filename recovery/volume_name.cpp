@@ -2,6 +2,7 @@
 
 #include "dirent/name_rules.h"
 #include "disk/sector_reader.h"
+#include "disk/volume_kind.h"
 #include "platform/host.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {
@@ -44,4 +45,17 @@ void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND) {
   HOSTMESSAGE("partition " + N + " of " + IMAGE + " holds a " +
               (KIND == FAT32VOLUME ? "FAT32" : "FAT16 or FAT12") + " volume: map it with --drive " +
               LETTER + "=" + IMAGE + "@" + N);
+}
+
+std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512], const VOLUMEKIND& KIND) {
+  const std::string LETTER = READDRIVE.substr(0, 1);
+  const uint8_t DRIVE = static_cast<uint8_t>(LETTER.empty() ? 0 : LETTER[0] - 64);  // A is 1
+  uint8_t SECTOR2[512] = {};
+  // Read only where it is there, so that a volume of two sectors counts no unread one.
+  if (DRIVESECTORS(DRIVE) > 2) EXTENDEDREAD(DRIVE, 2, 1, SECTOR2[0], sizeof SECTOR2);
+  const SECTORZEROKIND FOUND = KINDOFSECTORZERO(SECTOR0, SECTOR2);
+  const bool TABLE = FOUND == MBRTABLE || FOUND == GPTPROTECTIVE;
+  const uint16_t HOLDING = TABLE ? PARTITIONHOLDING(DRIVE, KIND, true) : 0;
+  return KINDWORDS(FOUND, SECTOR0, LETTER, DRIVEIMAGE(DRIVE), HOLDING,
+                   KIND == FAT32VOLUME ? "a FAT32 volume" : "a FAT16 or FAT12 volume");
 }

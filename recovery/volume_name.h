@@ -1,6 +1,7 @@
 #pragma once
 // The source volume, named from the path's drive prefix.
 
+#include <cstdint>
 #include <string>
 
 #include "disk/partition_table.h"
@@ -22,3 +23,11 @@ std::string UNMAPPEDDRIVELINE();
 /// program's own, says so on stderr in one line, with the --drive option that maps it
 /// ("--drive C=disk.img@2"). Prints nothing otherwise.
 void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND);
+
+/// What the volume of the drive named by READDRIVE is, in words, when its sector 0 (SECTOR0)
+/// bears the mark of something other than a FAT boot sector: another file system, a disk's
+/// partition table, a file, nothing at all (KINDOFSECTORZERO names it; its sector 2 is read for
+/// ext2/3/4). For a partition table, a partition that holds a volume of KIND, this program's,
+/// is named with the --drive option that maps it. The empty text when it bears none: the
+/// edition's FAT rules then say why.
+std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512], const VOLUMEKIND& KIND);

@@ -191,7 +191,33 @@ TEST_F(DRIVETABLE, AnMBRDiskGivesTheLetterToItsFirstFATPartition) {
   ASSERT_TRUE(MAPDRIVE("D=" + IN("disk.img") + "@4", PROBLEM, FINDVOLUME)) << PROBLEM;
   EXTENDEDREAD(4, 0, 1, BUFFER[0], sizeof BUFFER);
   EXPECT_EQ(BUFFER[70], 0x22);
-  EXPECT_FALSE(MAPDRIVE("E=" + IN("disk.img") + "@2", PROBLEM, FINDVOLUME));  // past the disk's end
+  // Entry 2 runs past the disk's end: asked for, it is taken as far as the disk holds it.
+  ASSERT_TRUE(MAPDRIVE("E=" + IN("disk.img") + "@2", PROBLEM, FINDVOLUME)) << PROBLEM;
+  EXPECT_EQ(DRIVESECTORS(5), 16384u - 2048u);
+}
+
+// A card imaged only part way: its one partition runs past the image's end, and is the volume,
+// as far as the image holds it.
+TEST_F(DRIVETABLE, AnMBRPartitionCutByTheImagesEndIsTheVolume) {
+  VOLUMESHAPE SHAPE;
+  const VOLUME INSIDE = NEWVOLUME(SHAPE);
+  SAVEDISK(IN("disk.img"), 3000, {{0x0C, 2048, 8192, &INSIDE}});
+  SAVEDISK(IN("past.img"), 2000, {{0x0C, 2048, 8192, nullptr}});
+  for (const char* DRIVE : {"C=disk.img", "C=disk.img@1"}) {
+    SCOPED_TRACE(DRIVE);
+    FORGETDRIVES();
+    std::string PROBLEM;
+    ASSERT_TRUE(MAPDRIVE(std::string(DRIVE).replace(2, 8, IN("disk.img")), PROBLEM, FINDVOLUME))
+        << PROBLEM;
+    EXPECT_EQ(DRIVESECTORS(3), 952u);
+    uint8_t BUFFER[512];
+    EXTENDEDREAD(3, 0, 1, BUFFER[0], sizeof BUFFER);
+    EXPECT_EQ(BUFFER[67], 0xCD);  // the volume's serial number, 0x1234ABCD, at offset 67
+  }
+  // A partition that starts past the image's end is none.
+  std::string PROBLEM;
+  EXPECT_FALSE(MAPDRIVE("D=" + IN("past.img") + "@1", PROBLEM, FINDVOLUME));
+  EXPECT_NE(PROBLEM.find("has no partition 1"), std::string::npos) << PROBLEM;
 }
 
 TEST_F(DRIVETABLE, APlausibleBootSectorIsTheVolumeEvenWithPartitionEntries) {
@@ -207,6 +233,24 @@ TEST_F(DRIVETABLE, APlausibleBootSectorIsTheVolumeEvenWithPartitionEntries) {
     std::string PROBLEM;
     ASSERT_TRUE(MAPDRIVE("C=" + IN("volume.img"), PROBLEM, FINDVOLUME)) << PROBLEM;
     EXPECT_EQ(DRIVESECTORS(3), 8192u);
+  }
+}
+
+// Without its 0x55AA signature, a sector whose byte at 0x1C2 is 0xEE (a file's bytes, say) is no
+// protective MBR: the whole path is the volume, and no GPT is looked for.
+TEST_F(DRIVETABLE, AProtectiveMBRCountsOnlyWithItsSignature) {
+  for (const bool SIGNED : {false, true}) {
+    SCOPED_TRACE(SIGNED ? "signed" : "unsigned");
+    FORGETDRIVES();
+    std::string SECTOR(4096, 'x');
+    SECTOR[0x1BE + 4] = char(0xEE);
+    SECTOR[510] = SIGNED ? char(0x55) : 'x';
+    SECTOR[511] = SIGNED ? char(0xAA) : 'x';
+    WRITEFILE(IN("file.bin"), SECTOR);
+    std::string PROBLEM;
+    EXPECT_EQ(MAPDRIVE("C=" + IN("file.bin"), PROBLEM, FINDVOLUME), !SIGNED);
+    EXPECT_EQ(PROBLEM.find("has a protective MBR but no valid GPT") != std::string::npos, SIGNED)
+        << PROBLEM;
   }
 }
 
@@ -399,7 +443,9 @@ TEST_F(GPTDISK, GivesTheLetterToTheFirstEFISystemOrBasicDataPartitionOrToEntryN)
 }
 
 // A partition lies inside the disk: a first sector from 1, a last sector (inclusive) from the
-// first and before the disk's end. One that does not is passed over, and @N refuses it.
+// first and before the disk's end. One that does not is passed over, and @N refuses it; but one
+// that starts inside and only ends past the disk (an image cut short) is taken as far as the disk
+// holds it, when asked for or when no partition of the two types lies whole inside.
 TEST_F(GPTDISK, APartitionOutsideTheDiskIsNoPartition) {
   auto ENTRY2 = [](const int& AT, const uint64_t& VALUE) {
     return [=](const std::string& D) {
@@ -420,9 +466,20 @@ TEST_F(GPTDISK, APartitionOutsideTheDiskIsNoPartition) {
   };
   CHECK({"ending in the disk's last sector", ENTRY2(LASTLBA, GPTSECTORS - 1), "@2", 2, ""},
         GPTSECTORS - 4096);
+  CHECK({"ending past the disk, asked for: cut at the disk's end", ENTRY2(LASTLBA, GPTSECTORS),
+         "@2", 2, ""},
+        GPTSECTORS - 4096);
+  CHECK({"ending past the disk, the only one of the two types: cut at the disk's end",
+         [](const std::string& D) {
+           SETENTRY(D, 2, LASTLBA, LITTLEENDIAN(GPTSECTORS + 100, 8));
+           SETENTRY(D, 3, 0, LINUXTYPE);
+           RESEAL(D, PRIMARYLBA);
+         },
+         "", 2, ""},
+        GPTSECTORS - 4096);
   const GPTCASE CASES[] = {
-      {"ending past the disk: passed over", ENTRY2(LASTLBA, GPTSECTORS), "", 3, ""},
-      {"ending past the disk: refused", ENTRY2(LASTLBA, GPTSECTORS), "@2", 0,
+      {"ending past the disk: passed over for one inside", ENTRY2(LASTLBA, GPTSECTORS), "", 3, ""},
+      {"starting past the disk: refused", BOTH(GPTSECTORS, GPTSECTORS + 10), "@2", 0,
        "lies outside the disk"},
       {"starting at sector 0", ENTRY2(FIRSTLBA, 0), "@2", 0, "lies outside the disk"},
       {"ending before it starts", ENTRY2(LASTLBA, 4095), "@2", 0, "lies outside the disk"},

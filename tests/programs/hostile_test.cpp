@@ -172,9 +172,15 @@ TEST_F(HOSTILE, ImagesOfOneSectorOrNone) {
     const char* PROGRAM = KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM;
     const RUNRESULT ONE = RUN(PROGRAM, {"--drive", "C=one.img", "C:\\A.TXT", "out"}, FOLDER);
     const RUNRESULT NONE = RUN(PROGRAM, {"--drive", "C=none.img", "C:\\A.TXT", "out"}, FOLDER);
-    // fatfetch finds its FATs at the one sector's end; recover's root lies past it and reads as
-    // zeros, so the name is not there, and it may have been in the sectors not read.
-    EXPECT_EQ(ONE.STATUS, KIND == FAT32 ? 65 : 74);
+    // The volume is what its boot sector says: its FATs, root and data lie past the one sector
+    // and cannot be read, so the name is not found, and it may have been in the sectors not read.
+    EXPECT_EQ(ONE.STATUS, 74);
+    EXPECT_NE(ONE.ERR.find("ends at sector 1 while its volume has " +
+                           std::string(KIND == FAT32 ? "8,192" : "4,096") +
+                           " sectors, so the "
+                           "search is likely cut short"),
+              std::string::npos)
+        << ONE.ERR;
     EXPECT_EQ(NONE.STATUS, 65);
     EXPECT_NE(NONE.OUT.find("all zero bytes"), std::string::npos);
     EXPECT_FALSE(FILEEXISTS(IN("out")));
@@ -185,14 +191,17 @@ TEST_F(HOSTILE, AnMBRWhosePartitionRunsPastTheImagesEnd) {
   VOLUMESHAPE SHAPE;
   const VOLUME INSIDE = NEWVOLUME(SHAPE);
   SAVEDISK(IN("disk.img"), 3000, {{0x0C, 2048, 8192, &INSIDE}});  // 8192 sectors claimed, 952 there
-  const RUNRESULT WHOLE =
-      RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img", "C:\\A.TXT", "out"}, FOLDER);
-  EXPECT_EQ(WHOLE.STATUS, 65);  // no partition taken: sector 0 is judged as a boot sector
-  EXPECT_NE(WHOLE.OUT.find("its sectors are 0 bytes, not 512"), std::string::npos);
-  const RUNRESULT ASKED =
-      RUN(FATFETCHPROGRAM, {"--drive", "C=disk.img@1", "C:\\A.TXT", "out"}, FOLDER);
-  EXPECT_EQ(ASKED.STATUS, 64);
-  EXPECT_NE(ASKED.ERR.find("no partition 1"), std::string::npos) << ASKED.ERR;
+  // The partition is taken as far as the image holds it, with or without @1: the name is not in
+  // the part there, and the search says the image is cut short.
+  for (const char* DRIVE : {"C=disk.img", "C=disk.img@1"}) {
+    SCOPED_TRACE(DRIVE);
+    const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", DRIVE, "C:\\A.TXT", "out"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 74) << R.OUT << R.ERR;
+    EXPECT_NE(R.ERR.find("ends at sector 952 while its volume has 8,192 sectors, so the search"),
+              std::string::npos)
+        << R.ERR;
+    EXPECT_FALSE(FILEEXISTS(IN("out")));
+  }
 }
 
 // A block device is a volume like an image file, and just as safe from the output.

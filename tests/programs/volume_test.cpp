@@ -46,7 +46,21 @@ TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
           {"its sectors are 0 bytes, not 512", [](VOLUME& V) { PUTWORD(V, 11, 0); }},
           {"its boot sector gives 0 sectors per cluster", [](VOLUME& V) { V.BYTES[13] = 0; }},
           {"its boot sector gives no FATs", [](VOLUME& V) { V.BYTES[16] = 0; }},
-          // FAT16 fields with no FAT32 layout of its own beside them
+          {"its FATs reach its last sector 8191", [](VOLUME& V) { PUTLONG(V, 36, 4080); }},
+          {"its FATs reach its last sector 8191",
+           [](VOLUME& V) {
+             V.BYTES[16] = 255;
+             PUTLONG(V, 36, 0xFFFFFFFF);
+           }},
+          {"its FATs reach its last sector 99", [](VOLUME& V) { PUTLONG(V, 32, 100); }},
+          {"its boot sector is all zero bytes",
+           [](VOLUME& V) { std::fill(V.BYTES.begin(), V.BYTES.begin() + 512, 0); }},
+      },
+      "Drive C: holds no usable FAT32 volume: ", ".");
+  // recover is named only for FAT16 fields with no FAT32 layout of its own beside them.
+  EXPECTREFUSED(
+      FOLDER, FATFETCHPROGRAM, FAT32,
+      {
           {"it is a FAT16 or FAT12 volume",
            [](VOLUME& V) {
              PUTWORD(V, 17, 512);
@@ -57,15 +71,6 @@ TEST_F(VOLUMETEST, FatfetchRefusesABootSectorItCannotWalk) {
              PUTWORD(V, 22, 9);
              PUTWORD(V, 42, 1);
            }},
-          {"its FATs reach its last sector 8191", [](VOLUME& V) { PUTLONG(V, 36, 4080); }},
-          {"its FATs reach its last sector 8191",
-           [](VOLUME& V) {
-             V.BYTES[16] = 255;
-             PUTLONG(V, 36, 0xFFFFFFFF);
-           }},
-          {"its FATs reach its last sector 99", [](VOLUME& V) { PUTLONG(V, 32, 100); }},
-          {"its boot sector is all zero bytes",
-           [](VOLUME& V) { std::fill(V.BYTES.begin(), V.BYTES.begin() + 512, 0); }},
       },
       "Drive C: holds no usable FAT32 volume: ", ". FAT16 and FAT12 volumes are read by recover.");
 }
