@@ -15,9 +15,22 @@ namespace {
 struct TALLY {
   uint64_t FILES = 0, BYTES = 0, FOLDERS = 0;
   uint64_t WITHGAPS = 0, PASTEND = 0, INFRONT = 0, RUNINTO = 0;
-  uint64_t EXISTING = 0, UNWRITTEN = 0, OVERWRITTEN = 0, DELETEDCOPIED = 0;
+  uint64_t EXISTING = 0, UNWRITTEN = 0, OVERWRITTEN = 0, DELETEDCOPIED = 0, ALREADY = 0;
   std::string FIRSTPROBLEM;
+  uint64_t NOTED = 0;  // files named on stderr for what happened to them, the first 20 of them
 };
+
+std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
+  return GROUPED(N) + " " + (N == 1 ? ONE : MANY);
+}
+
+constexpr uint64_t FILESNAMED = 20;
+
+// One stderr line naming the file at PATH (the entry's DOS path) and what became of it: the first
+// twenty, then only counted for the summary.
+void NOTEFILE(TALLY& T, const std::string& PATH, const std::string& WHAT) {
+  if (T.NOTED++ < FILESNAMED) HOSTMESSAGE(TERMINALTEXT(SHORTNAMETEXT(PATH)) + ": " + WHAT);
+}
 
 // A bulk copy keeps at most this many of the folders above the entry open, OUTDIR and FOUND.000
 // besides, and fewer when the system gives no more descriptors: a tree thousands of folders deep
@@ -122,8 +135,9 @@ void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
 // Copies the bytes of E into the new file HANDLE as the one-file copy reads them: from the
 // cluster's exact sector, with sectors in front of the data region or past the volume's end
 // written as zeros, never read. False when the file could not be written.
-bool COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t& HANDLE,
-               uint8_t& BUFFER, const uint32_t& CAPACITY, TALLY& T, uint64_t& DONE) {
+bool COPYBYTES(const ENTRYRECORD& E, const std::string& PATH, const VOLUMELAYOUT& LAYOUT,
+               const uint16_t& HANDLE, uint8_t& BUFFER, const uint32_t& CAPACITY, TALLY& T,
+               uint64_t& DONE) {
   COPYPLAN PLAN{};
   PLAN.STARTSECTOR = LAYOUTCLUSTERSECTOR(E.CLUSTER);
   PLAN.DATAREGION = static_cast<uint32_t>(std::max<int64_t>(0, LAYOUTCLUSTERSECTOR(2)));
@@ -151,16 +165,28 @@ bool COPYBYTES(const ENTRYRECORD& E, const VOLUMELAYOUT& LAYOUT, const uint16_t&
   }
   ++T.FILES;
   T.BYTES += E.SIZE;
-  if (FAILEDSECTORS() != FAILEDBEFORE) ++T.WITHGAPS;
-  if (GAPS.BEFORE != 0) ++T.INFRONT;
-  else if (GAPS.PAST != 0 || !E.INSIDE) ++T.PASTEND;
-  if (E.OVERLAPS != 0) ++T.RUNINTO;
+  const uint64_t FAILED = FAILEDSECTORS() - FAILEDBEFORE;
+  if (FAILED != 0) {
+    ++T.WITHGAPS;
+    NOTEFILE(T, PATH,
+             "written with zeros for " + COUNTED(FAILED, "sector", "sectors") +
+                 " that could not be read");
+  }
+  if (GAPS.BEFORE != 0) {
+    ++T.INFRONT;
+    NOTEFILE(T, PATH, "begins in front of the data region (cluster 0 or 1): written as zeros");
+  } else if (GAPS.PAST != 0 || !E.INSIDE) {
+    ++T.PASTEND;
+    NOTEFILE(T, PATH, "lies past the volume's end: written as zeros there");
+  }
+  if (E.OVERLAPS != 0) {
+    ++T.RUNINTO;
+    NOTEFILE(T, PATH,
+             "runs into cluster " + GROUPED(E.OVERLAPS) +
+                 ", another entry's: its bytes after that point are likely not its own");
+  }
   if (E.STATE == DELETEDENTRY) ++T.DELETEDCOPIED;
   return true;
-}
-
-std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
-  return GROUPED(N) + " " + (N == 1 ? ONE : MANY);
 }
 
 }  // namespace
@@ -250,8 +276,18 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
     while (ERROR == 4 && CLOSEONE(S, S.LEVELS.size() - 1))  // no descriptor left: one gives way
       ERROR = NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
+    const std::string PATH = ENTRYPATHCASED(ALL, E);
+    uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
+    const bool STAMPED = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
     if (ERROR == 80) {
+      // A rerun finishes the job: the copy an earlier run made (its name, size and time) counts.
+      if (STAMPED &&
+          SAMEFILEIN(PARENTHANDLE, NAME, E.SIZE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS)) {
+        ++T.ALREADY;
+        continue;
+      }
       ++T.EXISTING;
+      NOTEFILE(T, PATH, "skipped: " + NAME + " is there already, and is no copy of it");
       continue;
     }
     if (ERROR != 0) {
@@ -259,13 +295,11 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
       if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
       continue;
     }
-    if (!COPYBYTES(E, LAYOUT, HANDLE, BUFFER[0], 2048 * 512, T, DONE)) {
+    if (!COPYBYTES(E, PATH, LAYOUT, HANDLE, BUFFER[0], 2048 * 512, T, DONE)) {
       DISCARDFILE(HANDLE);
       continue;
     }
-    uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
-    if (STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS))
-      SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
+    if (STAMPED) SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
     FILECLOSE(HANDLE);
   }
   for (size_t I = 1; I < S.LEVELS.size(); ++I)
@@ -290,6 +324,12 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     LINE += "; " + COUNTED(T.RUNINTO, "file runs", "files run") +
             " into another entry's clusters (likely fragmented: its bytes after that point are not "
             "its own)";
+  if (T.ALREADY)
+    LINE += "; " + COUNTED(T.ALREADY, "file was", "files were") +
+            " there already from an earlier run (the same name, size and time)";
+  if (T.NOTED > FILESNAMED)
+    LINE +=
+        "; " + COUNTED(T.NOTED - FILESNAMED, "more file", "more files") + " like those named above";
   if (T.EXISTING)
     LINE += "; " + COUNTED(T.EXISTING, "file", "files") + " skipped: a file of that name was there";
   if (T.OVERWRITTEN)

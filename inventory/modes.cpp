@@ -75,6 +75,11 @@ int RUNINVENTORYMODE() {
     std::fflush(stdout);
   }
   if (REFUSED != 0) HOSTMESSAGE(REFUSEDLINE);
+  const uint64_t PASSED = ALL.PASSEDDELETED;
+  if (PASSED != 0)
+    HOSTMESSAGE(GROUPED(PASSED) + (PASSED == 1 ? " deleted entry was" : " deleted entries were") +
+                " passed over: --deleted " + (CHOSEN.COPYALL ? "copies" : "lists") +
+                (PASSED == 1 ? " it" : " them") + " too");
   if (TELLCUTFOLDERS(ALL) && STATUS <= 1) STATUS = 74;
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);

@@ -70,6 +70,7 @@ struct INVENTORY {
   int32_t TOP = -1;     // the entry that path names; -1 for the whole volume
   uint64_t REFUSEDFORWRITER = 0;    // walked slots that only the rules --any-writer relaxes refused
   std::vector<CUTFOLDER> CUTSHORT;  // walked folders that may go on, in the order walked
+  uint64_t PASSEDDELETED = 0;       // deleted entries the walk passed over, --deleted not given
 };
 
 /// The DOS path where ENTRY stands ("C:\DOCS\README.TXT"; orphans under "C:\FOUND.000\"), in

@@ -246,7 +246,9 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
         continue;
       }
       if (SLOT.FILENAME[0] == DELETEDMARK) {  // passed over by the search; an entry when asked for
-        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
+        const bool ENTRY = DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT);
+        if (ENTRY && !W.DELETED) ++W.ALL->PASSEDDELETED;
+        if (W.DELETED && ENTRY) {
           // With --deleted the search takes it for its "?" name, as it would a live slot of that
           // name: the first slot of either kind it meets by the name wins.
           const int32_t INDEX = ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
@@ -296,8 +298,9 @@ void WALKROOTAREA() {
         continue;
       }
       if (SLOT.FILENAME[0] == DELETEDMARK) {
-        if (W.DELETED && DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND)
-          ADDENTRY(SLOT, -1, DELETEDENTRY, NOWHERE, RUN);
+        const bool ENTRY = DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND;
+        if (ENTRY && !W.DELETED) ++W.ALL->PASSEDDELETED;
+        if (W.DELETED && ENTRY) ADDENTRY(SLOT, -1, DELETEDENTRY, NOWHERE, RUN);
       } else if (DIRSCORE(SLOT) > 2) {
         const bool FIRST =
             SCANNED.insert(TYPEDNAME(SLOT)).second;  // any attribute: the scan takes it

@@ -93,9 +93,10 @@ uint16_t NEWFILEIN(const int32_t& FOLDER, const std::string& NAME, uint16_t& HAN
   return 0;
 }
 
-void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
-                 const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
-                 const uint16_t& SECONDS) {
+// The host time of a local time; -1 when the host cannot represent it.
+static std::time_t LOCALTIME(const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
+                             const uint16_t& HOURS, const uint16_t& MINUTES,
+                             const uint16_t& SECONDS) {
   std::tm LOCAL{};
   LOCAL.tm_year = YEAR - 1900;
   LOCAL.tm_mon = MONTH - 1;
@@ -104,7 +105,23 @@ void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& M
   LOCAL.tm_min = MINUTES;
   LOCAL.tm_sec = SECONDS;
   LOCAL.tm_isdst = -1;  // DOS stamps are local time, summer or not
-  const std::time_t WHEN = std::mktime(&LOCAL);
+  return std::mktime(&LOCAL);
+}
+
+bool SAMEFILEIN(const int32_t& FOLDER, const std::string& NAME, const uint64_t& SIZE,
+                const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
+                const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS) {
+  struct stat FOUND {};
+  if (fstatat(FOLDER, NAME.c_str(), &FOUND, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const std::time_t WHEN = LOCALTIME(YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
+  return S_ISREG(FOUND.st_mode) && uint64_t(FOUND.st_size) == SIZE &&
+         WHEN != static_cast<std::time_t>(-1) && FOUND.st_mtime == WHEN;
+}
+
+void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
+                 const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
+                 const uint16_t& SECONDS) {
+  const std::time_t WHEN = LOCALTIME(YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
   if (WHEN == static_cast<std::time_t>(-1)) return;
   const timespec TIMES[2] = {{WHEN, 0}, {WHEN, 0}};
   (void)futimens(HANDLE, TIMES);

@@ -284,6 +284,12 @@ void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& M
                  const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
                  const uint16_t& SECONDS);
 
+/// Whether FOLDER holds a plain file NAME (not through a link) of SIZE bytes whose modification
+/// time is the local time given: the copy an earlier run of the bulk copy made of that entry.
+bool SAMEFILEIN(const int32_t& FOLDER, const std::string& NAME, const uint64_t& SIZE,
+                const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
+                const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS);
+
 /// Closes a folder opened by FOLDEROPEN or SUBFOLDEROPEN.
 void FOLDERCLOSE(const int32_t& FOLDER);
 

@@ -241,6 +241,22 @@ static std::string WHYNOTFOUND() {
   return LINE;
 }
 
+static std::string DELETEDTWINLINE;  // the line for a deleted twin, once one is noted
+
+void TELLDELETEDTWIN() {
+  if (!DELETEDTWINLINE.empty()) return;
+  DELETEDTWINLINE = "the path was ambiguous: two deleted entries of " +
+                    SHOWNFOLDER(LOOKED.ELEMENT) + " match " + SHOWNELEMENT(LOOKED.ELEMENT) +
+                    ", and nothing tells which is meant; the walk took the first (--list "
+                    "--deleted shows both)";
+}
+
+void ENDAMBIGUOUSDELETED() {
+  if (DELETEDTWINLINE.empty() || (RUNSTATUS != COPIED && RUNSTATUS != COPIEDWITHGAPS)) return;
+  HOSTMESSAGE(DELETEDTWINLINE);
+  RUNSTATUS = AMBIGUOUS;
+}
+
 void TELLSHORTNAMEWINS() {
   HOSTMESSAGE(SHOWNELEMENT(LOOKED.ELEMENT) + " in " + SHOWNFOLDER(LOOKED.ELEMENT) +
               " is the short name of one entry and the long name of another: the short name's "

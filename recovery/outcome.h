@@ -108,6 +108,14 @@ std::string SHOWNFOLDER(const int16_t& NUMBER);
 /// of another, and that the short name's was taken, as DOS takes it.
 void TELLSHORTNAMEWINS();
 
+/// Notes that a second deleted entry of the folder searched matches the element as well as the
+/// one taken: the run's end then says so, and a copy ends AMBIGUOUS (ENDAMBIGUOUSDELETED).
+void TELLDELETEDTWIN();
+
+/// After the walk: when a deleted twin was noted and the file was copied, one stderr line, and
+/// the status AMBIGUOUS.
+void ENDAMBIGUOUSDELETED();
+
 /// The next step for a folder that may go on in a cluster only the FAT knows, on drive DRIVE:
 /// "--list 'C:\' reads the whole data region for its later clusters".
 std::string LATERCLUSTERSHINT(const char& DRIVE);

@@ -126,12 +126,19 @@ SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const 
       // A long name equal to another entry's short name: the short name wins, as on DOS, and
       // the run says so, whichever of the two comes first in the cluster.
       const bool LONGONLY = BYLONGNAMEONLY(SLOT, ELEMENT, RUN);
+      // Two deleted entries that the element names cannot be told apart: the first is taken,
+      // and the run ends ambiguous.
+      const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;
       LONGNAMERUN AHEAD;
       for (uint32_t T = S + 1; T < SLOTS && 32ull * T + 32 <= BYTES; ++T) {
         DIRTYPE LATER;
         std::memcpy(&LATER, &CLUSTER + 32 * T, sizeof LATER);
         const bool PASSEDOVER = LATER.ATTRIBUTE == LONGNAMEMARK || LATER.FILENAME[0] == DELETEDMARK;
         if (!PASSEDOVER && DIRSCORE(LATER) <= 2) break;
+        if (DELETEDSLOT && LATER.FILENAME[0] == DELETEDMARK && LATER.ATTRIBUTE != LONGNAMEMARK &&
+            NAMEMATCHES(LATER, ELEMENT, AHEAD) && DIRSCORE(LATER) > 2 &&
+            MATCHVERDICT(LATER) != NEXTSLOT)
+          TELLDELETEDTWIN();
         const bool OTHER =
             !PASSEDOVER && MATCHVERDICT(LATER) != NEXTSLOT &&
             (LONGONLY ? TYPEDNAMEIS(LATER, ELEMENT) : BYLONGNAMEONLY(LATER, ELEMENT, AHEAD));

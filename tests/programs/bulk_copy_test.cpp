@@ -126,10 +126,22 @@ TEST_P(BULKCOPY, TheOutputFolderIsMadeAndEachFileTakesItsWriteStamp) {
   EXPECT_EQ(LOCAL.tm_hour, 12);
   EXPECT_EQ(LOCAL.tm_min, 30);
   EXPECT_EQ(LOCAL.tm_sec, 20);
-  // A second run over the same folder skips every file and says so.
+  // A second run over the same folder finds every file there already, as the first left it: the
+  // job is done, and the run says so.
   const RUNRESULT AGAIN = COPYALL("new");
-  EXPECT_EQ(AGAIN.STATUS, 73);
+  EXPECT_EQ(AGAIN.STATUS, 0) << AGAIN.ERR;
   EXPECT_NE(AGAIN.ERR.find("copied 0 files"), std::string::npos) << AGAIN.ERR;
+  EXPECT_NE(AGAIN.ERR.find("files were there already from an earlier run"), std::string::npos)
+      << AGAIN.ERR;
+  // A file of that name that is no copy of the entry (another size, or another time) is never
+  // overwritten: it is named, and the run ends 73.
+  WRITEFILE(IN("new/EXIST.TXT"), "the user's own file");
+  const RUNRESULT THIRD = COPYALL("new");
+  EXPECT_EQ(THIRD.STATUS, 73) << THIRD.ERR;
+  EXPECT_NE(THIRD.ERR.find("EXIST.TXT: skipped: EXIST.TXT is there already, and is no copy of it"),
+            std::string::npos)
+      << THIRD.ERR;
+  EXPECT_EQ(READFILE(IN("new/EXIST.TXT")), "the user's own file");
 }
 
 // Two entries of one long name at the name limit: the second's " (2)" takes the end of its stem,

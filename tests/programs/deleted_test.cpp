@@ -56,6 +56,12 @@ TEST_P(DELETED, ADeletedFileComesBackByItsQuestionMarkPath) {
   // The listing gives back the same first characters as the one-file copy tells below.
   const RUNRESULT LIST =
       RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "--deleted", "C:\\DOCS"}, FOLDER);
+  // Without --deleted the deleted entries are passed over, and the run says how many.
+  const RUNRESULT PLAIN =
+      RUN(GetParam().PROGRAM, {"--drive", "C=v.img", "--list", "C:\\DOCS"}, FOLDER);
+  EXPECT_NE(PLAIN.ERR.find("6 deleted entries were passed over: --deleted lists them too"),
+            std::string::npos)
+      << PLAIN.ERR;
   // DOCS fills its one cluster to the last slot: the folder may go on, and the listing says so.
   EXPECT_EQ(LIST.STATUS, 74) << LIST.ERR;
   EXPECT_NE(LIST.ERR.find("C:\\DOCS may go on past cluster"), std::string::npos) << LIST.ERR;

@@ -80,10 +80,10 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
        {"--copy-all", "C:\\DOCS", "docs"},
        74,
        "1 file lies past the volume's end"},
-      {"the copy says which runs into another",
+      {"the copy names the file that runs into another",
        {"--copy-all", "C:\\DOCS", "docs2"},
        74,
-       "1 file runs into another"},
+       "C:\\DOCS\\INTO.BIN: runs into cluster "},
       {"--list takes one path", {"--list", "C:\\", "extra"}, 64, "--list wants one path"},
       {"--copy-all takes a folder", {"--copy-all", "C:\\"}, 64, "--copy-all wants"},
   };

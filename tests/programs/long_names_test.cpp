@@ -105,6 +105,51 @@ TEST_P(LONGNAMES, ShortNamesKeepTheCaseTheirWriterGaveThem) {
   }
 }
 
+// With --deleted, a deleted entry is named by its name as a person knows it: its short name with
+// the first character its long name gives back (or any, when none can), or its long name.
+TEST_P(LONGNAMES, ADeletedFileIsNamedAsAPersonKnowsIt) {
+  FORMAT(IN("v.img"), GetParam().BYTES, GetParam().ARGUMENTS);
+  MMD(IN("v.img"), "::/MISC");
+  const char* WRITTEN[] = {"MVI_0002.MOV", "Movie two.mov", "Report.txt", "AAA.TXT", "BAA.TXT"};
+  std::vector<std::string> DATA;
+  for (const char* NAME : WRITTEN) {
+    DATA.push_back(BYTESTEXT(PATTERN(600 + DATA.size() * 100, uint32_t(DATA.size() + 7))));
+    WRITEFILE(IN("host.bin"), DATA.back());
+    MCOPY(IN("v.img"), IN("host.bin"), std::string("::/MISC/") + NAME);
+  }
+  for (const char* NAME : WRITTEN) MDEL(IN("v.img"), std::string("::/MISC/") + NAME);
+  const struct {
+    const char* TYPED;
+    int STATUS;
+    int COPIED;  // index into DATA, -1: nothing
+  } CASES[] = {
+      {"C:\\MISC\\MVI_0002.MOV", 0, 0},   // no long name: the first character cannot be known
+      {"C:\\MISC\\?VI_0002.MOV", 0, 0},   // as before
+      {"C:\\MISC\\movie TWO.mov", 0, 1},  // the deleted long name
+      {"C:\\MISC\\REPORT.TXT", 0, 2},     // the long name gives back R
+      {"C:\\MISC\\XEPORT.TXT", 1, -1},    // and so no other letter
+      {"C:\\MISC\\?AA.TXT", 66, 3},       // two deleted entries: the first, ambiguous
+      {"C:\\MISC\\CAA.TXT", 66, 3},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.TYPED);
+    unlink(IN("out.bin").c_str());
+    const RUNRESULT R = RUNWITH({"--deleted", C.TYPED, "out.bin"});
+    EXPECT_EQ(R.STATUS, C.STATUS) << R.ERR;
+    if (C.COPIED >= 0) {
+      EXPECT_EQ(READFILE(IN("out.bin")), DATA[size_t(C.COPIED)]);
+    } else {
+      EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    }
+    if (C.STATUS == 66) {
+      EXPECT_NE(R.ERR.find("two deleted entries of C:\\MISC match"), std::string::npos) << R.ERR;
+    }
+  }
+  // Without --deleted the name is refused, as before.
+  const RUNRESULT R = RUNWITH({"C:\\MISC\\MVI_0002.MOV", "out.bin"});
+  EXPECT_EQ(R.STATUS, 1) << R.ERR;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FORMATS, LONGNAMES,
     ::testing::Values(LONGFORMAT{"fat32", FATFETCHPROGRAM, 40ull << 20, {"-F", "32", "-s", "1"}},
