@@ -8,11 +8,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dirent/case_map.h"
 #include "dirent/long_name.h"
 #include "dirent/name_rules.h"
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
 #include "disk/sector_reader.h"
+#include "inventory/text_forms.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
@@ -906,6 +908,18 @@ void PUTINORDER() {
 // Which path fetches each entry, parents before children.
 void FINDFETCHPATHS() {
   INVENTORY& ALL = *W.ALL;
+  // A path element names an entry by its long name too: a short name that is the long name of
+  // another entry (ignoring case) may fetch that other one, so it fetches nothing surely.
+  std::unordered_map<std::string, uint32_t> LONGNAMES;
+  for (const ENTRYRECORD& E : ALL.ENTRIES)
+    if (!E.LONGNAME.empty()) ++LONGNAMES[CAPITALSOF(E.LONGNAME)];
+  const auto NAMEDLONGELSEWHERE = [&](const ENTRYRECORD& E) {
+    if (LONGNAMES.empty()) return false;
+    const std::string MINE = CAPITALSOF(SHORTNAMETEXT(E.NAME));
+    const auto AT = LONGNAMES.find(MINE);
+    if (AT == LONGNAMES.end()) return false;
+    return AT->second > (!E.LONGNAME.empty() && CAPITALSOF(E.LONGNAME) == MINE ? 1u : 0u);
+  };
   for (ENTRYRECORD& E : ALL.ENTRIES)
     if (W.PASSED && E.POSITION != NOWHERE && E.HASSLOT && E.STATE != DELETEDENTRY)
       E.FIRSTINSCAN = !std::binary_search(W.HITS.begin(), W.HITS.end(), E.POSITION);
@@ -914,7 +928,7 @@ void FINDFETCHPATHS() {
     if (E.FETCH == ASTYPED) continue;
     E.FETCH = NOFETCH;
     E.FETCHDEPTH = 0;
-    if (!E.HASSLOT || !TYPEABLE(E.NAME)) continue;
+    if (!E.HASSLOT || !TYPEABLE(E.NAME) || NAMEDLONGELSEWHERE(E)) continue;
     if (E.PARENT >= 0) {
       const ENTRYRECORD& P = ALL.ENTRIES[size_t(E.PARENT)];
       if (P.FETCH != NOFETCH && E.FIRSTINFOLDER && P.FETCHDEPTH < MAXPATHELEMENTS) {

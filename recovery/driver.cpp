@@ -104,6 +104,7 @@ struct ASIDESLOT {
   ROOTPLACE PLACE;
   uint64_t BYTE;        // where the slot lies on the volume
   uint32_t ORPHANHEAD;  // the head of the orphan run it lies in; 0: none
+  bool BYLONGNAME;      // the element is its long name, not its short one
 };
 
 // Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
@@ -480,16 +481,17 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           }
           continue;
         }
-        if (PLACE == INROOT) {
+        if (PLACE == INROOT && !BYLONGNAME) {
           ENDPROGRESS();
-          if (PENDING.FOUND && !BYLONGNAME) TELLSHORTNAMEWINS();
+          if (PENDING.FOUND) TELLSHORTNAMEWINS();
           CHOICE.FOUND = true;
           CHOICE.SLOT = ROOTDIR;
           CHOICE.BYTE = BYTE;
           return true;
         }
         if (ASIDE.size() < 256)
-          ASIDE.push_back({ROOTDIR, CLUSTER, PLACE, BYTE, WHERE == ORPHANRUN ? RUNHEAD : 0});
+          ASIDE.push_back({ROOTDIR, CLUSTER, PLACE == INROOT ? UNPLACED : PLACE, BYTE,
+                           WHERE == ORPHANRUN ? RUNHEAD : 0, BYLONGNAME});
       }
       if (END < 16 && ENDSRUN()) return true;
     }
@@ -571,6 +573,12 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     }
     if (KNOWN->second) A.PLACE = INFOLDER;
   }
+  // An entry elsewhere named by its long name is a candidate only when no slot of the short name
+  // is: the short names keep the choice they always had.
+  if (std::any_of(ASIDE.begin(), ASIDE.end(), [](const ASIDESLOT& A) { return !A.BYLONGNAME; }))
+    ASIDE.erase(
+        std::remove_if(ASIDE.begin(), ASIDE.end(), [](const ASIDESLOT& A) { return A.BYLONGNAME; }),
+        ASIDE.end());
   // Only slots set aside: one outside every folder the scan knows is the root's, if one is. Two
   // or more such, in different clusters, cannot be told apart: the first is taken, and the run
   // says so and ends AMBIGUOUS. With none, the first of a folder's is taken, as a volume after a

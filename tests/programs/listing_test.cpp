@@ -150,6 +150,30 @@ TEST_P(LISTING, AFolderThatMayGoOnIsSaidAndEndsIncomplete) {
   }
 }
 
+// An element names an entry by its long name too: a short name that another entry's long name
+// spells, in an earlier cluster of the folder, may fetch that other entry, so the listing
+// promises no path for it; every path it does give fetches its own bytes.
+TEST_P(LISTING, AShortNameAnotherEntrysLongNameSpellsGetsNoFetchPath) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS", 2);
+  for (const DIRTYPE& PART : LONGNAMESLOTS("ab.txt", STOREDNAME("AB~1.TXT")))
+    ADDSLOT(V, DOCS, PART);
+  ADDFILE(V, DOCS, "AB~1.TXT", PATTERN(300, 1));
+  FILLSLOTS(V, DOCS, V.SHAPE.SECTORSPERCLUSTER * 16);  // AB.TXT in the folder's second cluster
+  ADDFILE(V, DOCS, "AB.TXT", PATTERN(400, 2));
+  ADDFILE(V, DOCS, "CD.TXT", PATTERN(500, 3));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT R = RUNWITH({"--list", "--json", "C:\\DOCS"});
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_NE(R.OUT.find("\"path\": \"C:\\\\DOCS\\\\AB.TXT\", \"fetch\": null"), std::string::npos)
+      << R.OUT;
+  EXPECT_NE(R.OUT.find("\"path\": \"C:\\\\DOCS\\\\CD.TXT\", \"fetch\": \"C:\\\\DOCS\\\\CD.TXT\""),
+            std::string::npos)
+      << R.OUT;
+}
+
 // A deleted file whose first cluster a live file took: listed as overwritten, left out of the bulk
 // copy (and said so), copied when asked for by its own path.
 TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {

@@ -97,6 +97,22 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
          ADDFILE(V, LATER, "README.TXT", ROOTS);
        },
        &FOLDERS, 66, "the path was ambiguous: entries C:\\README.TXT lie in clusters", ""},
+      {"a long name elsewhere never outranks a short name: a folder's detached cluster holds "
+       "readme.txt by its long name",
+       [](VOLUME& V) {
+         DIRECTORY ROOT = ROOTDIRECTORY(V);
+         FILLTO(V, ROOT, 15);
+         DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
+         FILLTO(V, DATA, 16);
+         PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));  // a file's data
+         DIRECTORY DATA2 = LATERROOTCLUSTER(V);
+         for (const DIRTYPE& PART : LONGNAMESLOTS("readme.txt", STOREDNAME("README~1.TXT")))
+           ADDSLOT(V, DATA2, PART);
+         ADDFILE(V, DATA2, "README~1.TXT", FOLDERS);
+         DIRECTORY LATER = LATERROOTCLUSTER(V);
+         ADDFILE(V, LATER, "README.TXT", ROOTS);
+       },
+       &ROOTS, 0, "copied C:\\README.TXT", "ambiguous"},
       {"a folder entry whose '..' names another folder places its cluster there",
        [](VOLUME& V) {
          DIRECTORY DATA2;
