@@ -319,23 +319,32 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
 // long-name part.
 static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2, MAYBEFOLDER = 4, MAYBELONG = 8;
 
-// MAYBEFOLDER and MAYBELONG of SECTOR, by its slots' attribute bytes.
-static uint8_t ATTRIBUTEFLAGS(const uint8_t (&SECTOR)[512]) {
-  bool FOLDER = false, LONG = false;
+// MAYBEFOLDER and MAYBELONG of SECTOR. A folder entry has the directory bit and a size of 0; a
+// long-name part the attribute 0x0F and zeros at bytes 12, 26 and 27: file data seldom has
+// either, so that few sectors of it are looked at again.
+static uint8_t ATTRIBUTEFLAGS(const uint8_t (&SECTOR)[512], const bool& LONGTOO) {
+  // Without a branch a slot: on file data each test goes either way.
+  unsigned FOLDER = 0, LONG = 0;
   for (int S = 0; S < 16; ++S) {
-    const uint8_t ATTRIBUTE = SECTOR[32 * S + 11];
-    FOLDER |= (ATTRIBUTE & DIRECTORYBIT) != 0 && ATTRIBUTE != LONGNAMEMARK;
-    LONG |= ATTRIBUTE == LONGNAMEMARK;
+    uint16_t ATTRIBUTES = 0;  // bytes 11 and 12
+    uint64_t TAIL = 0;        // bytes 24 to 31: 26 and 27 a part's zeros, 28 to 31 the size
+    std::memcpy(&ATTRIBUTES, SECTOR + 32 * S + 11, sizeof ATTRIBUTES);
+    std::memcpy(&TAIL, SECTOR + 32 * S + 24, sizeof TAIL);
+    const uint32_t SIZE = static_cast<uint32_t>(TAIL >> 32);
+    const uint32_t PARTZEROS = static_cast<uint32_t>(TAIL >> 16 & 0xFFFF) | (ATTRIBUTES >> 8);
+    const unsigned ISLONG = unsigned((ATTRIBUTES & 0xFF) == LONGNAMEMARK);
+    FOLDER |= (ATTRIBUTES >> 4 & 1u) & (ISLONG ^ 1u) & unsigned(SIZE == 0);
+    LONG |= ISLONG & unsigned(PARTZEROS == 0);
   }
-  return static_cast<uint8_t>((FOLDER ? MAYBEFOLDER : 0) | (LONG ? MAYBELONG : 0));
+  return static_cast<uint8_t>((FOLDER ? MAYBEFOLDER : 0) | (LONG && LONGTOO ? MAYBELONG : 0));
 }
 
 static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT,
-                        const uint8_t (&WANTED)[3], uint8_t* FLAGS) {
+                        const uint8_t (&WANTED)[3], const bool& LONGTOO, uint8_t* FLAGS) {
   for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR)
     FLAGS[SECTOR] = static_cast<uint8_t>((MAYMATCH(SECTORS[SECTOR], WANTED) ? MAYBENAME : 0) |
                                          (SECTORS[SECTOR][0] == '.' ? MAYBEHEAD : 0) |
-                                         ATTRIBUTEFLAGS(SECTORS[SECTOR]));
+                                         ATTRIBUTEFLAGS(SECTORS[SECTOR], LONGTOO));
 }
 
 // One processor's run of a round of the root scan.
@@ -356,7 +365,11 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   // An element no slot can match ends the run as the whole scan would, only without reading
   // the data region: the root's first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
-  const bool LONGWANTED = !LONGFORMOF(ELEMENT).empty();
+  // A long name is looked for in the root's own run of clusters from cluster 2, and over the whole
+  // data region when the element can be no short name: one that can is most likely a short name,
+  // and its long-name twin elsewhere (a collision's ~1 name) would cost a look at every sector.
+  const bool LONGFORM = !LONGFORMOF(ELEMENT).empty();
+  const bool LONGWANTED = LONGFORM && !LOOKED.NEVERSHORT.empty();
   const uint64_t SCANEND = LOOKED.NEVERSHORT.empty() || LONGWANTED
                                ? VOLUMESECTORS
                                : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
@@ -430,7 +443,8 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
       // Slots the element names by their long name alone: the long-name slots are followed from
       // sector to sector wherever the first look saw one.
       uint16_t LONGMASK = 0;
-      if (LONGWANTED && ((FLAGS[SECTOR] & MAYBELONG) || LONGRUN.PARTS > 0))
+      if ((LONGWANTED && ((FLAGS[SECTOR] & MAYBELONG) || LONGRUN.PARTS > 0)) ||
+          (LONGFORM && KIND == ROOTRUN))
         LONGMASK = LONGNAMEDSLOTS(BYTES, ELEMENT, LONGRUN);
       uint16_t SHORTMASK = 0;
       if (FLAGS[SECTOR] & MAYBENAME)
@@ -506,7 +520,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
     const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(DISKDIR[0]);
-    SECTORFLAGS(SECTORS, COUNT, WANTED, FLAGS);
+    SECTORFLAGS(SECTORS, COUNT, WANTED, LONGWANTED, FLAGS);
     if (SCANSECTORS(SECTORS, FLAGS, RUN, COUNT)) return CHOICE;
   }
   // The rest in rounds of runs of 1 MiB, one a processor, each read and looked at first by the
@@ -529,7 +543,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
           READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
           SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT,
-                      WANTED, SHARE.FLAGS);
+                      WANTED, LONGWANTED, SHARE.FLAGS);
         },
         HELD));
     READSECTORSSOON(RUN, ROUNDSAHEAD * SHARES.size() * SCANRUN);
