@@ -31,6 +31,23 @@ uint16_t DIRSCOREBY(const DIRTYPE& SUBFILE, const SCORERULES& RULES);
 /// defines it beside its DIRSCORE, from the same rules.
 extern const uint8_t REFUSEDABOVE[32];
 
+/// Whether SUBFILE is a live slot (a file, a folder or the volume label, no long-name part) that
+/// the rules --any-writer names take, and that carries a creation stamp or a last-access date
+/// (bytes 13 to 19): what every writer since DOS stores and DOS never does. The root's slots say
+/// by it which rules a volume is judged by.
+inline bool STAMPEDAFTERDOS(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {
+  if (SUBFILE.FILENAME[0] == 0 || SUBFILE.FILENAME[0] == DELETEDMARK) return false;
+  if (SUBFILE.ATTRIBUTE == LONGNAMEMARK) return false;
+  SCORERULES TODAYS = RULES;
+  TODAYS.DELETED = false;
+  TODAYS.ANYWRITER = true;
+  if (DIRSCOREBY(SUBFILE, TODAYS) <= 2) return false;  // no entry at all: file data, or garbage
+  const uint8_t* BYTES = reinterpret_cast<const uint8_t*>(&SUBFILE);
+  bool STAMPED = false;
+  for (int I = 13; I < 20; ++I) STAMPED |= BYTES[I] != 0;
+  return STAMPED;
+}
+
 /// Whether SUBFILE is refused by RULES without --any-writer and accepted with it: an entry that
 /// only the rules --any-writer relaxes keep out, so that a run without it can say so.
 inline bool ACCEPTEDONLYWITHANYWRITER(const DIRTYPE& SUBFILE, const SCORERULES& RULES) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dirent/score.h"
 #include "disk/boot_record.h"
 #include "disk/boot_report.h"
 #include "disk/sector_reader.h"
@@ -105,6 +106,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   }
   const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // kept modulo 2^32
   const uint16_t SECTORS = ROOTSECTORS();
+  FOLLOWVOLUMEWRITER();
   int16_t PATHDIRNO = 1;
   PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
   if (DRIVEPATHNO == -1) return;
@@ -133,6 +135,25 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   if (DIRBYTE & DIRECTORYBIT)
     GETGUESSSUBDIRECTORY(WORDVALUE(ROOTDIR.CLUSTER), DRIVEPATH, PATHDIRNO, OUTPUTPATH);
   else COPYFILE(ROOTDIR, OUTPUTPATH);
+}
+
+bool ROOTSTAMPEDAFTERDOS() {
+  // Not counted here: the root's reading reads them again, and counts them then.
+  const uint64_t FAILEDBEFORE = FAILEDSECTORS(), PASTENDBEFORE = PASTENDSECTORS();
+  const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // as GETFILE keeps it
+  const uint16_t SECTORS = ROOTSECTORS();
+  bool STAMPED = false, ENDED = false;
+  for (uint32_t SECTOR = 0; SECTOR < SECTORS && !STAMPED && !ENDED; ++SECTOR) {
+    READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
+    for (uint32_t S = 0; S < 16 && !STAMPED && !ENDED; ++S) {
+      DIRTYPE SLOT;
+      std::memcpy(&SLOT, DISKDIR + 32 * S, sizeof SLOT);
+      ENDED = SLOT.FILENAME[0] == 0;  // the root's end slot: nothing live after it
+      STAMPED = STAMPEDAFTERDOS(SLOT, SCORING);
+    }
+  }
+  FORGETFAILEDSINCE(FAILEDBEFORE, PASTENDBEFORE);
+  return STAMPED;
 }
 
 bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {

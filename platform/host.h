@@ -55,6 +55,7 @@ struct HOSTSETTINGS {
   bool DELETED = false;  // --deleted: deleted entries too
   bool ANYWRITER =
       false;  // --any-writer: entries as today's systems and clockless devices write them
+  bool DOSRULES = false;  // --dos-rules: entries as DOS writes them, whoever wrote the volume
   uint16_t CODEPAGE = 437;  // --codepage 437 or 850: the character set of the short names
 };
 
@@ -161,6 +162,11 @@ uint64_t PASTENDSECTORS();
 /// or filling anything: a pass over a file system that goes on past the drive's end stops at the
 /// end and still counts what it could not read. Sectors inside the volume are not counted.
 void SKIPPASTEND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT);
+
+/// Sets the counts FAILEDSECTORS and PASTENDSECTORS give back to FAILED and PASTEND, values they
+/// gave earlier in the run: a first look at sectors that the run reads again, and counts then,
+/// is not counted twice.
+void FORGETFAILEDSINCE(const uint64_t& FAILED, const uint64_t& PASTEND);
 
 // ---- Console -----------------------------------------------------------------------------------
 

@@ -69,7 +69,10 @@ static void PRINTUSAGE() {
       "                    character (C:\\DOCS\\?EPORT.TXT); another file may hold its clusters "
       "now\n"
       "  --any-writer      take entries as today's systems and clockless devices write them\n"
-      "                    (creation stamps, date 0 or 1980); a stale entry may pass too\n"
+      "                    (creation stamps, date 0 or 1980); a stale entry may pass too.\n"
+      "                    The default when a live root entry carries creation or access\n"
+      "                    stamps (a card a camera, Windows or Linux wrote): stderr says so\n"
+      "  --dos-rules       take entries only as DOS writes them, whoever wrote the volume\n"
       "  --codepage 850    short names in code page 850 (Western Europe), not 437\n"
       "  --help            this text          --version  the program's version\n"
       "  --                ends the host options\n"
@@ -158,6 +161,11 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       ++AT;
       continue;
     }
+    if (WORD == "--dos-rules") {
+      CHOSEN.DOSRULES = true;
+      ++AT;
+      continue;
+    }
     if (WORD == "--codepage" || WORD.compare(0, 11, "--codepage=") == 0) {
       std::string VALUE;
       if (WORD == "--codepage") {
@@ -179,6 +187,8 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
   if (CHOSEN.LIST && CHOSEN.COPYALL)
     USAGESTOP("--list and --copy-all cannot be asked for together");
   if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
+  if (CHOSEN.ANYWRITER && CHOSEN.DOSRULES)
+    USAGESTOP("--any-writer and --dos-rules cannot be asked for together");
   // Once the DOS words have begun, a word like a host option is one put in the wrong place: read
   // as a DOS word it would name another drive or output than the user meant.
   const bool ENDED = AT > 0 && ARGUMENTS[AT - 1] == "--";

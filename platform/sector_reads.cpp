@@ -62,6 +62,11 @@ void SKIPPASTEND(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64
   PASTEND += FIRSTSECTOR + COUNT - FROM;
 }
 
+void FORGETFAILEDSINCE(const uint64_t& FAILEDCOUNT, const uint64_t& PASTENDCOUNT) {
+  FAILED = FAILEDCOUNT;
+  PASTEND = PASTENDCOUNT;
+}
+
 static bool FAULTED(const uint8_t& DRIVE, const uint64_t& FIRST, const uint64_t& COUNT) {
   if (FAULTS.empty()) return false;
   const auto AT = FAULTS.lower_bound({DRIVE, FIRST});

@@ -272,6 +272,7 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
     RUNSTATUS = NOUSABLEVOLUME;
     return;
   }
+  FOLLOWVOLUMEWRITER();
   int16_t PATHDIRNO = 1;
   PARSE(SOURCEPATH, DRIVEPATH, DRIVEPATHNO);
   if (DRIVEPATHNO == -1) return;
@@ -304,6 +305,24 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
     if (RUNSTATUS == COPIED) RUNSTATUS = COPIEDWITHGAPS;
     if (RUNSTATUS == NOTFOUND) RUNSTATUS = MISSEDSECTORS;
   }
+}
+
+bool ROOTSTAMPEDAFTERDOS() {
+  // Not counted here: the scan reads these sectors again, and counts them then.
+  const uint64_t FAILEDBEFORE = FAILEDSECTORS(), PASTENDBEFORE = PASTENDSECTORS();
+  const uint64_t END = std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + BOOT.SECTORSPERCLUSTER);
+  bool STAMPED = false, ENDED = false;
+  for (uint64_t SECTOR = DIRAREA; SECTOR < END && !STAMPED && !ENDED; ++SECTOR) {
+    uint8_t BYTES[512];
+    READSECTOR(static_cast<uint32_t>(SECTOR), BYTES[0], sizeof BYTES);
+    for (uint32_t S = 0; S < 16 && !STAMPED && !ENDED; ++S) {
+      const DIRTYPE SLOT = SLOTAT(BYTES, S);
+      ENDED = SLOT.FILENAME[0] == 0;  // the root's end slot: nothing live after it
+      STAMPED = STAMPEDAFTERDOS(SLOT, SCORING);
+    }
+  }
+  FORGETFAILEDSINCE(FAILEDBEFORE, PASTENDBEFORE);
+  return STAMPED;
 }
 
 bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {

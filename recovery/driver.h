@@ -22,3 +22,9 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE);
 /// line that says why. Reads the geometry globals, which must be set first. Each edition
 /// defines it.
 bool VOLUMEUNUSABLE(std::string& LINE);
+
+/// Whether the root directory's first entries say the volume was written by a system after DOS:
+/// a live entry of them carries creation or access stamps (STAMPEDAFTERDOS). fatfetch reads the
+/// root's first cluster (cluster 2), recover its fixed root area, each up to the root's end slot;
+/// nothing else is read. The volume's globals must be set. Each edition defines it.
+bool ROOTSTAMPEDAFTERDOS();

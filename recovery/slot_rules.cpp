@@ -6,7 +6,10 @@
 #include "dirent/long_name.h"
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
+#include "disk/sector_reader.h"
+#include "platform/host.h"
 #include "recovery/deleted_entry.h"
+#include "recovery/driver.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 
@@ -193,4 +196,22 @@ bool DIRECTORYHEAD(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t
 
 bool DIRECTORYHEAD(const uint8_t (&SECTOR)[512], const uint32_t& NUMBER) {
   return DIRECTORYHEAD(SECTOR[0], 512, NUMBER);
+}
+
+void FOLLOWVOLUMEWRITER() {
+  static std::string TOLD;  // the drives whose line has been given in this run
+  const HOSTSETTINGS& CHOSEN = SETTINGS();
+  SCORING.ANYWRITER = CHOSEN.ANYWRITER;
+  if (CHOSEN.ANYWRITER || CHOSEN.DOSRULES) return;
+  // Today's rules only relax DOS's: an entry DOS's take, they take too. So a volume where a live
+  // root entry carries stamps loses nothing by them, and one DOS wrote throughout keeps its score.
+  if (!ROOTSTAMPEDAFTERDOS()) return;
+  SCORING.ANYWRITER = true;
+  const std::string DRIVE = READDRIVE.substr(0, 1);
+  if (TOLD.find(DRIVE) != std::string::npos) return;
+  TOLD += DRIVE;
+  HOSTMESSAGE("drive " + DRIVE +
+              ": was written by a system after DOS (its root entries carry creation or access "
+              "stamps): its entries are judged as --any-writer judges them; --dos-rules keeps "
+              "DOS's rules");
 }

@@ -56,3 +56,9 @@ bool DIRECTORYHEAD(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint32_t
 
 /// The same for the first slot of one directory sector.
 bool DIRECTORYHEAD(const uint8_t (&SECTOR)[512], const uint32_t& NUMBER);
+
+/// Chooses the rules the run judges the volume just opened by: --any-writer and --dos-rules
+/// decide when given; otherwise SCORING.ANYWRITER follows the root's entries (ROOTSTAMPEDAFTERDOS),
+/// and when they take today's rules one line on stderr says so, once a drive. Call it once the
+/// volume's globals are set, before a slot of it is judged; SCORING.DELETED is left as it is.
+void FOLLOWVOLUMEWRITER();

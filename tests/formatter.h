@@ -52,7 +52,7 @@ void PUTBYTESAT(const std::string& IMAGE, const uint64_t& OFFSET,
 /// The 512 bytes at sector SECTOR of IMAGE.
 std::vector<uint8_t> SECTORAT(const std::string& IMAGE, const uint64_t& SECTOR);
 
-/// Makes every short-name entry of a FAT12 or FAT16 IMAGE as plain DOS writes it: MILLISEC and
-/// the creation time and date (bytes 13 to 17) zero. Walks the tree through the FAT, so call it
+/// Makes every live short-name entry of a FAT12 or FAT16 IMAGE as plain DOS writes it: MILLISEC,
+/// the creation time and date and the last-access date (bytes 13 to 19) zero. Walks the tree through the FAT, so call it
 /// before the FATs are zeroed.
 void ZEROCREATIONSTAMPS(const std::string& IMAGE);

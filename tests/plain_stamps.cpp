@@ -39,7 +39,7 @@ struct SMALLVOLUME {
     for (size_t AT = 0; AT < B.size() && GOESON; AT += 32) {
       if (B[AT] == 0) GOESON = false;
       else if (B[AT] != 0xE5 && B[AT + 11] != 0x0F) {
-        for (int I = 13; I < 18; ++I) B[AT + I] = 0;
+        for (int I = 13; I < 20; ++I) B[AT + I] = 0;
         if ((B[AT + 11] & 0x10) && B[AT] != '.') BELOW.push_back(WORDVALUE(B[AT + 26]));
       }
     }

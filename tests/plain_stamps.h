@@ -3,8 +3,9 @@
 
 #include <string>
 
-/// Zeroes MILLISEC and the creation time and date (bytes 13 to 17) of every short-name entry of
-/// the FAT12 or FAT16 volume IMAGE: the root area and every subdirectory, followed through the
-/// FAT (so the FATs must still be intact). Only directory sectors are read and written. Returns
+/// Zeroes MILLISEC, the creation time and date and the last-access date (bytes 13 to 19) of every
+/// live short-name entry of the FAT12 or FAT16 volume IMAGE, as DOS leaves them: the root area and
+/// every subdirectory, followed through the FAT (so the FATs must still be intact); a deleted
+/// slot keeps what its writer stored. Only directory sectors are read and written. Returns
 /// false, with PROBLEM saying why, when IMAGE cannot be read or written.
 bool MAKEPLAINDOSSTAMPS(const std::string& IMAGE, std::string& PROBLEM);

@@ -28,8 +28,9 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
     const char* WHAT;
     std::function<void(DIRTYPE&)> CHANGE;
     bool FOLDERTOO;      // the folder's slot carries it as well
-    bool FATFETCHTAKES;  // without the option
-    bool RECOVERTAKES;   // without the option
+    bool FATFETCHTAKES;  // without the option (and with --dos-rules)
+    bool RECOVERTAKES;   // without the option: the folder's slot in the root says the writer
+    bool DOSRULESTAKE;   // recover with --dos-rules
     bool OPTIONTAKES;
   } CASES[] = {
       {"DOSBox: a write date and time of 0",
@@ -37,9 +38,10 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
          SETWORD(S.DIRDATE, 0);
          SETWORD(S.DIRTIME, 0);
        },
-       true, false, false, true},
+       true, false, false, false, true},
       {"a camera without a clock: 1980-01-01",
-       [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); }, true, false, false, true},
+       [](DIRTYPE& S) { SETWORD(S.DIRDATE, DATEWORD(1980, 1, 1)); }, true, false, false, false,
+       true},
       {"today's creation and access stamps",
        [](DIRTYPE& S) {
          S.MILLISEC = 100;
@@ -47,21 +49,21 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
          SETWORD(S.DIRCREATEDATE, DATEWORD(2026, 12, 22));
          SETWORD(S.LASTACCESSDATE, DATEWORD(2026, 12, 22));
        },
-       true, true, false, true},
+       true, true, true, false, true},
       {"an empty file with cluster 0xFFFFFFFF",
        [](DIRTYPE& S) {
          SETLONG(S.FILESIZE, 0);
          SETWORD(S.DIRHICLUSTER, 0xFFFF);
          SETWORD(S.CLUSTER, 0xFFFF);
        },
-       false, true, false, true},
+       false, true, false, false, true},
       {"every other rule as it is: a character a name may not hold",
        [](DIRTYPE& S) {
          SETWORD(S.DIRDATE, 0);
          S.NT = 0;
          S.FILENAME[1] = 0;
        },
-       false, false, false, false},
+       false, false, false, false, false},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.WHAT);
@@ -81,6 +83,7 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
     SAVEVOLUME(V, IN("v.img"));
     const std::string EXPECTED = LONGVALUE(FILE.FILESIZE) == 0 ? "" : BYTESTEXT(DATA);
     const bool TAKEN = FAT32EDITION() ? C.FATFETCHTAKES : C.RECOVERTAKES;
+    const bool TODAYS = C.RECOVERTAKES != C.DOSRULESTAKE;  // the root's slot carries stamps
     RUNRESULT R = FETCHWITH({}, "C:\\CARD\\F.TXT");
     EXPECT_EQ(R.STATUS, TAKEN ? 0 : 1);
     if (TAKEN) {
@@ -88,6 +91,12 @@ TEST_P(ANYWRITER, EntriesOfTodaysWritersAndClocklessDevicesAreTakenWithTheOption
     } else {
       EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
     }
+    EXPECT_EQ(R.ERR.find("was written by a system after DOS") != std::string::npos, TODAYS)
+        << R.ERR;
+    const bool DOSTAKES = FAT32EDITION() ? C.FATFETCHTAKES : C.DOSRULESTAKE;
+    R = FETCHWITH({"--dos-rules"}, "C:\\CARD\\F.TXT");
+    EXPECT_EQ(R.STATUS, DOSTAKES ? 0 : 1) << R.ERR;
+    EXPECT_EQ(R.ERR.find("after DOS"), std::string::npos) << R.ERR;
     R = FETCHWITH({"--any-writer"}, "C:\\CARD\\F.TXT");
     EXPECT_EQ(R.STATUS, C.OPTIONTAKES ? 0 : 1) << R.ERR;
     EXPECT_EQ(AFTERREPORT(R), C.OPTIONTAKES ? "" : "Can't Find the File\r\n");
@@ -123,8 +132,9 @@ TEST_P(ANYWRITER, CodePage850NamesAreFoundAsTyped) {
 
 BOTHEDITIONS(ANYWRITER);
 
-// FAT16 and FAT12 volumes that mtools wrote with a clock in December 2026, both FATs zeroed:
-// recover finds nothing by the system's own rules, and everything with --any-writer.
+// FAT16 and FAT12 volumes that mtools wrote with a clock in December 2026, both FATs zeroed: the
+// root's entries carry creation and access stamps, so recover takes everything by today's rules
+// in every mode and says why once; with --dos-rules it finds nothing, as DOS's rules refuse them.
 struct TODAYFORMAT {
   const char* WHAT;
   uint64_t BYTES;
@@ -134,9 +144,15 @@ struct TODAYFORMAT {
 // A case prints as its name, which the test list shows in place of its number (.../fat16).
 std::ostream& operator<<(std::ostream& OUT, const TODAYFORMAT& C) { return OUT << C.WHAT; }
 
-class TODAYINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<TODAYFORMAT> {};
+class TODAYINTEROP : public TEMPFOLDERTEST, public ::testing::WithParamInterface<TODAYFORMAT> {
+ protected:
+  const std::string TODAYSLINE =
+      "recover: drive C: was written by a system after DOS (its root entries carry creation or "
+      "access stamps): its entries are judged as --any-writer judges them; --dos-rules keeps "
+      "DOS's rules\n";
+};
 
-TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
+TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesByDefaultAndNotByDosRules) {
   FORMAT(IN("v.img"), GetParam().BYTES, GetParam().ARGUMENTS);
   MMD(IN("v.img"), "::/DCIM", IN2026);
   MMD(IN("v.img"), "::/DCIM/100PHOTO", IN2026);
@@ -160,6 +176,12 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
   for (size_t I = 0; I < DATA.size(); ++I) {
     SCOPED_TRACE(TREE[I].TYPED);
     RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I]));
+    EXPECT_NE(R.ERR.find(TODAYSLINE), std::string::npos) << R.ERR;
+    unlink(IN("out.bin").c_str());
+    R = RUN(RECOVERPROGRAM, {"--dos-rules", "--drive", "C=v.img", TREE[I].TYPED, "out.bin"},
+            FOLDER);
     EXPECT_EQ(R.STATUS, 1);  // every root entry is passed over: a silent end, as before
     EXPECT_EQ(R.OUT.substr(R.OUT.size() - 61), std::string(59, '-') + "\r\n");
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
@@ -179,8 +201,9 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
   EXPECT_NE(NOPE.ERR.find("holds no entry NOPE.JPG (it held 2 entries)"), std::string::npos)
       << NOPE.ERR;
   EXPECT_EQ(NOPE.ERR.find("--any-writer"), std::string::npos) << NOPE.ERR;
-  // The listing without the option lists nothing and says why; with it, every entry.
-  RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  // The listing by DOS's rules lists nothing and says why; by default and with --any-writer,
+  // every entry; the bulk copy by default copies every file.
+  RUNRESULT R = RUN(RECOVERPROGRAM, {"--dos-rules", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(R.OUT, "");
   const std::string LEFTOUT =
@@ -188,22 +211,32 @@ TEST_P(TODAYINTEROP, RecoverTakesTodaysEntriesOnlyWithTheOption) {
       "takes them too";
   EXPECT_NE(R.ERR.find("2 entries were left out, with all they hold," + LEFTOUT), std::string::npos)
       << R.ERR;
-  R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  for (const bool DEFAULT : {true, false}) {
+    std::vector<std::string> LIST = {"--drive", "C=v.img", "--list", "C:\\"};
+    if (!DEFAULT) LIST.insert(LIST.begin(), "--any-writer");
+    R = RUN(RECOVERPROGRAM, LIST, FOLDER);
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    for (const auto& F : TREE) EXPECT_NE(R.OUT.find(F.TYPED), std::string::npos) << R.OUT;
+    EXPECT_EQ(R.ERR.find("only for stamps"), std::string::npos) << R.ERR;
+    EXPECT_EQ(R.ERR.find(TODAYSLINE) != std::string::npos, DEFAULT) << R.ERR;
+  }
+  R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--copy-all", "C:\\", "out"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.ERR;
-  for (const auto& F : TREE) EXPECT_NE(R.OUT.find(F.TYPED), std::string::npos) << R.OUT;
-  EXPECT_EQ(R.ERR.find("--any-writer"), std::string::npos) << R.ERR;
-  // After a quick format the old folders are found only by the pass over the data region: the
-  // heads it passed over for their stamps are counted too.
+  EXPECT_TRUE(READFILE(IN("out/DCIM/100PHOTO/A long name.jpg")) == BYTESTEXT(DATA[2]))
+      << R.ERR;
+  // After a quick format the old folders are found only by the pass over the data region: by
+  // DOS's rules the heads it passed over for their stamps are counted too. The new root holds
+  // mkfs.fat's label, stamped as today's writers stamp it: by default the old folders come back.
   std::vector<std::string> AGAIN = GetParam().ARGUMENTS;
   AGAIN.push_back(IN("v.img"));
   ASSERT_EQ(RUN("mkfs.fat", AGAIN, FOLDER).STATUS, 0);
-  R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  R = RUN(RECOVERPROGRAM, {"--dos-rules", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_NE(R.ERR.find("nothing found at C:\\"), std::string::npos) << R.ERR;
   EXPECT_NE(R.ERR.find("1 entry was left out, with all it holds, only for stamps"),
             std::string::npos)
       << R.ERR;  // DCIM: what it holds is not counted again
-  R = RUN(RECOVERPROGRAM, {"--any-writer", "--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
+  R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "--list", "C:\\"}, FOLDER);
   EXPECT_EQ(R.STATUS, 0) << R.ERR;
   EXPECT_NE(R.OUT.find("\\100PHOTO"), std::string::npos) << R.OUT;
 }

@@ -201,16 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
         FORMATCASE{"fat16big", 64ull << 20, {"-F", "16", "-s", "16", "-i", "1234ABCD"}},
         FORMATCASE{"fat12", 1474560, {"-F", "12", "-i", "1234ABCD", "-n", "FLOPPY"}}));
 
-// Entries as mtools writes them, creation stamps and all: recover does not take them.
-TEST_F(RECOVER, EntriesWithCreationStampsAreNotFound) {
+// Entries as mtools writes them, creation stamps and all: the root's entries carry them, so
+// recover judges the volume by today's rules and says so; --dos-rules keeps DOS's, which refuse
+// them.
+TEST_F(RECOVER, EntriesWithCreationStampsAreFoundByDefaultAndRefusedByDosRules) {
   FORMAT(IN("v.img"), 64ull << 20, {"-F", "16", "-i", "1234ABCD"});
   MMD(IN("v.img"), "::/DIR");
   WRITEFILE(IN("host.bin"), "data");
   MCOPY(IN("v.img"), IN("host.bin"), "::/DIR/F.BIN");
-  const RUNRESULT R =
-      RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
+  RUNRESULT R = RUN(RECOVERPROGRAM, {"--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(READFILE(IN("out.bin")), "data");
+  EXPECT_NE(R.ERR.find("recover: drive C: was written by a system after DOS"), std::string::npos)
+      << R.ERR;
+  EXPECT_EQ(R.OUT.find("after DOS"), std::string::npos);  // stdout stays as the system prints it
+  unlink(IN("out.bin").c_str());
+  R = RUN(RECOVERPROGRAM, {"--dos-rules", "--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"},
+          FOLDER);
   EXPECT_EQ(R.STATUS, 1);
   EXPECT_EQ(AFTERREPORT(R), "");  // DIR itself is passed over in the root: a silent end
+  EXPECT_EQ(R.ERR.find("after DOS"), std::string::npos) << R.ERR;
+  R = RUN(RECOVERPROGRAM,
+          {"--dos-rules", "--any-writer", "--drive", "C=v.img", "C:\\DIR\\F.BIN", "out.bin"},
+          FOLDER);
+  EXPECT_EQ(R.STATUS, 64);
+  EXPECT_NE(R.ERR.find("cannot be asked for together"), std::string::npos) << R.ERR;
 }
 
 }  // namespace
