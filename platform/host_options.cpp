@@ -180,7 +180,11 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       ++AT;
       continue;
     }
-    if (WORD.compare(0, 2, "--") == 0) USAGESTOP("unknown option " + WORD + " (see --help)");
+    // A word of one dash is no DOS path either ("-V", "-d"): only the DOS help words, and "-"
+    // for standard output, begin so.
+    const bool DOSHELP = WORD == "-?" || WORD == "-h" || WORD == "-H";
+    if (WORD.size() > 1 && WORD[0] == '-' && !DOSHELP)
+      USAGESTOP("unknown option " + WORD + " (see --help)");
     break;
   }
   REFUSECONSOLEONDRIVE();

@@ -36,6 +36,18 @@ void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL) {
   for (size_t K = 0; K < ELEMENTS.size(); ++K) LIST[K + 1] += ELEMENTS[K];
 }
 
+void REFUSEWILDCARDS(const std::string& PATH) {
+  for (size_t I = 0; I < PATH.size(); ++I) {
+    const char BEFORE = I == 0 ? ':' : PATH[I - 1];
+    const bool ELEMENTSTART = BEFORE == '\\' || BEFORE == '/' || BEFORE == ':';
+    // "?" first in an element is --deleted's lost character; without the option it is a
+    // character that no live name holds, and the walk says the entry was not found.
+    const bool DELETEDFIRST = PATH[I] == '?' && ELEMENTSTART;
+    if ((PATH[I] == '*' || PATH[I] == '?') && !DELETEDFIRST)
+      USAGESTOP("no wildcards: --list shows the names, --copy-all copies a folder");
+  }
+}
+
 void SPLITAT(const std::string& TEXT, const char& SEPARATOR, std::vector<std::string>& PARTS) {
   PARTS.clear();
   size_t POSITION = 0;

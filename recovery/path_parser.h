@@ -26,6 +26,12 @@ const std::string& PATHELEMENT(const PATHLIST& LIST, const int16_t& NUMBER);
 /// refused, not cut: one line on stderr, exit status 64.
 void PARSE(std::string& PATH, PATHLIST& LIST, int16_t& SIGNAL);
 
+/// Refuses (status 64, one line on stderr) a typed path that asks for several files by a
+/// wildcard: a "*" anywhere, or a "?" anywhere but as the first character of an element, where
+/// --deleted takes it for a deleted name's lost first character. No short name holds either, so
+/// such a path could only end "not found". Reads nothing else.
+void REFUSEWILDCARDS(const std::string& PATH);
+
 /// Splits TEXT at every SEPARATOR into PARTS, in order: two separators in a row leave an empty
 /// part between them, and a separator that is the last character starts no further part. An
 /// empty TEXT gives no parts.

@@ -31,6 +31,11 @@ void NAMEVOLUME(std::string& SOURCEPATH) {
 
 std::string UNMAPPEDDRIVELINE() {
   const std::string LETTER = READDRIVE.substr(0, 1);
+  const char FIRST = LETTER.empty() ? ' ' : LETTER[0];
+  // A path with no letter in front ("\DCIM\X.JPG") names no drive: no "Drive \:" line.
+  if (!(FIRST >= 'A' && FIRST <= 'Z'))
+    return "The path names no drive: begin it with the drive letter and a colon, as in C:\\, "
+           "and map the drive with --drive C=IMAGE";
   return "Drive " + LETTER + ": is not mapped to a volume; map it with --drive " + LETTER +
          "=IMAGE";
 }

@@ -134,7 +134,9 @@ bool DOCUMENTEDLINE(const std::string& LINE) {
         LABELS +
         ") = [\\s\\S]*"
         "|Can't Find the File"
-        "|Drive [^:]*: is not mapped to a volume; map it with --drive [^=]*=IMAGE"
+        "|Drive [A-Z]: is not mapped to a volume; map it with --drive [A-Z]=IMAGE"
+        "|The path names no drive: begin it with the drive letter and a colon, as in C:\\\\, "
+        "and map the drive with --drive C=IMAGE"
         "|Drive [^:]*: holds no usable (FAT32|FAT16 or FAT12) volume: .*\\."
         "|1 sector could not be read and was written as zeros"
         "|[0-9]+ sectors could not be read and were written as zeros"

@@ -74,6 +74,68 @@ TEST_P(BOTHPROGRAMS, AHostUsageErrorIsOneLineOnStderrAndStatus64) {
   EXPECT_EQ(FOLDERNAMES(FOLDER), std::vector<std::string>{"v.img"});
 }
 
+// Words a person mistypes are refused before the volume is read: an option of one dash, and a
+// wildcard, which no short name holds; with --deleted, "?" first in an element is no wildcard.
+TEST_P(BOTHPROGRAMS, MistypedWordsAreRefusedWithStatus64BeforeTheVolumeIsRead) {
+  VOLUMESHAPE SHAPE;
+  SHAPE.KIND = NAME() == "recover" ? FAT16 : FAT32;
+  SAVEVOLUME(NEWVOLUME(SHAPE), IN("v.img"));
+  const std::string UNKNOWN = "unknown option ";
+  const std::string WILDCARD = "no wildcards: --list shows the names, --copy-all copies a folder";
+  const struct {
+    const char* WHAT;
+    std::vector<std::string> WORDS;
+    std::string LINE;  // the one stderr line after the program's name; "" when not refused
+  } CASES[] = {
+      {"-V alone", {"-V"}, UNKNOWN + "-V (see --help)"},
+      {"-d before the path", {"--drive", "C=v.img", "-d", "C:\\A.TXT", "OUT"},
+       UNKNOWN + "-d (see --help)"},
+      {"-x before a listing's path", {"--drive", "C=v.img", "--list", "-x", "C:\\"},
+       UNKNOWN + "-x (see --help)"},
+      {"* in the file name", {"--drive", "C=v.img", "C:\\DCIM\\*.JPG", "OUT"}, WILDCARD},
+      {"? in a folder's name", {"--drive", "C=v.img", "C:\\D?IM\\A.JPG", "OUT"}, WILDCARD},
+      {"? inside with --deleted", {"--deleted", "--drive", "C=v.img", "C:\\RE?ORT.TXT", "OUT"},
+       WILDCARD},
+      {"* in a listing's path", {"--drive", "C=v.img", "--list", "C:\\*"}, WILDCARD},
+      {"*.* in a bulk copy's path", {"--drive", "C=v.img", "--copy-all", "C:\\*.*", "out"},
+       WILDCARD},
+      {"? first with --deleted is a lost character",
+       {"--deleted", "--drive", "C=v.img", "C:\\?EPORT.TXT", "OUT"}, ""},
+      {"? first without --deleted: no name has it, not found",
+       {"--drive", "C=v.img", "C:\\?EPORT.TXT", "OUT"}, ""},
+      {"-V after -- is a DOS word", {"--drive", "C=v.img", "--", "-V", "OUT"}, ""},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    const RUNRESULT R = RUNIT(C.WORDS);
+    if (C.LINE.empty()) {
+      EXPECT_NE(R.STATUS, 64) << R.ERR;
+      EXPECT_EQ(R.ERR.find(WILDCARD), std::string::npos) << R.ERR;
+      EXPECT_EQ(R.ERR.find(UNKNOWN), std::string::npos) << R.ERR;
+      continue;
+    }
+    EXPECT_EQ(R.STATUS, 64);
+    EXPECT_EQ(R.ERR, NAME() + ": " + C.LINE + "\n");
+    EXPECT_EQ(R.OUT.find("Boot Sector"), std::string::npos) << R.OUT;  // nothing was read
+    EXPECT_EQ(FOLDERNAMES(FOLDER), std::vector<std::string>{"v.img"});
+  }
+}
+
+// A path without its drive letter never names a drive "\:" on stdout.
+TEST_P(BOTHPROGRAMS, APathWithoutADriveLetterNamesNoDrive) {
+  for (const std::string PATH : {"\\DCIM\\A.JPG", "-", "1:\\A.TXT"}) {
+    SCOPED_TRACE(PATH);
+    const RUNRESULT R = RUNIT({"--", PATH, "OUT"});
+    EXPECT_EQ(R.STATUS, 65);
+    EXPECT_EQ(R.OUT.find(":\\ is not mapped"), std::string::npos) << R.OUT;
+    EXPECT_EQ(R.OUT.find("--drive \\="), std::string::npos) << R.OUT;
+    EXPECT_NE(R.OUT.find("The path names no drive: begin it with the drive letter and a colon, as "
+                         "in C:\\, and map the drive with --drive C=IMAGE\r\n"),
+              std::string::npos)
+        << R.OUT;
+  }
+}
+
 TEST_P(BOTHPROGRAMS, AnUnmappedDriveEndsAfterTheReportSayingHowToMapIt) {
   const RUNRESULT R = RUNIT({"D:\\A.TXT", "OUT"});
   EXPECT_EQ(R.STATUS, 65);

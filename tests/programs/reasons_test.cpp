@@ -256,8 +256,10 @@ TEST_P(REASONS, EachEndSaysOnStderrWhatHappened) {
        3,
        NOTHING,
        "\\DOCS\\A.TXT",
-       "Drive \\: is not mapped to a volume; map it with --drive \\=IMAGE\r\n",
-       "Drive \\: is not mapped to a volume; map it with --drive \\=IMAGE\r\n",
+       "The path names no drive: begin it with the drive letter and a colon, as in C:\\, and map "
+       "the drive with --drive C=IMAGE\r\n",
+       "The path names no drive: begin it with the drive letter and a colon, as in C:\\, and map "
+       "the drive with --drive C=IMAGE\r\n",
        65,
        {"the path '\\DOCS\\A.TXT' does not begin with its drive letter and a colon; write it as in "
         "C:\\DOCS\\A.TXT"}},
