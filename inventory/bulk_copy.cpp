@@ -191,7 +191,8 @@ bool COPYBYTES(const ENTRYRECORD& E, const std::string& PATH, const VOLUMELAYOUT
 
 }  // namespace
 
-int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR) {
+int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR,
+                  COPYNAMES& GIVEN) {
   TALLY T;
   // The buffer first: too little memory ends the run before OUTDIR is made.
   PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
@@ -211,12 +212,17 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   FOLDERSTACK S;
   S.LEVELS.push_back(OUTFOLDER());
   S.LEVELS.back().HANDLE = BASE;
+  S.LEVELS.back().NAMES = GIVEN.TOP;
   bool FOUNDMADE = false;
   OUTFOLDER FOUND;
   FOUND.ENTRY = -2;
-  // The orphans' folder keeps its name: a live entry of that name gets " (2)".
+  FOUND.NAMES = GIVEN.FOUND;
+  // The orphans' folder keeps its name: a live entry of that name gets " (2)". An earlier
+  // path's orphans' folder takes this path's too; where an earlier path's live entry took the
+  // name, the orphans' folder is given another.
   for (const ENTRYRECORD& E : ALL.ENTRIES)
-    if (E.FOUNDFOLDER) S.LEVELS[0].NAMES.TAKEN.insert("FOUND.000");
+    if (E.FOUNDFOLDER && GIVEN.FOUNDNAME.empty())
+      GIVEN.FOUNDNAME = UNIQUENAME(S.LEVELS[0].NAMES, "FOUND.000");
   for (const int32_t INDEX : ALL.ORDER) {
     const ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
     // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
@@ -230,7 +236,7 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     const bool INFOUND = E.PARENT < 0 && E.FOUNDFOLDER;
     if (INFOUND && !FOUNDMADE) {
       bool CREATED = false;
-      if (SUBFOLDEROPEN(BASE, "FOUND.000", FOUND.HANDLE, CREATED) != 0) {
+      if (SUBFOLDEROPEN(BASE, GIVEN.FOUNDNAME, FOUND.HANDLE, CREATED) != 0) {
         FOUND.HANDLE = NOFOLDER;
         NOTEPROBLEM(T, FOLDERPROBLEM());
       }
@@ -248,7 +254,10 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     const int32_t PARENTHANDLE =
         INFOUND ? FOUND.HANDLE : HANDLEAT(S, S.LEVELS.size() - 1, BASE, PROBLEM);
     if (!PROBLEM.empty()) NOTEPROBLEM(T, PROBLEM);
-    GIVENNAMES& NAMES = INFOUND ? FOUND.NAMES : S.LEVELS.back().NAMES;
+    // The folder the path named is OUTDIR: its entries are named among what OUTDIR holds, every
+    // path's.
+    OUTFOLDER& ABOVE = S.LEVELS.back().HANDLE == OUTDIRITSELF ? S.LEVELS[0] : S.LEVELS.back();
+    GIVENNAMES& NAMES = INFOUND ? FOUND.NAMES : ABOVE.NAMES;
     if (E.ISDIR) {
       OUTFOLDER CHILD;
       CHILD.ENTRY = INDEX;
@@ -304,6 +313,8 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   }
   for (size_t I = 1; I < S.LEVELS.size(); ++I)
     if (S.LEVELS[I].HANDLE >= 0) FOLDERCLOSE(S.LEVELS[I].HANDLE);
+  GIVEN.TOP = S.LEVELS[0].NAMES;
+  GIVEN.FOUND = FOUND.NAMES;
   if (FOUND.HANDLE >= 0) FOLDERCLOSE(FOUND.HANDLE);
   FOLDERCLOSE(BASE);
   ENDPROGRESS();

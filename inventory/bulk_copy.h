@@ -4,7 +4,16 @@
 #include <string>
 
 #include "inventory/record.h"
+#include "inventory/text_forms.h"
 #include "recovery/volume_layout.h"
+
+/// The names one run of the bulk copy has given out in OUTDIR, kept from one path's copy to the
+/// next.
+struct COPYNAMES {
+  GIVENNAMES TOP;         // given out in OUTDIR
+  std::string FOUNDNAME;  // the orphans' folder in OUTDIR; "" before there is one
+  GIVENNAMES FOUND;       // given out in it
+};
 
 /// Copies every file of ALL into the host folder OUTDIR (created when missing), folders as
 /// folders; orphans go under OUTDIR/FOUND.000/. A file is named by its verified long name when
@@ -17,4 +26,9 @@
 /// the path named. One summary line on stderr; returns the exit status: 73 when files could not
 /// be written, else 74 when any had unreadable sectors, lay past the volume's end or ran into
 /// another entry's clusters, else 0.
-int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR);
+///
+/// NAMES holds the names the run has given out in OUTDIR and its FOUND.000 so far: the copy of
+/// a later path into the same OUTDIR gives out other names (" (2)") where an earlier path's
+/// entries took them, and puts its orphans into the same FOUND.000.
+int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR,
+                  COPYNAMES& NAMES);

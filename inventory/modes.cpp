@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "platform/host.h"
 #include "recovery/outcome.h"
+#include "recovery/path_parser.h"
 
 // Below a typed path, a folder whose walk ended at a later cluster's first slot may go on where
 // only the FAT knows: one line each (up to 20, then a count), and whether there was one. The
@@ -31,18 +32,15 @@ static bool TELLCUTFOLDERS(const INVENTORY& ALL) {
   return true;
 }
 
-int RUNINVENTORYMODE() {
+// Lists, or copies into OUTDIR (with --copy-all), what lies under the typed path WORD; the
+// messages of that path on stderr. Returns its exit status, as RUNINVENTORYMODE's for one path.
+static int RUNONEPATH(const std::string& WORD, const std::string& OUTDIR, COPYNAMES& NAMES) {
   const HOSTSETTINGS& CHOSEN = SETTINGS();
-  const std::vector<std::string>& WORDS = TYPEDWORDS();
-  if (CHOSEN.COPYALL && WORDS.size() != 2)
-    USAGESTOP(
-        "--copy-all wants the path on the volume and an output folder: --copy-all 'C:\\' OUTDIR");
-  if (CHOSEN.LIST && WORDS.size() != 1)
-    USAGESTOP("--list wants one path on the volume: --list 'C:\\' or --list 'C:\\FOLDER'");
   std::string SOURCE;
-  UTF8TOCODEPAGE(WORDS[0], CHOSEN.CODEPAGE,
-                 SOURCE);  // text not all in the code page stays as typed
-  TYPEDPATHUTF8 = WORDS[0];
+  UTF8TOCODEPAGE(WORD, CHOSEN.CODEPAGE, SOURCE);  // text not all in the code page stays as typed
+  TYPEDPATHUTF8 = WORD;
+  // An earlier path's unread sectors are its own.
+  const uint64_t UNREADBEFORE = FAILEDSECTORS(), PASTENDBEFORE = PASTENDSECTORS();
   INVENTORY ALL;
   VOLUMELAYOUT LAYOUT;
   std::string PROBLEM;
@@ -52,7 +50,7 @@ int RUNINVENTORYMODE() {
     HOSTMESSAGE(PROBLEM);
     return 65;
   }
-  const uint64_t UNREAD = FAILEDSECTORS();
+  const uint64_t UNREAD = FAILEDSECTORS() - UNREADBEFORE;
   const std::string UNREADLINE = GROUPED(UNREAD) + (UNREAD == 1 ? " sector" : " sectors") +
                                  " could not be read while looking; entries may lie in them";
   const uint64_t REFUSED = ALL.REFUSEDFORWRITER;
@@ -66,10 +64,10 @@ int RUNINVENTORYMODE() {
       (REFUSED == 1 ? "it" : "them") + " too (and may take a stale entry)";
   int STATUS = 0;
   if (OUTCOME == NOTHINGTHERE) {
-    HOSTMESSAGE("nothing found at " + WORDS[0]);
+    HOSTMESSAGE("nothing found at " + WORD);
     STATUS = 1;
   } else if (CHOSEN.COPYALL) {
-    STATUS = COPYINVENTORY(ALL, LAYOUT, WORDS[1]);
+    STATUS = COPYINVENTORY(ALL, LAYOUT, OUTDIR, NAMES);
   } else {
     VISITENTRIES(ALL, [&](const ENTRYRECORD& ENTRY) { LISTENTRY(ALL, ENTRY, CHOSEN.JSON); });
     std::fflush(stdout);
@@ -83,6 +81,36 @@ int RUNINVENTORYMODE() {
   if (TELLCUTFOLDERS(ALL) && STATUS <= 1) STATUS = 74;
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
-  if (PASTENDSECTORS() != 0) TELLCUTSHORT(CHOSEN.COPYALL ? "the copy" : "the listing");
+  if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT(CHOSEN.COPYALL ? "the copy" : "the listing");
   return STATUS <= 1 ? 74 : STATUS;
+}
+
+// How bad a path's exit status is, for the run's: a failure (65, 73) over 74 (something may be
+// missing or wrong) over 1 (nothing there) over 0.
+static int SEVERITY(const int& STATUS) {
+  if (STATUS == 0) return 0;
+  if (STATUS == 1) return 1;
+  return STATUS == 74 ? 2 : 3;
+}
+
+int RUNINVENTORYMODE() {
+  const HOSTSETTINGS& CHOSEN = SETTINGS();
+  const std::vector<std::string>& WORDS = TYPEDWORDS();
+  if (CHOSEN.COPYALL && WORDS.size() < 2)
+    USAGESTOP(
+        "--copy-all wants one or more paths on the volume and then an output folder: --copy-all "
+        "'C:\\DCIM' 'C:\\DOCS' OUTDIR");
+  if (CHOSEN.LIST && WORDS.empty())
+    USAGESTOP("--list wants one or more paths on the volume: --list 'C:\\' or --list 'C:\\DCIM' "
+              "'C:\\DOCS'");
+  const size_t PATHS = CHOSEN.COPYALL ? WORDS.size() - 1 : WORDS.size();
+  for (size_t I = 0; I < PATHS; ++I) REFUSEWILDCARDS(WORDS[I]);  // before any is read
+  const std::string OUTDIR = CHOSEN.COPYALL ? WORDS.back() : std::string();
+  COPYNAMES NAMES;
+  int WORST = 0;
+  for (size_t I = 0; I < PATHS; ++I) {
+    const int STATUS = RUNONEPATH(WORDS[I], OUTDIR, NAMES);
+    if (SEVERITY(STATUS) > SEVERITY(WORST)) WORST = STATUS;  // of two failures, the first
+  }
+  return WORST;
 }

@@ -84,7 +84,7 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
        {"--copy-all", "C:\\DOCS", "docs2"},
        74,
        "C:\\DOCS\\INTO.BIN: runs into cluster "},
-      {"--list takes one path", {"--list", "C:\\", "extra"}, 64, "--list wants one path"},
+      {"--list takes a path", {"--list"}, 64, "--list wants one or more paths"},
       {"--copy-all takes a folder", {"--copy-all", "C:\\"}, 64, "--copy-all wants"},
   };
   for (const OUTCOMECASE& C : CASES) {
