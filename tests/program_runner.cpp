@@ -81,13 +81,17 @@ std::string FINGERPRINT(const std::string& PATH) {
 // The output file as typed: the second DOS word.
 std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
   size_t AT = 0;
+  bool COPYALL = false;
   while (AT < ARGUMENTS.size() && ARGUMENTS[AT].compare(0, 2, "--") == 0) {
     if (ARGUMENTS[AT] == "--") {
       ++AT;
       break;
     }
+    COPYALL |= ARGUMENTS[AT] == "--copy-all";
     AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" ? 2 : 1;
   }
+  // --copy-all takes one or more paths, then OUTDIR: the last word.
+  if (COPYALL && AT + 1 < ARGUMENTS.size()) return ARGUMENTS.back();
   // The shell word after the path, when either holds a blank, is the output's name whole.
   for (size_t I = AT; I < ARGUMENTS.size(); ++I) {
     if (ARGUMENTS[I].find_first_not_of(' ') == std::string::npos) continue;

@@ -196,6 +196,75 @@ TEST_P(BULKCOPY, ATreeDeeperThanTheDescriptorLimitIsCopiedWhole) {
   }
 }
 
+// Several paths: each is listed or copied in turn, into one OUTDIR, where a later path's
+// namesake gets " (2)" and a file there before the run is never overwritten; the run's status is
+// the worst of theirs: a failure over 74 over 1 over 0.
+TEST_P(BULKCOPY, SeveralPathsAreEachTakenInTurnAndTheWorstStatusStands) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY A = ADDDIRECTORY(V, ROOT, "A");
+  DIRECTORY B = ADDDIRECTORY(V, ROOT, "B");
+  ADDFILE(V, A, "X.TXT", PATTERN(1000, 1));
+  ADDFILE(V, B, "X.TXT", PATTERN(2000, 2));
+  DIRECTORY SUB = ADDDIRECTORY(V, B, "SUB");
+  ADDFILE(V, SUB, "Y.TXT", PATTERN(3000, 3));
+  ADDFILE(V, ROOT, "ROOT.TXT", PATTERN(4000, 4));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const auto RUNWITH = [&](const std::vector<std::string>& WORDS) {
+    std::vector<std::string> ARGUMENTS = {"--drive", "C=v.img"};
+    ARGUMENTS.insert(ARGUMENTS.end(), WORDS.begin(), WORDS.end());
+    return RUN(GetParam().PROGRAM, ARGUMENTS, FOLDER);
+  };
+  RUNRESULT R = RUNWITH({"--copy-all", "C:\\A", "C:\\B", "C:\\ROOT.TXT", "out"});
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(R.OUT, "");
+  EXPECT_TRUE(READFILE(IN("out/X.TXT")) == BYTESTEXT(PATTERN(1000, 1)));
+  EXPECT_TRUE(READFILE(IN("out/X (2).TXT")) == BYTESTEXT(PATTERN(2000, 2)));
+  EXPECT_TRUE(READFILE(IN("out/SUB/Y.TXT")) == BYTESTEXT(PATTERN(3000, 3)));
+  EXPECT_TRUE(READFILE(IN("out/ROOT.TXT")) == BYTESTEXT(PATTERN(4000, 4)));
+  EXPECT_EQ(FOLDERNAMES(IN("out")), (std::vector<std::string>{"ROOT.TXT", "SUB", "X (2).TXT",
+                                                               "X.TXT"}));
+  // The same paths again: every name is there before the run, and nothing is overwritten.
+  WRITEFILE(IN("out/X.TXT"), "mine");
+  R = RUNWITH({"--copy-all", "C:\\A", "C:\\B", "out"});
+  EXPECT_EQ(R.STATUS, 73) << R.ERR;
+  EXPECT_EQ(READFILE(IN("out/X.TXT")), "mine");
+  EXPECT_NE(R.ERR.find("1 file skipped: a file of that name was there"), std::string::npos)
+      << R.ERR;
+  // Each path's listing in turn, on stdout alone.
+  R = RUNWITH({"--list", "C:\\B", "C:\\A"});
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  const size_t BFILE = R.OUT.find("C:\\B\\SUB\\Y.TXT"), AFILE = R.OUT.find("C:\\A\\X.TXT");
+  EXPECT_NE(BFILE, std::string::npos) << R.OUT;
+  EXPECT_NE(AFILE, std::string::npos) << R.OUT;
+  EXPECT_LT(BFILE, AFILE) << R.OUT;
+  const struct {
+    const char* WHAT;
+    std::vector<std::string> WORDS;
+    int STATUS;
+  } WORST[] = {
+      {"nothing at one path: 1 over 0", {"--list", "C:\\A", "C:\\NOPE"}, 1},
+      {"nothing at one path first: 1 over 0", {"--list", "C:\\NOPE", "C:\\A"}, 1},
+      {"no volume on one drive: 65 over 0", {"--list", "D:\\", "C:\\A"}, 65},
+      {"no volume on one drive: 65 over 1", {"--list", "C:\\NOPE", "D:\\X"}, 65},
+      {"a copy that cannot write: 73 over 1", {"--copy-all", "C:\\NOPE", "C:\\A", "out"}, 73},
+      {"every path found: 0", {"--list", "C:\\A", "C:\\ROOT.TXT"}, 0},
+  };
+  for (const auto& C : WORST) {
+    SCOPED_TRACE(C.WHAT);
+    R = RUNWITH(C.WORDS);
+    EXPECT_EQ(R.STATUS, C.STATUS) << R.ERR;
+    if (C.STATUS == 1) {
+      EXPECT_NE(R.ERR.find("nothing found at C:\\NOPE"), std::string::npos) << R.ERR;
+    }
+    if (C.WORDS[0] == "--list" &&
+        std::find(C.WORDS.begin(), C.WORDS.end(), "C:\\A") != C.WORDS.end()) {
+      EXPECT_NE(R.OUT.find("C:\\A\\X.TXT"), std::string::npos) << R.OUT;  // listed all the same
+    }
+  }
+}
+
 BOTHEDITIONS(BULKCOPY);
 
 // A file whose first cluster lies in front of the data region, or (FAT32) wraps round onto

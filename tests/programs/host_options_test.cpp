@@ -45,7 +45,8 @@ TEST_P(BOTHPROGRAMS, HostHelpAndVersionComeWithoutTheBanner) {
   for (const char* MENTIONED :
        {"--drive X=PATH@N", "partition N of the MBR or GPT disk", "--version", "64 usage error",
         "74 copied", "Example:", "--deleted", "C:\\DOCS\\?EPORT.TXT", "may hold its clusters",
-        "--any-writer", "--codepage 850", "--list", "--copy-all", "73 some not written"})
+        "--any-writer", "--codepage 850", "--list", "--copy-all", "73 some not written",
+        "--dos-rules", "No wildcards (C:\\DCIM\\*.JPG: 64)", "several PATHs: the worst", "-V, 64"})
     EXPECT_NE(HELP.OUT.find(MENTIONED), std::string::npos) << MENTIONED;
   const RUNRESULT VERSION = RUNIT({"--version"});
   EXPECT_EQ(VERSION.STATUS, 0);
