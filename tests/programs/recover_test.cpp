@@ -191,6 +191,8 @@ TEST_P(INTEROP16, EveryContiguousFileComesBackWithStampsAndFATsZeroed) {
         RUN(RECOVERPROGRAM, {"--drive", "C=v.img", TREE[I].TYPED, "out.bin"}, FOLDER);
     EXPECT_EQ(R.STATUS, 0) << TREE[I].TYPED << "\n" << R.OUT;
     EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA[I])) << TREE[I].TYPED;
+    // Stamps as plain DOS leaves them: DOS's rules, and no line about the writer.
+    EXPECT_EQ(R.ERR.find("after DOS"), std::string::npos) << R.ERR;
   }
 }
 
