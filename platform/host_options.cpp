@@ -74,7 +74,7 @@ static void PRINTUSAGE() {
       "  --codepage 850    short names in code page 850 (Western Europe), not 437\n"
       "  --help            this text   --version  the program's version   --  ends the options\n"
       "\n"
-      "DOS words: the full path of the file on a %s volume, then the output file.\n"
+      "DOS words: the file's path on a %s volume (short or long names, \\ or /), then the output.\n"
       "No wildcards (C:\\DCIM\\*.JPG: 64): --list shows the names, --copy-all copies a folder.\n"
       "No words, or /? or -H alone: the DOS help. Output - is stdout, the report stderr.\n"
       "\n"
