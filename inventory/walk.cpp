@@ -88,6 +88,14 @@ struct WALKSTATE {
   std::unordered_set<uint64_t>
       DUPLICATES;                     // the typed-name hashes of those: names that may stand twice
   std::vector<LONGNAMERUN> DANGLING;  // long-name runs a run ended in the middle of
+  // Folders whose run ended at a full cluster in the middle of a long name: where it may go on.
+  struct CUTRUN {
+    LONGNAMERUN RUN;   // the long name's parts read so far
+    int32_t PARENT;    // the folder's record
+    ENTRYSTATE STATE;  // its entries' state
+    size_t CUT;        // its record in ALL->CUTSHORT
+  };
+  std::vector<CUTRUN> CUTRUNS;
   std::unordered_set<uint32_t> REFUSEDFOLDERS;  // clusters of folder entries NOTEREFUSED counted
   std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;  // the pass's: head, its parent
   bool PASSED = false;
@@ -189,7 +197,7 @@ LONGNAMERUN TAKEDANGLING(const uint8_t* BYTES) {
 }
 
 void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE,
-                 LONGNAMERUN& RUN);
+                 LONGNAMERUN& RUN, const bool& GOESON = false);
 
 // Walks the run that begins at FIRST: its entries become records under PARENT, in stored order.
 void WALKRUN(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE) {
@@ -207,8 +215,10 @@ void NOTEREFUSED(const DIRTYPE& SLOT) {
   if (KINDOF(SLOT) == FOLDERKIND) W.REFUSEDFOLDERS.insert(SLOTFIRSTCLUSTER(SLOT));
 }
 
+// GOESON: the run is a later cluster of PARENT's, proved by the long name RUN holds, which it
+// finishes; its entries' names are not the first of the folder's for certain.
 void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE,
-                 LONGNAMERUN& RUN) {
+                 LONGNAMERUN& RUN, const bool& GOESON) {
   if (W.REACHED.count(FIRST)) return;
   const bool HOLDS = STATE != DELETEDENTRY;  // a deleted folder's clusters may be anyone's now
   if (HOLDS) W.RUNSTARTS.push_back(FIRST);
@@ -217,7 +227,11 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
   uint32_t CLUSTER = FIRST, LAST = FIRST;
   // The run ends at the first slot of a later cluster: the one before it was full, so the folder
   // may go on where only the FAT knows.
-  const auto CUTSHORT = [&]() { W.ALL->CUTSHORT.push_back({PARENT, LAST}); };
+  const auto CUTSHORT = [&]() {
+    W.ALL->CUTSHORT.push_back({PARENT, LAST});
+    if (RUN.PARTS > 0 && !RUN.BROKEN && !RUN.DELETED)
+      W.CUTRUNS.push_back({RUN, PARENT, STATE, W.ALL->CUTSHORT.size() - 1});
+  };
   for (uint64_t N = 0; N < MOSTDIRECTORYCLUSTERS(); ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
     int64_t SECTOR = 0;
     if (!READCLUSTER(CLUSTER, SECTOR)) return;  // the volume ends before the folder does
@@ -238,7 +252,7 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
     LAST = CLUSTER;
     W.REACHED.insert(CLUSTER);
     if (HOLDS) W.HELD.insert(CLUSTER);
-    if (N == 0) RUN = TAKEDANGLING(W.CLUSTER.data());
+    if (N == 0 && !GOESON) RUN = TAKEDANGLING(W.CLUSTER.data());
     for (uint32_t S = 0; S < SLOTS; ++S) {
       DIRTYPE SLOT;
       std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
@@ -255,7 +269,7 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
           // name: the first slot of either kind it meets by the name wins.
           const int32_t INDEX = ADDENTRY(SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
           ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
-          E.FIRSTINFOLDER = REACHEDNAMES.insert(E.NAME).second;
+          E.FIRSTINFOLDER = REACHEDNAMES.insert(E.NAME).second && !GOESON;
         }
         FEEDLONGNAME(RUN, SLOT);
         continue;
@@ -266,7 +280,9 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
       }
       if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
         const int32_t INDEX = ADDENTRY(SLOT, PARENT, STATE, POSITION, RUN);
-        W.ALL->ENTRIES[size_t(INDEX)].FIRSTINFOLDER = REACHEDNAMES.insert(TYPEDNAME(SLOT)).second;
+        // The one-file search cannot follow a folder into a cluster only evidence places.
+        W.ALL->ENTRIES[size_t(INDEX)].FIRSTINFOLDER =
+            REACHEDNAMES.insert(TYPEDNAME(SLOT)).second && !GOESON;
       }
       FEEDLONGNAME(RUN, SLOT);
     }
@@ -757,6 +773,70 @@ void PASSOVERDATA() {
   W.PASSED = true;
 }
 
+// ---- A folder's later clusters, placed by evidence -------------------------------------------
+
+// Whether the long name RUN, cut by a cluster's end, goes on in the first slots of BYTES (SLOTS
+// slots): its parts go on in order with its checksum, and the short slot after them is one the
+// whole run is the verified long name of.
+bool CONTINUES(const LONGNAMERUN& RUN, const uint8_t* BYTES, const uint32_t& SLOTS) {
+  LONGNAMERUN GOING = RUN;
+  for (uint32_t S = 0; S < SLOTS && S <= uint32_t(MOSTLONGPARTS); ++S) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
+    if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
+      LONGNAMESLOT PART;
+      std::memcpy(&PART, &SLOT, sizeof PART);
+      if (PART.ORDER & LASTLONGPART) return false;  // a new name: not this one's parts
+      FEEDLONGNAME(GOING, SLOT);
+      if (GOING.BROKEN) return false;
+      continue;
+    }
+    std::string NAME;
+    uint8_t FIRST = 0;
+    return SLOT.FILENAME[0] != DELETEDMARK && DIRSCORE(SLOT) > 2 &&
+           LONGNAMEOF(GOING, SLOT, NAME, FIRST);
+  }
+  return false;
+}
+
+// A folder's later clusters carry no "." entry: without the FAT, a later cluster is placed in the
+// folder whose last cluster read ended in the middle of a long name that it finishes, when it is
+// the only one of the clusters the pass found that does, and no other cut name goes on there.
+// Placed clusters are walked as the folder's; a chain of such proofs places a grown folder whole.
+// No name pattern or date is ever a proof.
+void PLACELATERCLUSTERS() {
+  const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
+  const uint32_t FIRSTSLOTS = std::min<uint32_t>(SLOTS, MOSTLONGPARTS + 1);
+  for (size_t NEXT = 0; NEXT < W.CUTRUNS.size(); ++NEXT) {
+    // Each cut name against every found cluster's first slots, and each of those against every
+    // cut name: a proof must be one to one.
+    std::vector<uint32_t> GOESIN;
+    for (const uint32_t CLUSTER : W.FRAGMENTS) {
+      if (W.REACHED.count(CLUSTER)) continue;
+      int64_t SECTOR = 0;
+      if (!READCLUSTER(CLUSTER, SECTOR)) continue;
+      if (CONTINUES(W.CUTRUNS[NEXT].RUN, W.CLUSTER.data(), FIRSTSLOTS)) GOESIN.push_back(CLUSTER);
+      if (GOESIN.size() > 1) break;
+    }
+    if (GOESIN.size() != 1) continue;
+    int64_t SECTOR = 0;
+    READCLUSTER(GOESIN[0], SECTOR);
+    size_t CLAIMS = 0;
+    for (const auto& OTHER : W.CUTRUNS)
+      CLAIMS += CONTINUES(OTHER.RUN, W.CLUSTER.data(), FIRSTSLOTS);
+    if (CLAIMS != 1) continue;
+    const auto CUT = W.CUTRUNS[NEXT];      // a copy: the walk below may add cut names
+    W.ALL->CUTSHORT[CUT.CUT].FOLDER = -2;  // placed: the folder goes on, and was read on
+    LONGNAMERUN RUN = CUT.RUN;
+    WALKRUNFROM(GOESIN[0], CUT.PARENT, CUT.STATE, RUN, true);
+    LEAVEDANGLING(RUN);
+  }
+  auto& CUTS = W.ALL->CUTSHORT;
+  CUTS.erase(
+      std::remove_if(CUTS.begin(), CUTS.end(), [](const CUTFOLDER& C) { return C.FOLDER == -2; }),
+      CUTS.end());
+}
+
 // A folder of FOUND.000 for the orphan run at CLUSTER; HEAD: its "." slot gives its stamp.
 void WALKFOUNDFOLDER(const uint32_t& CLUSTER, const bool& HEAD) {
   if (W.REACHED.count(CLUSTER)) return;
@@ -781,6 +861,8 @@ void WALKFOUNDFOLDER(const uint32_t& CLUSTER, const bool& HEAD) {
 }
 
 void WALKORPHANS() {
+  PLACELATERCLUSTERS();
+  WALKPENDING();
   const std::unordered_set<uint32_t> HEADSET(W.HEADS.begin(), W.HEADS.end());
   // Folders whose parent is no orphan folder first: each claims the folders its entries name.
   for (size_t I = 0; I < W.HEADS.size(); ++I)
@@ -1031,6 +1113,19 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
   } else {
     if (!RESOLVE(ELEMENTS, COUNT)) return NOTHINGTHERE;
     WALKPENDING();
+    if (!W.CUTRUNS.empty()) {
+      // A folder below the path went on past a full cluster in the middle of a long name: the
+      // data region is read once for the clusters that may prove where, its orphans left alone.
+      const bool FETCHPATHS = W.FETCHPATHS;
+      const uint64_t REFUSED = ALL.REFUSEDFORWRITER;  // the orphans' refusals are not this path's
+      W.FETCHPATHS = false;
+      PASSOVERDATA();
+      W.FETCHPATHS = FETCHPATHS;
+      ALL.REFUSEDFORWRITER = REFUSED;
+      W.PASSED = false;  // the pass gathered no names: the fetch paths know nothing of it
+      PLACELATERCLUSTERS();
+      WALKPENDING();
+    }
   }
   PUTINORDER();
   if (W.FETCHPATHS) FINDFETCHPATHS();

@@ -334,3 +334,84 @@ TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cluster of its own at the next free cluster, for a folder's later cluster far from its first.
+DIRECTORY DETACHEDCLUSTER(VOLUME& V, const DIRECTORY& OF) {
+  DIRECTORY D = OF;
+  D.CLUSTER = ALLOCATE(V, 1);
+  D.CLUSTERS = 1;
+  D.NEXTSLOT = 0;
+  PUTBYTES(V, CLUSTEROFFSET(V, D.CLUSTER),
+           std::vector<uint8_t>(V.SHAPE.SECTORSPERCLUSTER * 512, 0));
+  return D;
+}
+
+// Fills D up to its last two slots, which begin the long name LONG of the short name SHORT: the
+// cluster ends in the middle of it. A file's data follows, then the cluster that finishes it.
+DIRECTORY CUTINALONGNAME(VOLUME& V, DIRECTORY& D, const std::string& LONG,
+                         const std::string& SHORT) {
+  const uint32_t SLOTS = V.SHAPE.SECTORSPERCLUSTER * 16;
+  const std::vector<DIRTYPE> PARTS = LONGNAMESLOTS(LONG, STOREDNAME(SHORT));
+  FILLSLOTS(V, D, SLOTS - uint32_t(PARTS.size()));
+  for (const DIRTYPE& PART : PARTS) ADDSLOT(V, D, PART);
+  PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 3)), PATTERN(1500, 40));
+  return DETACHEDCLUSTER(V, D);
+}
+
+}  // namespace
+
+// Without the FAT a folder's later cluster holds no "." entry: it is placed in the folder whose
+// last cluster ended in the middle of a long name it finishes, when it is the only one that does;
+// a chain of such proofs places a grown folder whole, in every mode. Without a proof, or with two
+// clusters that could finish the name, it stays an orphan and the folder is said to go on.
+TEST_P(LISTING, AFoldersLaterClusterIsPlacedByTheLongNameItFinishes) {
+  struct PLACECASE {
+    const char* WHAT;
+    int DECOY;  // 0 none; 1 a second cluster that finishes the name too; 2 a checksum that fails
+  };
+  const PLACECASE CASES[] = {{"one cluster finishes each cut name", 0},
+                             {"two clusters could finish the first name", 1},
+                             {"the cluster's short slot is not the name's", 2}};
+  for (const PLACECASE& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    VOLUME V = NEW();
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
+    DIRECTORY SECOND = CUTINALONGNAME(V, DOCS, "Quarterly report 2026.txt", "QUARTE~1.TXT");
+    ADDFILE(V, SECOND, C.DECOY == 2 ? "QUARTE~2.TXT" : "QUARTE~1.TXT", PATTERN(700, 1));
+    DIRECTORY THIRD = CUTINALONGNAME(V, SECOND, "Holiday photos of June.jpg", "HOLIDA~1.JPG");
+    ADDFILE(V, THIRD, "HOLIDA~1.JPG", PATTERN(800, 2));
+    ADDFILE(V, THIRD, "LAST.TXT", PATTERN(900, 3));
+    if (C.DECOY == 1) {
+      DIRECTORY TWIN = DETACHEDCLUSTER(V, DOCS);
+      ADDFILE(V, TWIN, "QUARTE~1.TXT", PATTERN(600, 4));
+    }
+    WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+    const RUNRESULT LIST = RUNWITH({"--list", "C:\\DOCS"});
+    const RUNRESULT WHOLE = RUNWITH({"--list", "C:\\"});
+    const RUNRESULT COPY = RUNWITH({"--copy-all", "C:\\DOCS", "docs" + std::to_string(C.DECOY)});
+    if (C.DECOY == 0) {
+      EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+      for (const char* NAME :
+           {"C:\\DOCS\\QUARTE~1.TXT  \"Quarterly report 2026.txt\"",
+            "C:\\DOCS\\HOLIDA~1.JPG  \"Holiday photos of June.jpg\"", "C:\\DOCS\\LAST.TXT"}) {
+        EXPECT_NE(LIST.OUT.find(NAME), std::string::npos) << NAME << "\n" << LIST.OUT;
+        EXPECT_NE(WHOLE.OUT.find(NAME), std::string::npos) << NAME << "\n" << WHOLE.OUT;
+      }
+      EXPECT_EQ(WHOLE.OUT.find("FOUND.000"), std::string::npos) << WHOLE.OUT;
+      EXPECT_EQ(LIST.ERR.find("may go on"), std::string::npos) << LIST.ERR;
+      EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
+      EXPECT_TRUE(READFILE(IN("docs0/Holiday photos of June.jpg")) == BYTESTEXT(PATTERN(800, 2)));
+      EXPECT_TRUE(READFILE(IN("docs0/LAST.TXT")) == BYTESTEXT(PATTERN(900, 3)));
+    } else {
+      EXPECT_EQ(LIST.STATUS, 74) << LIST.ERR;
+      EXPECT_NE(LIST.ERR.find("C:\\DOCS may go on past cluster"), std::string::npos) << LIST.ERR;
+      EXPECT_EQ(LIST.OUT.find("C:\\DOCS\\LAST.TXT"), std::string::npos) << LIST.OUT;
+      EXPECT_NE(WHOLE.OUT.find("C:\\FOUND.000\\"), std::string::npos) << WHOLE.OUT;
+      EXPECT_EQ(COPY.STATUS, 74) << COPY.ERR;
+    }
+  }
+}
