@@ -49,7 +49,8 @@ void RUNONE(const std::string& PATH) {
   DRIVEPATH = PATHLIST();
   DRIVEPATHNO = 0;
   RUNSTATUS = NOTFOUND;
-  TYPEDPATH = PATH;  // the reasons a run gives quote the path as typed
+  TYPEDPATH = PATH;      // the reasons a run gives quote the path as typed
+  TYPEDPATHUTF8 = PATH;  // and its elements' long forms come from it
   std::string SOURCE = PATH;
   std::string OUTPUT = FOLDER + "/OUT.BIN";
   try {
@@ -60,14 +61,15 @@ void RUNONE(const std::string& PATH) {
   unlink(OUTPUT.c_str());
 }
 
-// The inventory of the whole volume, deleted entries too, and every entry's two listing lines.
-void LISTALL() {
+// The inventory under PATH, deleted entries too, and every entry's two listing lines.
+void LISTALL(const std::string& PATH) {
   FORGETDRIVES();
   CLEARSECTORFAULTS();
   std::string PROBLEM;
   if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM)) return;
   BUILDINVALID();
-  std::string SOURCE = "C:\\";
+  TYPEDPATHUTF8 = PATH;
+  std::string SOURCE = PATH;
   INVENTORY ALL;
   VOLUMELAYOUT LAYOUT;
   try {
@@ -101,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DATA, size_t SIZE) {
   SCORING = SCORERULES{true, true};
   for (const char* PATH : DELETEDPATHS) RUNONE(PATH);
   SCORING = SCORERULES();
-  LISTALL();
+  LISTALL("C:\\");
+  LISTALL("C:\\DOCS");  // a typed path: its folders' later clusters placed by evidence
   return 0;
 }

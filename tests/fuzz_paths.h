@@ -17,5 +17,7 @@ inline const char* const FUZZPATHS[] = {
      "\\LOOP\\LOOP\\LOOP\\LOOP\\F.TXT"),
     "C:DOCS\\A.TXT",
     "C:\\DOCS",
+    "C:\\DOCS\\A long name.txt",  // a long name, by its run's checksum
+    "C:\\My Documents/Report of the year.txt",
     "D:\\A.TXT",
 };

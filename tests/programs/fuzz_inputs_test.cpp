@@ -26,21 +26,23 @@ std::vector<int> WALKALL(const std::string& FOLDER, const char* PROGRAM, std::st
 }
 
 TEST_F(FUZZINPUTS, TheSeedsAndEveryInputThatFoundAFault) {
-  // README, DOCS\A.TXT, A\B\C\D\F.TXT, the loop, C:DOCS\A.TXT, a folder last, an unmapped drive.
-  const std::vector<int> WITHLOOP = {0, 0, 0, 0, 0, 1, 65};
-  const std::vector<int> WITHOUTLOOP = {0, 0, 0, 1, 0, 1, 65};
+  // README, DOCS\A.TXT, A\B\C\D\F.TXT, the loop, C:DOCS\A.TXT, a folder last, two long names
+  // no seed holds (in DOCS, and in the root), an unmapped drive.
+  const std::vector<int> WITHLOOP = {0, 0, 0, 0, 0, 1, 1, 1, 65};
+  const std::vector<int> WITHOUTLOOP = {0, 0, 0, 1, 0, 1, 1, 1, 65};
   // The seed volumes record 8192 sectors and the fuzz volume holds 2048: fatfetch's root scan
   // for a name that is not there meets the image's end, and says the search may be cut short.
-  const std::vector<int> WITHOUTLOOPCUT = {0, 0, 0, 74, 0, 1, 65};
+  const std::vector<int> WITHLOOPCUT = {0, 0, 0, 0, 0, 1, 1, 74, 65};
+  const std::vector<int> WITHOUTLOOPCUT = {0, 0, 0, 74, 0, 1, 1, 74, 65};
   for (const FATKIND KIND : {FAT32, FAT16, FAT12}) {
     const char* PROGRAM = KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM;
     for (const bool LOOP : {true, false}) {
       const VOLUME V = SEEDVOLUME(KIND, LOOP ? 1 : 4, LOOP);
       const std::string FIRST(V.BYTES.begin(),
                               V.BYTES.begin() + std::min<size_t>(V.BYTES.size(), 64 << 10));
-      EXPECT_EQ(WALKALL(FOLDER, PROGRAM, FIRST), LOOP            ? WITHLOOP
-                                                 : KIND == FAT32 ? WITHOUTLOOPCUT
-                                                                 : WITHOUTLOOP)
+      EXPECT_EQ(WALKALL(FOLDER, PROGRAM, FIRST), KIND == FAT32
+                                                     ? (LOOP ? WITHLOOPCUT : WITHOUTLOOPCUT)
+                                                     : (LOOP ? WITHLOOP : WITHOUTLOOP))
           << "kind " << int(KIND);
     }
   }
