@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
+#include "recovery/first_look.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/round_crew.h"
@@ -201,36 +199,6 @@ static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& P
   return COUNT;
 }
 
-// Whether a slot of SECTOR may be one of the name: whether a first byte of its sixteen slots is
-// one of WANTED. Most sectors of a data region hold none, and are passed over at the cost of this
-// test.
-static inline bool MAYMATCH(const uint8_t (&SECTOR)[512], const uint8_t (&WANTED)[3]) {
-#if defined(__SSE2__)
-  // The sixteen first bytes brought together into one register by interleaving, then compared
-  // at once: a quarter of the loads of a byte-by-byte test, which is most of the scan's own time.
-  __m128i PAIRS[8], FOURS[4], EIGHTS[2];
-  for (int P = 0; P < 8; ++P)
-    PAIRS[P] =
-        _mm_unpacklo_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&SECTOR[64 * P])),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&SECTOR[64 * P + 32])));
-  for (int F = 0; F < 4; ++F) FOURS[F] = _mm_unpacklo_epi16(PAIRS[2 * F], PAIRS[2 * F + 1]);
-  for (int E = 0; E < 2; ++E) EIGHTS[E] = _mm_unpacklo_epi32(FOURS[2 * E], FOURS[2 * E + 1]);
-  const __m128i FIRSTS = _mm_unpacklo_epi64(EIGHTS[0], EIGHTS[1]);
-  const __m128i HIT =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(FIRSTS, _mm_set1_epi8(char(WANTED[0]))),
-                                _mm_cmpeq_epi8(FIRSTS, _mm_set1_epi8(char(WANTED[1])))),
-                   _mm_cmpeq_epi8(FIRSTS, _mm_set1_epi8(char(WANTED[2]))));
-  return _mm_movemask_epi8(HIT) != 0;
-#else
-  bool ANY = false;
-  for (int S = 0; S < 16; ++S) {
-    const uint8_t FIRST = SECTOR[32 * S];
-    ANY |= FIRST == WANTED[0] || FIRST == WANTED[1] || FIRST == WANTED[2];
-  }
-  return ANY;
-#endif
-}
-
 // What the root scan takes for an element, and how sure it is.
 struct ROOTCHOICE {
   bool FOUND = false;
@@ -310,7 +278,8 @@ void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
 bool ROOTSTAMPEDAFTERDOS() {
   // Not counted here: the scan reads these sectors again, and counts them then.
   const uint64_t FAILEDBEFORE = FAILEDSECTORS(), PASTENDBEFORE = PASTENDSECTORS();
-  const uint64_t END = std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + BOOT.SECTORSPERCLUSTER);
+  const uint64_t END =
+      std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + BOOT.SECTORSPERCLUSTER);
   bool STAMPED = false, ENDED = false;
   for (uint64_t SECTOR = DIRAREA; SECTOR < END && !STAMPED && !ENDED; ++SECTOR) {
     uint8_t BYTES[512];
@@ -332,38 +301,10 @@ bool ROOTSCANTAKES(const std::string& ELEMENT, DIRTYPE& SLOT, uint64_t& BYTE) {
   return CHOICE.FOUND;
 }
 
-// What a first look at a sector of the root scan found: a slot whose first byte the name may
-// have, a first byte "." (a folder's head, when the sector starts a cluster), a slot whose
-// attribute byte has the directory bit and is no long-name part (a folder entry, maybe), or a
-// long-name part.
-static const uint8_t MAYBENAME = 1, MAYBEHEAD = 2, MAYBEFOLDER = 4, MAYBELONG = 8;
-
-// MAYBEFOLDER and MAYBELONG of SECTOR. A folder entry has the directory bit and a size of 0; a
-// long-name part the attribute 0x0F and zeros at bytes 12, 26 and 27: file data seldom has
-// either, so that few sectors of it are looked at again.
-static uint8_t ATTRIBUTEFLAGS(const uint8_t (&SECTOR)[512], const bool& LONGTOO) {
-  // Without a branch a slot: on file data each test goes either way.
-  unsigned FOLDER = 0, LONG = 0;
-  for (int S = 0; S < 16; ++S) {
-    uint16_t ATTRIBUTES = 0;  // bytes 11 and 12
-    uint64_t TAIL = 0;        // bytes 24 to 31: 26 and 27 a part's zeros, 28 to 31 the size
-    std::memcpy(&ATTRIBUTES, SECTOR + 32 * S + 11, sizeof ATTRIBUTES);
-    std::memcpy(&TAIL, SECTOR + 32 * S + 24, sizeof TAIL);
-    const uint32_t SIZE = static_cast<uint32_t>(TAIL >> 32);
-    const uint32_t PARTZEROS = static_cast<uint32_t>(TAIL >> 16 & 0xFFFF) | (ATTRIBUTES >> 8);
-    const unsigned ISLONG = unsigned((ATTRIBUTES & 0xFF) == LONGNAMEMARK);
-    FOLDER |= (ATTRIBUTES >> 4 & 1u) & (ISLONG ^ 1u) & unsigned(SIZE == 0);
-    LONG |= ISLONG & unsigned(PARTZEROS == 0);
-  }
-  return static_cast<uint8_t>((FOLDER ? MAYBEFOLDER : 0) | (LONG && LONGTOO ? MAYBELONG : 0));
-}
-
-static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT,
-                        const uint8_t (&WANTED)[3], const bool& LONGTOO, uint8_t* FLAGS) {
+static void SECTORFLAGS(const uint8_t (*SECTORS)[512], const uint16_t& COUNT, const LOOKINGFOR& FOR,
+                        uint8_t* FLAGS) {
   for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR)
-    FLAGS[SECTOR] = static_cast<uint8_t>((MAYMATCH(SECTORS[SECTOR], WANTED) ? MAYBENAME : 0) |
-                                         (SECTORS[SECTOR][0] == '.' ? MAYBEHEAD : 0) |
-                                         ATTRIBUTEFLAGS(SECTORS[SECTOR], LONGTOO));
+    FLAGS[SECTOR] = FIRSTLOOK(SECTORS[SECTOR], FOR);
 }
 
 // One processor's run of a round of the root scan.
@@ -397,7 +338,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   // The first bytes a slot of the name may have: a blank or the name's first; with --deleted,
   // for a name whose first is "?", the deleted mark.
   const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
-  const uint8_t WANTED[3] = {' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST};
+  const LOOKINGFOR LOOK = {{' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST}, LONGWANTED};
   LONGNAMERUN LONGRUN;       // long-name slots that may go on into the next sector
   ROOTCHOICE PENDING;        // the root's own entry named by its long name, while its run goes on
   std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
@@ -539,7 +480,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
     const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(DISKDIR[0]);
-    SECTORFLAGS(SECTORS, COUNT, WANTED, LONGWANTED, FLAGS);
+    SECTORFLAGS(SECTORS, COUNT, LOOK, FLAGS);
     if (SCANSECTORS(SECTORS, FLAGS, RUN, COUNT)) return CHOICE;
   }
   // The rest in rounds of runs of 1 MiB, one a processor, each read and looked at first by the
@@ -561,8 +502,8 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           // Each run asks for its place ROUNDSAHEAD rounds on, the first rounds below.
           READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
           READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
-          SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT,
-                      WANTED, LONGWANTED, SHARE.FLAGS);
+          SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, LOOK,
+                      SHARE.FLAGS);
         },
         HELD));
     READSECTORSSOON(RUN, ROUNDSAHEAD * SHARES.size() * SCANRUN);
