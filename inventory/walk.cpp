@@ -805,27 +805,56 @@ bool CONTINUES(const LONGNAMERUN& RUN, const uint8_t* BYTES, const uint32_t& SLO
 // Placed clusters are walked as the folder's; a chain of such proofs places a grown folder whole.
 // No name pattern or date is ever a proof.
 void PLACELATERCLUSTERS() {
+  if (W.CUTRUNS.empty()) return;
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
   const uint32_t FIRSTSLOTS = std::min<uint32_t>(SLOTS, MOSTLONGPARTS + 1);
+  // A long name goes on where a cluster's first slot carries its checksum and the part number it
+  // waits for (0: the short slot): each found cluster once, by that key, and each cut name by
+  // the same key, so that a proof is looked for only where it may stand.
+  const auto KEYOF = [](const uint8_t& CHECKSUM, const int& ORDER) {
+    return uint32_t(CHECKSUM) << 8 | uint32_t(ORDER & 0xFF);
+  };
+  std::unordered_map<uint32_t, std::vector<uint32_t>> OPENERS;
+  for (const uint32_t CLUSTER : W.FRAGMENTS) {
+    int64_t SECTOR = 0;
+    if (W.REACHED.count(CLUSTER) || !READCLUSTER(CLUSTER, SECTOR)) continue;
+    LONGNAMESLOT PART;
+    std::memcpy(&PART, W.CLUSTER.data(), sizeof PART);
+    DIRTYPE SHORT;
+    std::memcpy(&SHORT, W.CLUSTER.data(), sizeof SHORT);
+    if (PART.ORDER == DELETEDMARK || PART.ORDER == 0) continue;
+    if (PART.ATTRIBUTE != LONGNAMEMARK)
+      OPENERS[KEYOF(SHORTNAMECHECKSUM(SHORT), 0)].push_back(CLUSTER);
+    else if (!(PART.ORDER & LASTLONGPART))
+      OPENERS[KEYOF(PART.CHECKSUM, PART.ORDER & 0x1F)].push_back(CLUSTER);
+  }
+  std::unordered_map<uint32_t, std::vector<size_t>> CUTSBYKEY;  // grows as placed runs cut
+  size_t INDEXED = 0;
   for (size_t NEXT = 0; NEXT < W.CUTRUNS.size(); ++NEXT) {
-    // Each cut name against every found cluster's first slots, and each of those against every
-    // cut name: a proof must be one to one.
+    for (; INDEXED < W.CUTRUNS.size(); ++INDEXED)
+      CUTSBYKEY[KEYOF(W.CUTRUNS[INDEXED].RUN.CHECKSUM, W.CUTRUNS[INDEXED].RUN.NEXTORDER)].push_back(
+          INDEXED);
+    const auto CUT = W.CUTRUNS[NEXT];  // a copy: the walk below may add cut names
+    const uint32_t KEY = KEYOF(CUT.RUN.CHECKSUM, CUT.RUN.NEXTORDER);
+    const auto AT = OPENERS.find(KEY);
+    if (AT == OPENERS.end()) continue;
+    // A proof is one to one: exactly one cluster finishes the name, and no other cut name of
+    // the key is finished there.
     std::vector<uint32_t> GOESIN;
-    for (const uint32_t CLUSTER : W.FRAGMENTS) {
-      if (W.REACHED.count(CLUSTER)) continue;
+    for (const uint32_t CLUSTER : AT->second) {
       int64_t SECTOR = 0;
-      if (!READCLUSTER(CLUSTER, SECTOR)) continue;
-      if (CONTINUES(W.CUTRUNS[NEXT].RUN, W.CLUSTER.data(), FIRSTSLOTS)) GOESIN.push_back(CLUSTER);
+      if (W.REACHED.count(CLUSTER) || !READCLUSTER(CLUSTER, SECTOR)) continue;
+      if (CONTINUES(CUT.RUN, W.CLUSTER.data(), FIRSTSLOTS)) GOESIN.push_back(CLUSTER);
       if (GOESIN.size() > 1) break;
     }
-    if (GOESIN.size() != 1) continue;
+    const std::vector<size_t>& RIVALS = CUTSBYKEY[KEY];
+    if (GOESIN.size() != 1 || RIVALS.size() > 16) continue;
     int64_t SECTOR = 0;
     READCLUSTER(GOESIN[0], SECTOR);
     size_t CLAIMS = 0;
-    for (const auto& OTHER : W.CUTRUNS)
-      CLAIMS += CONTINUES(OTHER.RUN, W.CLUSTER.data(), FIRSTSLOTS);
+    for (const size_t OTHER : RIVALS)
+      CLAIMS += CONTINUES(W.CUTRUNS[OTHER].RUN, W.CLUSTER.data(), FIRSTSLOTS);
     if (CLAIMS != 1) continue;
-    const auto CUT = W.CUTRUNS[NEXT];      // a copy: the walk below may add cut names
     W.ALL->CUTSHORT[CUT.CUT].FOLDER = -2;  // placed: the folder goes on, and was read on
     LONGNAMERUN RUN = CUT.RUN;
     WALKRUNFROM(GOESIN[0], CUT.PARENT, CUT.STATE, RUN, true);

@@ -348,16 +348,20 @@ DIRECTORY DETACHEDCLUSTER(VOLUME& V, const DIRECTORY& OF) {
   return D;
 }
 
-// Fills D up to its last two slots, which begin the long name LONG of the short name SHORT: the
-// cluster ends in the middle of it. A file's data follows, then the cluster that finishes it.
-DIRECTORY CUTINALONGNAME(VOLUME& V, DIRECTORY& D, const std::string& LONG,
-                         const std::string& SHORT) {
+// Fills D up to its last slots, which begin the long name LONG of the short name SHORT with
+// BEFORE of its parts (all when 0): the cluster ends in the middle of it. A file's data follows,
+// then the cluster that finishes it, holding the other parts already; its short slot comes next.
+DIRECTORY CUTINALONGNAME(VOLUME& V, DIRECTORY& D, const std::string& LONG, const std::string& SHORT,
+                         const size_t& BEFORE = 0) {
   const uint32_t SLOTS = V.SHAPE.SECTORSPERCLUSTER * 16;
   const std::vector<DIRTYPE> PARTS = LONGNAMESLOTS(LONG, STOREDNAME(SHORT));
-  FILLSLOTS(V, D, SLOTS - uint32_t(PARTS.size()));
-  for (const DIRTYPE& PART : PARTS) ADDSLOT(V, D, PART);
+  const size_t HERE = BEFORE == 0 ? PARTS.size() : BEFORE;
+  FILLSLOTS(V, D, SLOTS - uint32_t(HERE));
+  for (size_t I = 0; I < HERE; ++I) ADDSLOT(V, D, PARTS[I]);
   PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 3)), PATTERN(1500, 40));
-  return DETACHEDCLUSTER(V, D);
+  DIRECTORY NEXT = DETACHEDCLUSTER(V, D);
+  for (size_t I = HERE; I < PARTS.size(); ++I) ADDSLOT(V, NEXT, PARTS[I]);
+  return NEXT;
 }
 
 }  // namespace
@@ -381,7 +385,9 @@ TEST_P(LISTING, AFoldersLaterClusterIsPlacedByTheLongNameItFinishes) {
     DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
     DIRECTORY SECOND = CUTINALONGNAME(V, DOCS, "Quarterly report 2026.txt", "QUARTE~1.TXT");
     ADDFILE(V, SECOND, C.DECOY == 2 ? "QUARTE~2.TXT" : "QUARTE~1.TXT", PATTERN(700, 1));
-    DIRECTORY THIRD = CUTINALONGNAME(V, SECOND, "Holiday photos of June.jpg", "HOLIDA~1.JPG");
+    // Two of the name's four parts in SECOND, two in THIRD: the parts' numbers go on there.
+    DIRECTORY THIRD =
+        CUTINALONGNAME(V, SECOND, "Holiday photos of June.jpg by the lake", "HOLIDA~1.JPG", 2);
     ADDFILE(V, THIRD, "HOLIDA~1.JPG", PATTERN(800, 2));
     ADDFILE(V, THIRD, "LAST.TXT", PATTERN(900, 3));
     if (C.DECOY == 1) {
@@ -395,16 +401,17 @@ TEST_P(LISTING, AFoldersLaterClusterIsPlacedByTheLongNameItFinishes) {
     const RUNRESULT COPY = RUNWITH({"--copy-all", "C:\\DOCS", "docs" + std::to_string(C.DECOY)});
     if (C.DECOY == 0) {
       EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
-      for (const char* NAME :
-           {"C:\\DOCS\\QUARTE~1.TXT  \"Quarterly report 2026.txt\"",
-            "C:\\DOCS\\HOLIDA~1.JPG  \"Holiday photos of June.jpg\"", "C:\\DOCS\\LAST.TXT"}) {
+      for (const char* NAME : {"C:\\DOCS\\QUARTE~1.TXT  \"Quarterly report 2026.txt\"",
+                               "C:\\DOCS\\HOLIDA~1.JPG  \"Holiday photos of June.jpg by the lake\"",
+                               "C:\\DOCS\\LAST.TXT"}) {
         EXPECT_NE(LIST.OUT.find(NAME), std::string::npos) << NAME << "\n" << LIST.OUT;
         EXPECT_NE(WHOLE.OUT.find(NAME), std::string::npos) << NAME << "\n" << WHOLE.OUT;
       }
       EXPECT_EQ(WHOLE.OUT.find("FOUND.000"), std::string::npos) << WHOLE.OUT;
       EXPECT_EQ(LIST.ERR.find("may go on"), std::string::npos) << LIST.ERR;
       EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
-      EXPECT_TRUE(READFILE(IN("docs0/Holiday photos of June.jpg")) == BYTESTEXT(PATTERN(800, 2)));
+      EXPECT_TRUE(READFILE(IN("docs0/Holiday photos of June.jpg by the lake")) ==
+                  BYTESTEXT(PATTERN(800, 2)));
       EXPECT_TRUE(READFILE(IN("docs0/LAST.TXT")) == BYTESTEXT(PATTERN(900, 3)));
     } else {
       EXPECT_EQ(LIST.STATUS, 74) << LIST.ERR;
