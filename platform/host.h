@@ -17,6 +17,8 @@ struct EDITIONFACTS {
   const char* NAME;         // "fatfetch" or "recover"
   const char* WHATITIS;     // one line for --version
   const char* VOLUMEKINDS;  // "FAT32", "FAT16 and FAT12": for --help
+  const char* USAGE = nullptr;  // a program's own --help text, printed as it stands (its name in
+                                // place of each %s); null: the FAT editions' text
 };
 extern const EDITIONFACTS EDITION;
 
@@ -54,6 +56,9 @@ struct HOSTSETTINGS {
   bool ANYWRITER =
       false;  // --any-writer: entries as today's systems and clockless devices write them
   uint16_t CODEPAGE = 437;  // --codepage 437 or 850: the character set of the short names
+  bool NOFAT = false;       // --no-fat: never read the FAT, follow no chain
+  bool FATONLYOPTION = false;  // --any-writer or --codepage was given: options of the FAT
+                               // volumes' short names
 };
 
 /// The host options of this run (all at their defaults until READHOSTOPTIONS has run).
@@ -259,6 +264,14 @@ void DISCARDFILE(const uint16_t& HANDLE);
 void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
                  const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
                  const uint16_t& SECONDS);
+
+/// Sets the modification time of the open file HANDLE (and its access time with it) to the moment
+/// given, to the NANOSECONDS: with UTCKNOWN a time UTCMINUTES east of UTC, else the host's local
+/// time. A time the host cannot represent leaves the file as it is.
+void SETFILEMOMENT(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
+                   const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
+                   const uint16_t& SECONDS, const uint32_t& NANOSECONDS, const bool& UTCKNOWN,
+                   const int16_t& UTCMINUTES);
 
 /// Closes a folder opened by FOLDEROPEN or SUBFOLDEROPEN.
 void FOLDERCLOSE(const int32_t& FOLDER);
