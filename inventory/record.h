@@ -37,7 +37,7 @@ struct ENTRYRECORD {
   uint8_t ATTRIBUTE = 0;
   uint16_t DATE = 0;  // write stamp as stored
   uint16_t TIME = 0;
-  uint32_t SIZE = 0;
+  uint64_t SIZE = 0;
   uint32_t CLUSTER = 0;         // first cluster, as the edition reads it from the slot
   uint64_t POSITION = NOWHERE;  // 16 x sector + slot number of its slot in the data region
   bool FIRSTINFOLDER = false;   // its folder's search for NAME reaches this slot first
@@ -48,6 +48,12 @@ struct ENTRYRECORD {
   uint32_t OVERLAPS =
       0;  // first cluster of another entry or directory its clusters run into; 0: none
   bool OVERWRITTEN = false;  // deleted, and its first cluster is another's first cluster now
+  uint8_t HUNDREDTHS = 0;    // hundredths of a second past the write stamp, 0 to 199 (exFAT)
+  bool HASHUNDREDTHS = false;
+  bool HASUTC = false;       // the write stamp is UTCMINUTES east of UTC; else local time
+  int16_t UTCMINUTES = 0;
+  const char* CHAIN = nullptr;  // "fat" or "consecutive": where its clusters came from; null:
+                                // the edition does not say
 };
 
 /// What a walk found, in listing order (every folder before its contents, each folder's
@@ -59,6 +65,7 @@ struct INVENTORY {
   std::string TOPPATH;  // the path typed, when the walk began at a folder or file ("C:\DCIM")
   int32_t TOP = -1;     // the entry that path names; -1 for the whole volume
   uint64_t REFUSEDFORWRITER = 0;  // walked slots that only the rules --any-writer relaxes refused
+  bool UTF8NAMES = false;  // names are whole names in UTF-8 (exFAT): no short name, no code page
 };
 
 /// The DOS path where ENTRY stands ("C:\DOCS\README.TXT"; orphans under "C:\FOUND.000\"), in
