@@ -1,0 +1,429 @@
+#include "exfat/tree.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/host.h"
+#include "recovery/outcome.h"
+
+// A directory holds at most 256 MiB of entries; a larger DataLength is read that far.
+static const uint64_t MOSTDIRECTORYBYTES = 256ull << 20;
+
+namespace {
+
+// Whether the 32-byte entry at BYTES could begin a directory's later cluster: a type exFAT
+// directories hold, in use or not, or the end mark.
+bool DIRECTORYLIKE(const uint8_t& TYPE) {
+  const uint8_t LIVE = TYPE | INUSEBIT;
+  return TYPE == ENDMARK || LIVE == FILETYPE || LIVE == STREAMTYPE || LIVE == NAMETYPE ||
+         LIVE == BITMAPTYPE || LIVE == UPCASETYPE || LIVE == 0x83 || LIVE == 0xA0 ||
+         LIVE == 0xE0 || LIVE == 0xE1;
+}
+
+bool HASENDMARK(const std::vector<uint8_t>& BYTES, const size_t& FROM) {
+  for (size_t AT = FROM; AT + 32 <= BYTES.size(); AT += 32)
+    if (BYTES[AT] == ENDMARK) return true;
+  return false;
+}
+
+// The root's bytes. By its trusted chain; without one, cluster after cluster from its first
+// until a cluster holds the end mark or the next does not begin as a directory's would.
+void ROOTBYTES(EXFATTREE& TREE, std::vector<uint8_t>& BYTES) {
+  const EXFATVOLUME& V = TREE.VOLUME;
+  CLUSTERSOF(TREE.MAP, V.ROOTCLUSTER, UNKNOWNLENGTH, false, TREE.ROOT);
+  const uint64_t LIMIT = MOSTDIRECTORYBYTES / V.CLUSTERBYTES + 1;
+  if (TREE.ROOT.FROMFAT) {
+    const uint64_t TOTAL = std::min<uint64_t>(CLUSTERTOTAL(TREE.ROOT), LIMIT);
+    READLISTBYTES(V, TREE.ROOT, TOTAL * V.CLUSTERBYTES, BYTES);
+    return;
+  }
+  const std::string WHY = TREE.ROOT.WHY;
+  TREE.ROOT = CLUSTERLIST();
+  BYTES.clear();
+  for (uint64_t CLUSTER = V.ROOTCLUSTER; INHEAP(V, CLUSTER) && CLUSTERTOTAL(TREE.ROOT) < LIMIT;
+       ++CLUSTER) {
+    std::vector<uint8_t> PART;
+    READUNITS(V, CLUSTERUNIT(V, CLUSTER), V.UNITSPERCLUSTER, PART);
+    if (!TREE.ROOT.RUNS.empty() && !DIRECTORYLIKE(PART[0])) break;
+    if (TREE.ROOT.RUNS.empty()) TREE.ROOT.RUNS.push_back({static_cast<uint32_t>(CLUSTER), 0});
+    ++TREE.ROOT.RUNS.back().COUNT;
+    const size_t FROM = BYTES.size();
+    BYTES.insert(BYTES.end(), PART.begin(), PART.end());
+    if (HASENDMARK(BYTES, FROM)) break;
+  }
+  TREE.ROOT.DOUBTFUL = CLUSTERTOTAL(TREE.ROOT) > 1;
+  TREE.ROOT.WHY = TREE.ROOT.DOUBTFUL ? WHY : "";
+}
+
+// The sets of the directory in BYTES, in order; broken live ones counted in TREE.
+void SETSOF(EXFATTREE& TREE, const std::vector<uint8_t>& BYTES, const bool& WITHDELETED,
+            const std::string& WHERE, std::vector<ENTRYSET>& SETS) {
+  SETS.clear();
+  const size_t ENTRIES = BYTES.size() / 32;
+  for (size_t AT = 0; AT < ENTRIES;) {
+    ENTRYSET SET;
+    size_t USED = 1;
+    std::string WHY;
+    const SETVERDICT VERDICT = READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY);
+    if (VERDICT == ENDOFSETS) break;
+    if (VERDICT == SETTAKEN) SETS.push_back(SET);
+    if (VERDICT == SETBROKEN && BYTES[AT * 32] == FILETYPE) {
+      if (TREE.BROKENSETS++ == 0) TREE.FIRSTBROKEN = "entry " + std::to_string(AT) + " of " + WHERE + ": " + WHY;
+    }
+    AT += VERDICT == SETTAKEN ? USED : 1;
+  }
+}
+
+// The up-case table the root's 0x82 entry names, or the fallback with a note.
+void READTABLE(EXFATTREE& TREE, const std::vector<uint8_t>& ROOT, std::vector<std::string>& NOTES) {
+  ASCIIUPCASE(TREE.UPCASE);
+  std::string WHY = "the root has no up-case table entry";
+  for (size_t AT = 0; AT + 32 <= ROOT.size(); AT += 32) {
+    if (ROOT[AT] == ENDMARK) break;
+    if (ROOT[AT] != UPCASETYPE) continue;
+    const uint32_t FIRST = LONGVALUE(ROOT[AT + 20]);
+    const uint64_t LENGTH = QUADVALUE(ROOT[AT + 24]);
+    if (LENGTH == 0 || LENGTH > 131072 || !INHEAP(TREE.VOLUME, FIRST)) {
+      WHY = "its entry gives no place for it";
+      break;
+    }
+    // The table is written whole and in order; its chain is not needed to read it.
+    CLUSTERLIST LIST;
+    LIST.RUNS.push_back({FIRST, static_cast<uint32_t>((LENGTH + TREE.VOLUME.CLUSTERBYTES - 1) /
+                                                      TREE.VOLUME.CLUSTERBYTES)});
+    std::vector<uint8_t> BYTES;
+    READLISTBYTES(TREE.VOLUME, LIST, LENGTH, BYTES);
+    if (READUPCASE(BYTES, LONGVALUE(ROOT[AT + 4]), TREE.UPCASE)) return;
+    WHY = "its checksum fails";
+    break;
+  }
+  TREE.UPCASEDAMAGED = true;
+  NOTES.push_back("the volume's up-case table is damaged (" + WHY +
+                  "): names are compared by the case of the letters a to z alone");
+}
+
+// CLUSTERSOF without the FAT: an entry whose chain the FAT no longer keeps.
+void WITHOUTFAT(CLUSTERMAP& MAP, const uint32_t& FIRST, const uint64_t& LENGTH, CLUSTERLIST& LIST) {
+  const bool SAVED = MAP.NOFAT;
+  MAP.NOFAT = true;
+  CLUSTERSOF(MAP, FIRST, LENGTH, false, LIST);
+  MAP.NOFAT = SAVED;
+}
+
+int32_t ADDNODE(EXFATTREE& TREE, const int32_t& PARENT, const ENTRYSET& SET, const ENTRYSTATE& STATE) {
+  EXFATNODE NODE;
+  NODE.PARENT = PARENT;
+  NODE.SET = SET;
+  NODE.NAME = NAMETEXT(SET.NAME);
+  NODE.STATE = SET.DELETED ? DELETEDENTRY : STATE;
+  const bool NOFATCHAIN = (SET.FLAGS & NOFATCHAINFLAG) != 0;
+  const uint64_t LENGTH = SET.DATALENGTH;
+  // A deleted entry's chain is gone from the FAT, or another's now: never read for it.
+  if (NODE.STATE == LIVEENTRY || NOFATCHAIN) {
+    CLUSTERSOF(TREE.MAP, SET.FIRSTCLUSTER, LENGTH, NOFATCHAIN, NODE.CLUSTERS);
+  } else {
+    WITHOUTFAT(TREE.MAP, SET.FIRSTCLUSTER, LENGTH, NODE.CLUSTERS);
+    if (NODE.CLUSTERS.DOUBTFUL) NODE.CLUSTERS.WHY = "a deleted entry's chain is not kept";
+  }
+  const int32_t INDEX = static_cast<int32_t>(TREE.NODES.size());
+  const std::vector<int32_t>& SIBLINGS = PARENT < 0 ? TREE.TOP : TREE.NODES[size_t(PARENT)].CHILDREN;
+  for (const int32_t& OTHER : SIBLINGS)
+    if (SAMENAME(TREE.NODES[size_t(OTHER)].SET.NAME, SET.NAME, TREE.UPCASE) &&
+        (TREE.NODES[size_t(OTHER)].STATE != DELETEDENTRY || NODE.STATE == DELETEDENTRY))
+      NODE.NAMESAKE = true;
+  TREE.NODES.push_back(NODE);
+  if (PARENT < 0) TREE.TOP.push_back(INDEX);
+  else TREE.NODES[size_t(PARENT)].CHILDREN.push_back(INDEX);
+  return INDEX;
+}
+
+// Reads directory node INDEX and adds its sets; the directories among them go on TODO.
+void READDIRECTORY(EXFATTREE& TREE, const int32_t& INDEX, const bool& WITHDELETED,
+                   std::vector<int32_t>& TODO) {
+  const EXFATNODE& DIR = TREE.NODES[size_t(INDEX)];
+  const CLUSTERLIST LIST = DIR.CLUSTERS;
+  const ENTRYSTATE STATE = DIR.STATE;
+  if (LIST.RUNS.empty()) return;
+  if (TREE.DIRCLUSTERS.count(LIST.RUNS[0].FIRST)) {
+    ++TREE.LOOPS;  // a directory named twice, or a loop: its entries are where it was read first
+    return;
+  }
+  for (const CLUSTERRUN& RUN : LIST.RUNS)
+    for (uint32_t I = 0; I < RUN.COUNT; ++I) TREE.DIRCLUSTERS.insert(RUN.FIRST + I);
+  std::vector<uint8_t> BYTES;
+  READLISTBYTES(TREE.VOLUME, LIST, std::min(DIR.SET.DATALENGTH, MOSTDIRECTORYBYTES), BYTES);
+  std::vector<ENTRYSET> SETS;
+  SETSOF(TREE, BYTES, WITHDELETED, "the directory at cluster " + std::to_string(LIST.RUNS[0].FIRST), SETS);
+  for (const ENTRYSET& SET : SETS) {
+    const int32_t CHILD = ADDNODE(TREE, INDEX, SET, STATE);
+    if (TREE.NODES[size_t(CHILD)].ISDIR()) TODO.push_back(CHILD);
+  }
+}
+
+// The clusters live entries hold, sorted and merged.
+std::vector<CLUSTERRUN> LIVERUNS(const EXFATTREE& TREE) {
+  std::vector<CLUSTERRUN> RUNS = TREE.ROOT.RUNS;
+  for (const EXFATNODE& NODE : TREE.NODES)
+    if (NODE.STATE == LIVEENTRY) RUNS.insert(RUNS.end(), NODE.CLUSTERS.RUNS.begin(), NODE.CLUSTERS.RUNS.end());
+  std::sort(RUNS.begin(), RUNS.end(),
+            [](const CLUSTERRUN& A, const CLUSTERRUN& B) { return A.FIRST < B.FIRST; });
+  std::vector<CLUSTERRUN> MERGED;
+  for (const CLUSTERRUN& RUN : RUNS) {
+    if (!MERGED.empty() && uint64_t(MERGED.back().FIRST) + MERGED.back().COUNT >= RUN.FIRST) {
+      const uint64_t END = std::max<uint64_t>(uint64_t(MERGED.back().FIRST) + MERGED.back().COUNT,
+                                              uint64_t(RUN.FIRST) + RUN.COUNT);
+      MERGED.back().COUNT = static_cast<uint32_t>(END - MERGED.back().FIRST);
+    } else {
+      MERGED.push_back(RUN);
+    }
+  }
+  return MERGED;
+}
+
+bool MEETS(const std::vector<CLUSTERRUN>& SORTED, const CLUSTERRUN& RUN) {
+  auto AFTER = std::upper_bound(SORTED.begin(), SORTED.end(), RUN.FIRST,
+                                [](const uint32_t& C, const CLUSTERRUN& R) { return C < R.FIRST; });
+  if (AFTER != SORTED.begin()) {
+    const CLUSTERRUN& BEFORE = *(AFTER - 1);
+    if (uint64_t(BEFORE.FIRST) + BEFORE.COUNT > RUN.FIRST) return true;
+  }
+  return AFTER != SORTED.end() && AFTER->FIRST < uint64_t(RUN.FIRST) + RUN.COUNT;
+}
+
+bool OVERWRITTENBY(const std::vector<CLUSTERRUN>& LIVE, const CLUSTERLIST& LIST) {
+  for (const CLUSTERRUN& RUN : LIST.RUNS)
+    if (MEETS(LIVE, RUN)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool NAMEMATCHES(const EXFATTREE& TREE, const EXFATNODE& NODE, const std::vector<uint16_t>& ELEMENT) {
+  if (!NODE.HASSET) {
+    std::vector<uint16_t> OWN;
+    NAMEUNITS(NODE.NAME, OWN);
+    return SAMENAME(OWN, ELEMENT, TREE.UPCASE);
+  }
+  // The stored hash was taken with the volume's own table: with the fallback it may differ.
+  if (!TREE.UPCASEDAMAGED && NODE.SET.NAMEHASH != NAMEHASH(ELEMENT, TREE.UPCASE)) return false;
+  return SAMENAME(NODE.SET.NAME, ELEMENT, TREE.UPCASE);
+}
+
+bool WALKVOLUME(const uint8_t& DRIVE, const bool& NOFAT, const bool& WITHDELETED, EXFATTREE& TREE,
+                std::vector<std::string>& NOTES, std::string& PROBLEM) {
+  if (!OPENEXFAT(DRIVE, TREE.VOLUME, NOTES, PROBLEM)) return false;
+  TREE.MAP.VOLUME = &TREE.VOLUME;
+  TREE.MAP.NOFAT = NOFAT;
+  std::vector<uint8_t> ROOT;
+  ROOTBYTES(TREE, ROOT);
+  for (const CLUSTERRUN& RUN : TREE.ROOT.RUNS)
+    for (uint32_t I = 0; I < RUN.COUNT; ++I) TREE.DIRCLUSTERS.insert(RUN.FIRST + I);
+  READTABLE(TREE, ROOT, NOTES);
+  std::vector<ENTRYSET> SETS;
+  SETSOF(TREE, ROOT, WITHDELETED, "the root", SETS);
+  std::vector<int32_t> TODO;
+  for (const ENTRYSET& SET : SETS) {
+    const int32_t NODE = ADDNODE(TREE, -1, SET, LIVEENTRY);
+    if (TREE.NODES[size_t(NODE)].ISDIR()) TODO.push_back(NODE);
+  }
+  // The live tree first, so that a deleted directory is read only where no live entry holds its
+  // clusters now.
+  std::vector<int32_t> DELETEDDIRS;
+  while (!TODO.empty()) {
+    const int32_t NEXT = TODO.back();
+    TODO.pop_back();
+    if (TREE.NODES[size_t(NEXT)].STATE == DELETEDENTRY) DELETEDDIRS.push_back(NEXT);
+    else READDIRECTORY(TREE, NEXT, WITHDELETED, TODO);
+  }
+  const std::vector<CLUSTERRUN> LIVE = LIVERUNS(TREE);
+  for (EXFATNODE& NODE : TREE.NODES)
+    if (NODE.STATE == DELETEDENTRY) NODE.OVERWRITTEN = OVERWRITTENBY(LIVE, NODE.CLUSTERS);
+  std::reverse(DELETEDDIRS.begin(), DELETEDDIRS.end());
+  while (!DELETEDDIRS.empty()) {
+    const int32_t NEXT = DELETEDDIRS.back();
+    DELETEDDIRS.pop_back();
+    if (TREE.NODES[size_t(NEXT)].OVERWRITTEN) continue;
+    const size_t BEFORE = TREE.NODES.size();
+    std::vector<int32_t> MORE;
+    READDIRECTORY(TREE, NEXT, WITHDELETED, MORE);
+    for (size_t I = BEFORE; I < TREE.NODES.size(); ++I) {
+      TREE.NODES[I].STATE = DELETEDENTRY;  // what a deleted directory holds is deleted with it
+      TREE.NODES[I].OVERWRITTEN = OVERWRITTENBY(LIVE, TREE.NODES[I].CLUSTERS);
+    }
+    DELETEDDIRS.insert(DELETEDDIRS.end(), MORE.rbegin(), MORE.rend());
+  }
+  return true;
+}
+
+void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
+  if (TREE.HEAPPASSED) return;
+  TREE.HEAPPASSED = true;
+  const EXFATVOLUME& V = TREE.VOLUME;
+  // What needs no look: clusters read as directories, and what live entries hold.
+  std::vector<CLUSTERRUN> KNOWN = LIVERUNS(TREE);
+  for (const uint32_t& C : TREE.DIRCLUSTERS) KNOWN.push_back({C, 1});
+  std::sort(KNOWN.begin(), KNOWN.end(),
+            [](const CLUSTERRUN& A, const CLUSTERRUN& B) { return A.FIRST < B.FIRST; });
+  struct FOUNDSET {
+    uint32_t HOME;
+    ENTRYSET SET;
+  };
+  std::vector<FOUNDSET> FOUND;
+  // Clusters are read in rounds of about 1 MiB, with the next 19 entries behind each round, so
+  // that a set across a cluster's end is read whole.
+  const uint64_t PERROUND = std::max<uint64_t>(1, (1u << 20) / V.CLUSTERBYTES);
+  const uint64_t LAST = uint64_t(V.CLUSTERCOUNT) + 1;
+  const uint64_t TAILUNITS = 2;  // 1 KiB: more than 19 entries
+  std::vector<uint8_t> BYTES;
+  size_t KNOWNAT = 0;
+  STARTPROGRESS("reading the cluster heap", uint64_t(V.CLUSTERCOUNT) * V.CLUSTERBYTES, true);
+  for (uint64_t FIRST = 2; FIRST <= LAST; FIRST += PERROUND) {
+    const uint64_t COUNT = std::min(PERROUND, LAST - FIRST + 1);
+    SHOWPROGRESS((FIRST - 2) * V.CLUSTERBYTES);
+    // The tail only where the heap goes on: past its end nothing is read.
+    const uint64_t TAIL = FIRST + COUNT <= LAST ? TAILUNITS : 0;
+    READUNITS(V, CLUSTERUNIT(V, FIRST), COUNT * V.UNITSPERCLUSTER + TAIL, BYTES);
+    BYTES.resize((COUNT * V.UNITSPERCLUSTER + TAILUNITS) * 512, 0);
+    const size_t ENTRIES = BYTES.size() / 32;
+    const size_t PERCLUSTER = V.CLUSTERBYTES / 32;
+    for (size_t AT = 0; AT < COUNT * PERCLUSTER;) {
+      const uint64_t CLUSTER = FIRST + AT / PERCLUSTER;
+      while (KNOWNAT < KNOWN.size() && uint64_t(KNOWN[KNOWNAT].FIRST) + KNOWN[KNOWNAT].COUNT <= CLUSTER) ++KNOWNAT;
+      if (KNOWNAT < KNOWN.size() && KNOWN[KNOWNAT].FIRST <= CLUSTER) {
+        AT = (AT / PERCLUSTER + 1) * PERCLUSTER;  // this cluster is known
+        continue;
+      }
+      const uint8_t TYPE = BYTES[AT * 32];
+      if (TYPE != FILETYPE && !(WITHDELETED && TYPE == (FILETYPE & ~INUSEBIT))) {
+        ++AT;
+        continue;
+      }
+      ENTRYSET SET;
+      size_t USED = 1;
+      std::string WHY;
+      if (READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY) == SETTAKEN) {
+        FOUND.push_back({static_cast<uint32_t>(CLUSTER), SET});
+        AT += USED;
+      } else {
+        ++AT;
+      }
+    }
+  }
+  ENDPROGRESS();
+  TREE.ORPHANSETS = FOUND.size();
+  if (FOUND.empty()) return;
+  // Found directories and the clusters they claim: the first set to name a cluster keeps it.
+  std::map<uint32_t, int32_t> CLAIMED;  // cluster -> node of the found directory
+  std::vector<int32_t> FOUNDNODE(FOUND.size(), -1);
+  std::unordered_set<uint32_t> LIVEDIRS;
+  for (const EXFATNODE& NODE : TREE.NODES)
+    if (NODE.ISDIR() && !NODE.CLUSTERS.RUNS.empty()) LIVEDIRS.insert(NODE.CLUSTERS.RUNS[0].FIRST);
+  LIVEDIRS.insert(V.ROOTCLUSTER);
+  const std::vector<CLUSTERRUN> LIVE = LIVERUNS(TREE);
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    EXFATNODE NODE;
+    NODE.SET = FOUND[I].SET;
+    NODE.NAME = NAMETEXT(NODE.SET.NAME);
+    NODE.STATE = NODE.SET.DELETED ? DELETEDENTRY : ORPHANENTRY;
+    const bool NOFATCHAIN = (NODE.SET.FLAGS & NOFATCHAINFLAG) != 0;
+    // An old set's chain is not the FAT's now: consecutive clusters, or its NoFatChain run.
+    if (NOFATCHAIN) CLUSTERSOF(TREE.MAP, NODE.SET.FIRSTCLUSTER, NODE.SET.DATALENGTH, true, NODE.CLUSTERS);
+    else WITHOUTFAT(TREE.MAP, NODE.SET.FIRSTCLUSTER, NODE.SET.DATALENGTH, NODE.CLUSTERS);
+    if (NODE.CLUSTERS.DOUBTFUL) NODE.CLUSTERS.WHY = "the chain of an entry no walk reached is not the FAT's";
+    NODE.OVERWRITTEN = OVERWRITTENBY(LIVE, NODE.CLUSTERS);
+    FOUNDNODE[I] = static_cast<int32_t>(TREE.NODES.size());
+    TREE.NODES.push_back(NODE);
+    if (!TREE.NODES.back().ISDIR() || NODE.CLUSTERS.RUNS.empty()) continue;
+    if (LIVEDIRS.count(NODE.CLUSTERS.RUNS[0].FIRST)) continue;  // a stale set of a live directory
+    for (const CLUSTERRUN& RUN : NODE.CLUSTERS.RUNS)
+      for (uint32_t K = 0; K < RUN.COUNT; ++K) CLAIMED.emplace(RUN.FIRST + K, FOUNDNODE[I]);
+  }
+  // Each found set's folder: the found directory that claims its cluster, else the found folder
+  // of its run of unclaimed clusters.
+  std::map<uint32_t, int32_t> GROUPOF;  // first cluster of a run -> its found folder
+  uint32_t RUNFIRST = 0, RUNLAST = 0;
+  bool INRUN = false;
+  std::vector<uint32_t> UNCLAIMED;
+  for (const FOUNDSET& F : FOUND)
+    if (!CLAIMED.count(F.HOME)) UNCLAIMED.push_back(F.HOME);
+  std::sort(UNCLAIMED.begin(), UNCLAIMED.end());
+  std::map<uint32_t, uint32_t> RUNOF;  // cluster -> the first cluster of its run
+  for (const uint32_t& C : UNCLAIMED) {
+    if (!INRUN || C > RUNLAST + 1) {
+      RUNFIRST = C;
+      INRUN = true;
+    }
+    RUNLAST = C;
+    RUNOF[C] = RUNFIRST;
+  }
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    const auto OWNER = CLAIMED.find(FOUND[I].HOME);
+    int32_t PARENT = -1;
+    if (OWNER != CLAIMED.end()) {
+      PARENT = OWNER->second;
+    } else {
+      const uint32_t RUN = RUNOF[FOUND[I].HOME];
+      auto GROUP = GROUPOF.find(RUN);
+      if (GROUP == GROUPOF.end()) {
+        EXFATNODE FOLDER;
+        FOLDER.HASSET = false;
+        FOLDER.FOUNDFOLDER = true;
+        FOLDER.FOUNDCLUSTER = RUN;
+        FOLDER.NAME = "DIR" + std::to_string(RUN);
+        FOLDER.STATE = ORPHANENTRY;
+        FOLDER.CLUSTERS.RUNS.push_back({RUN, 1});
+        GROUP = GROUPOF.emplace(RUN, static_cast<int32_t>(TREE.NODES.size())).first;
+        TREE.NODES.push_back(FOLDER);
+        TREE.TOP.push_back(GROUP->second);
+      }
+      PARENT = GROUP->second;
+    }
+    TREE.NODES[size_t(FOUNDNODE[I])].PARENT = PARENT;
+  }
+  // A found directory that holds its own naming set, or stands in a ring of directories naming
+  // each other, has no place: it stands at the top of FOUND.000 under its own name.
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    const int32_t NODE = FOUNDNODE[I];
+    int32_t AT = TREE.NODES[size_t(NODE)].PARENT;
+    size_t STEPS = 0;
+    while (AT >= 0 && AT != NODE && STEPS <= FOUND.size()) {
+      AT = TREE.NODES[size_t(AT)].PARENT;
+      ++STEPS;
+    }
+    if (AT == NODE || STEPS > FOUND.size()) {
+      TREE.NODES[size_t(NODE)].PARENT = -1;
+      TREE.NODES[size_t(NODE)].FOUNDFOLDER = true;
+      ++TREE.LOOPS;
+    }
+  }
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    const int32_t NODE = FOUNDNODE[I];
+    const int32_t PARENT = TREE.NODES[size_t(NODE)].PARENT;
+    std::vector<int32_t>& SIBLINGS = PARENT < 0 ? TREE.TOP : TREE.NODES[size_t(PARENT)].CHILDREN;
+    for (const int32_t& OTHER : SIBLINGS)
+      if (TREE.NODES[size_t(OTHER)].HASSET &&
+          SAMENAME(TREE.NODES[size_t(OTHER)].SET.NAME, TREE.NODES[size_t(NODE)].SET.NAME, TREE.UPCASE))
+        TREE.NODES[size_t(NODE)].NAMESAKE = true;
+    SIBLINGS.push_back(NODE);
+    // What a deleted found directory holds is deleted with it.
+    if (PARENT >= 0 && TREE.NODES[size_t(PARENT)].STATE == DELETEDENTRY)
+      TREE.NODES[size_t(NODE)].STATE = DELETEDENTRY;
+  }
+}
+
+void TREEORDER(const EXFATTREE& TREE, const int32_t& TOP, std::vector<int32_t>& ORDER) {
+  ORDER.clear();
+  std::vector<int32_t> STACK;
+  if (TOP >= 0) STACK.push_back(TOP);
+  else STACK.assign(TREE.TOP.rbegin(), TREE.TOP.rend());
+  std::vector<bool> SEEN(TREE.NODES.size(), false);
+  while (!STACK.empty()) {
+    const int32_t AT = STACK.back();
+    STACK.pop_back();
+    if (SEEN[size_t(AT)]) continue;
+    SEEN[size_t(AT)] = true;
+    ORDER.push_back(AT);
+    const std::vector<int32_t>& CHILDREN = TREE.NODES[size_t(AT)].CHILDREN;
+    STACK.insert(STACK.end(), CHILDREN.rbegin(), CHILDREN.rend());
+  }
+}
