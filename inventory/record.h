@@ -19,6 +19,7 @@ enum FETCHWAY : uint8_t {
   THROUGHFOLDER,  // its folder's fetch path, then its own name
   BYROOTSCAN,     // the drive, then its own name: the root scan meets it first
   ASTYPED,        // the path the user typed to start the inventory there
+  THROUGHFOUND,   // the drive, FOUND.000, then its own name: a found folder the edition fetches
 };
 
 constexpr uint64_t NOWHERE = UINT64_MAX;  // POSITION of a slot the root scan never reads
