@@ -3,6 +3,7 @@
 #include "dirent/name_rules.h"
 #include "disk/sector_reader.h"
 #include "platform/host.h"
+#include "recovery/outcome.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {
   const size_t COLON = SOURCEPATH.find(':');
@@ -44,4 +45,12 @@ void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND) {
   HOSTMESSAGE("partition " + N + " of " + IMAGE + " holds a " +
               (KIND == FAT32VOLUME ? "FAT32" : "FAT16 or FAT12") + " volume: map it with --drive " +
               LETTER + "=" + IMAGE + "@" + N);
+}
+
+// Common to every edition (outcome.cpp is compiled into each FAT edition alone).
+std::string GROUPED(const uint64_t& NUMBER) {
+  std::string DIGITS = std::to_string(NUMBER);
+  for (int AT = static_cast<int>(DIGITS.size()) - 3; AT > 0; AT -= 3)
+    DIGITS.insert(static_cast<size_t>(AT), ",");
+  return DIGITS;
 }
