@@ -10,10 +10,15 @@
 #include "platform/page_buffer.h"
 #include "recovery/outcome.h"
 
+uint64_t COPYSIZE(const EXFATTREE& TREE, const EXFATNODE& NODE) {
+  const uint64_t HEAP = uint64_t(TREE.VOLUME.CLUSTERCOUNT) * TREE.VOLUME.CLUSTERBYTES;
+  return std::min(NODE.SET.DATALENGTH, HEAP);
+}
+
 void COPYNODE(const EXFATTREE& TREE, const EXFATNODE& NODE, const uint16_t& HANDLE, uint8_t& AREA,
               const size_t& CAPACITY, COPYFACTS& FACTS) {
   const EXFATVOLUME& V = TREE.VOLUME;
-  const uint64_t SIZE = NODE.SET.DATALENGTH;
+  const uint64_t SIZE = COPYSIZE(TREE, NODE);
   const uint64_t VALID = std::min(NODE.SET.VALIDLENGTH, SIZE);
   EXPECTFILESIZE(HANDLE, SIZE);
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
@@ -150,7 +155,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
   uint64_t TOTAL = 0, FILES = 0;
   for (const int32_t& I : ORDER)
     if (!TREE.NODES[size_t(I)].ISDIR()) {
-      TOTAL += TREE.NODES[size_t(I)].SET.DATALENGTH;
+      TOTAL += COPYSIZE(TREE, TREE.NODES[size_t(I)]);
       ++FILES;
     }
   STARTPROGRESS("copying " + COUNTED(FILES, "file", "files"), TOTAL, true);

@@ -17,7 +17,11 @@ struct COPYFACTS {
   bool WRITTEN = true;       // false: the output could not be written
 };
 
-/// Writes the DataLength bytes of NODE into the open file HANDLE, from its clusters in order,
+/// The bytes a copy of NODE writes: its DataLength, or what the whole cluster heap holds when that
+/// is less (a size no file on the volume can have).
+uint64_t COPYSIZE(const EXFATTREE& TREE, const EXFATNODE& NODE);
+
+/// Writes the COPYSIZE bytes of NODE into the open file HANDLE, from its clusters in order,
 /// through AREA (CAPACITY bytes, a multiple of 512). Never reads past ValidDataLength.
 void COPYNODE(const EXFATTREE& TREE, const EXFATNODE& NODE, const uint16_t& HANDLE, uint8_t& AREA,
               const size_t& CAPACITY, COPYFACTS& FACTS);

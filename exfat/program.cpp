@@ -135,9 +135,8 @@ struct RESOLVED {
   bool ONLYDELETED = false;
 };
 
-RESOLVED RESOLVE(EXFATTREE& TREE, const TYPEDPATHS& PATH) {
+RESOLVED RESOLVEAS(EXFATTREE& TREE, const TYPEDPATHS& PATH, const bool& WITHDELETED) {
   RESOLVED R;
-  const bool WITHDELETED = SETTINGS().DELETED;
   std::string FOLDER = std::string(1, TREE.VOLUME.LETTER) + ":\\";
   const std::vector<int32_t>* LIST = nullptr;
   std::vector<int32_t> ROOTLIVE;
@@ -204,6 +203,10 @@ RESOLVED RESOLVE(EXFATTREE& TREE, const TYPEDPATHS& PATH) {
   return R;
 }
 
+RESOLVED RESOLVE(EXFATTREE& TREE, const TYPEDPATHS& PATH) {
+  return RESOLVEAS(TREE, PATH, SETTINGS().DELETED);
+}
+
 // The path where NODE stands, for a message.
 std::string NODEPATH(const EXFATTREE& TREE, const int32_t& NODE) {
   std::string PATH;
@@ -236,7 +239,16 @@ int ONEFILE(const std::vector<std::string>& WORDS) {
   if (PATH.UNITS.empty()) USAGESTOP("the path " + SHOWN(PATH.TYPED) + " names the root: name a file in it, or --list it");
   const RESOLVED R = RESOLVE(*TREE, PATH);
   if (!R.FOUND) {
-    HOSTMESSAGE("cannot find " + SHOWN(PATH.TYPED) + ": " + SHOWN(R.WHYNOT));
+    std::string WHYNOT = R.WHYNOT;
+    // Without --deleted no deleted set was read: a second walk says whether the path names one.
+    EXFATTREE WITHDELETED;
+    std::vector<std::string> NOTES;
+    std::string PROBLEM;
+    if (!SETTINGS().DELETED && WALKVOLUME(PATH.DRIVE, SETTINGS().NOFAT, true, WITHDELETED, NOTES, PROBLEM)) {
+      RESOLVED D = RESOLVEAS(WITHDELETED, PATH, true);
+      if (D.FOUND) WHYNOT = "it is there only as a deleted entry: add --deleted";
+    }
+    HOSTMESSAGE("cannot find " + SHOWN(PATH.TYPED) + ": " + SHOWN(WHYNOT));
     const int BROKEN = BROKENSTATUS(*TREE);
     return FAILEDSECTORS() != 0 || BROKEN ? 74 : 1;
   }
@@ -281,7 +293,12 @@ int ONEFILE(const std::vector<std::string>& WORDS) {
     HOSTMESSAGE("a live entry holds some of its clusters now: its bytes are likely another file's");
     STATUS = 74;
   }
-  if (FACTS.PASTHEAP || NODE.CLUSTERS.OUTSIDE) {
+  if (NODE.SET.DATALENGTH > FACTS.BYTES) {
+    HOSTMESSAGE("its size of " + GROUPED(NODE.SET.DATALENGTH) +
+                " bytes is more than the cluster heap holds: its entry set is damaged, and only " +
+                GROUPED(FACTS.BYTES) + " bytes were written");
+    STATUS = 74;
+  } else if (FACTS.PASTHEAP || NODE.CLUSTERS.OUTSIDE) {
     HOSTMESSAGE("its first cluster or its size runs past the cluster heap: " + GROUPED(FACTS.PASTHEAP) +
                 " bytes are zeros");
     STATUS = 74;

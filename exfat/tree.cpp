@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "platform/host.h"
 #include "recovery/outcome.h"
@@ -18,6 +19,12 @@ bool DIRECTORYLIKE(const uint8_t& TYPE) {
   return TYPE == ENDMARK || LIVE == FILETYPE || LIVE == STREAMTYPE || LIVE == NAMETYPE ||
          LIVE == BITMAPTYPE || LIVE == UPCASETYPE || LIVE == 0x83 || LIVE == 0xA0 ||
          LIVE == 0xE0 || LIVE == 0xE1;
+}
+
+// A secondary entry's type, in use or not: the stream, a name, a vendor's entry.
+bool SECONDARYTYPE(const uint8_t& TYPE) {
+  const uint8_t LIVE = TYPE | INUSEBIT;
+  return LIVE == STREAMTYPE || LIVE == NAMETYPE || LIVE == 0xE0 || LIVE == 0xE1;
 }
 
 bool HASENDMARK(const std::vector<uint8_t>& BYTES, const size_t& FROM) {
@@ -269,6 +276,13 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
     ENTRYSET SET;
   };
   std::vector<FOUNDSET> FOUND;
+  // Clusters that begin with a set's later entries, and sets a cluster's end cuts: the entries
+  // each holds, for the proof that one goes on in the other.
+  struct PIECE {
+    uint32_t CLUSTER;
+    std::vector<uint8_t> ENTRIES;
+  };
+  std::vector<PIECE> HEADS, CUTS;
   // Clusters are read in rounds of about 1 MiB, with the next 19 entries behind each round, so
   // that a set across a cluster's end is read whole.
   const uint64_t PERROUND = std::max<uint64_t>(1, (1u << 20) / V.CLUSTERBYTES);
@@ -294,6 +308,11 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
         continue;
       }
       const uint8_t TYPE = BYTES[AT * 32];
+      const size_t INCLUSTER = AT % PERCLUSTER;
+      if (INCLUSTER == 0 && SECONDARYTYPE(TYPE))  // a set's later entries: a directory goes on here
+        HEADS.push_back({static_cast<uint32_t>(CLUSTER),
+                         std::vector<uint8_t>(BYTES.begin() + static_cast<long>(AT * 32),
+                                              BYTES.begin() + static_cast<long>(AT * 32 + 18 * 32))});
       if (TYPE != FILETYPE && !(WITHDELETED && TYPE == (FILETYPE & ~INUSEBIT))) {
         ++AT;
         continue;
@@ -304,22 +323,68 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
       if (READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY) == SETTAKEN) {
         FOUND.push_back({static_cast<uint32_t>(CLUSTER), SET});
         AT += USED;
-      } else {
-        ++AT;
+        continue;
       }
+      // A set the cluster's end cuts: its later entries may begin another cluster of its folder.
+      const size_t SECONDARIES = BYTES[AT * 32 + 1];
+      if (SECONDARIES >= 2 && SECONDARIES <= 18 && INCLUSTER + SECONDARIES >= PERCLUSTER)
+        CUTS.push_back({static_cast<uint32_t>(CLUSTER),
+                        std::vector<uint8_t>(BYTES.begin() + static_cast<long>(AT * 32),
+                                             BYTES.begin() + static_cast<long>((AT - INCLUSTER + PERCLUSTER) * 32))});
+      ++AT;
     }
   }
   ENDPROGRESS();
+  // A cut set whose checksum holds with the first entries of exactly one head is whole: that
+  // head's cluster is the next of the cut set's folder. No guess by place or name.
+  std::vector<std::pair<uint32_t, uint32_t>> LINKS;  // cluster, the cluster its folder goes on in
+  for (const PIECE& CUT : CUTS) {
+    const size_t HAVE = CUT.ENTRIES.size() / 32;
+    const size_t WANT = size_t(CUT.ENTRIES[1]) + 1;
+    int32_t ONLY = -1;
+    ENTRYSET TAKEN;
+    for (size_t H = 0; H < HEADS.size(); ++H) {
+      std::vector<uint8_t> JOINED = CUT.ENTRIES;
+      JOINED.insert(JOINED.end(), HEADS[H].ENTRIES.begin(),
+                    HEADS[H].ENTRIES.begin() + static_cast<long>((WANT - HAVE) * 32));
+      ENTRYSET SET;
+      size_t USED = 1;
+      std::string WHY;
+      if (READSET(JOINED[0], WANT, 0, WITHDELETED, SET, USED, WHY) != SETTAKEN) continue;
+      if (ONLY >= 0) {
+        ONLY = -2;  // two heads would do: neither is proved
+        break;
+      }
+      ONLY = static_cast<int32_t>(H);
+      TAKEN = SET;
+    }
+    if (ONLY < 0) continue;
+    FOUND.push_back({CUT.CLUSTER, TAKEN});
+    LINKS.push_back({CUT.CLUSTER, HEADS[size_t(ONLY)].CLUSTER});
+  }
   TREE.ORPHANSETS = FOUND.size();
   if (FOUND.empty()) return;
   // Found directories and the clusters they claim: the first set to name a cluster keeps it.
-  std::map<uint32_t, int32_t> CLAIMED;  // cluster -> node of the found directory
+  // Clusters of one folder are joined: a directory's claimed clusters, unclaimed clusters of
+  // sets that follow each other, and a cluster with the one its cut set proved it goes on in.
+  std::unordered_map<uint32_t, int32_t> CLAIMED;  // cluster -> node of the found directory
+  std::unordered_map<uint32_t, uint32_t> JOIN;    // cluster -> a cluster of its folder (a forest)
+  const auto ROOTOF = [&JOIN](uint32_t C) {
+    for (auto AT = JOIN.find(C); AT != JOIN.end() && AT->second != C; AT = JOIN.find(C)) C = AT->second;
+    return C;
+  };
+  const auto UNITE = [&JOIN, &ROOTOF](const uint32_t& A, const uint32_t& B) {
+    const uint32_t RA = ROOTOF(A), RB = ROOTOF(B);
+    if (RA != RB) JOIN[std::max(RA, RB)] = std::min(RA, RB);  // a folder is named by its lowest
+  };
   std::vector<int32_t> FOUNDNODE(FOUND.size(), -1);
   std::unordered_set<uint32_t> LIVEDIRS;
   for (const EXFATNODE& NODE : TREE.NODES)
     if (NODE.ISDIR() && !NODE.CLUSTERS.RUNS.empty()) LIVEDIRS.insert(NODE.CLUSTERS.RUNS[0].FIRST);
   LIVEDIRS.insert(V.ROOTCLUSTER);
   const std::vector<CLUSTERRUN> LIVE = LIVERUNS(TREE);
+  std::unordered_set<uint32_t> HOMES;
+  for (const FOUNDSET& F : FOUND) HOMES.insert(F.HOME);
   for (size_t I = 0; I < FOUND.size(); ++I) {
     EXFATNODE NODE;
     NODE.SET = FOUND[I].SET;
@@ -335,50 +400,43 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
     TREE.NODES.push_back(NODE);
     if (!TREE.NODES.back().ISDIR() || NODE.CLUSTERS.RUNS.empty()) continue;
     if (LIVEDIRS.count(NODE.CLUSTERS.RUNS[0].FIRST)) continue;  // a stale set of a live directory
-    for (const CLUSTERRUN& RUN : NODE.CLUSTERS.RUNS)
-      for (uint32_t K = 0; K < RUN.COUNT; ++K) CLAIMED.emplace(RUN.FIRST + K, FOUNDNODE[I]);
-  }
-  // Each found set's folder: the found directory that claims its cluster, else the found folder
-  // of its run of unclaimed clusters.
-  std::map<uint32_t, int32_t> GROUPOF;  // first cluster of a run -> its found folder
-  uint32_t RUNFIRST = 0, RUNLAST = 0;
-  bool INRUN = false;
-  std::vector<uint32_t> UNCLAIMED;
-  for (const FOUNDSET& F : FOUND)
-    if (!CLAIMED.count(F.HOME)) UNCLAIMED.push_back(F.HOME);
-  std::sort(UNCLAIMED.begin(), UNCLAIMED.end());
-  std::map<uint32_t, uint32_t> RUNOF;  // cluster -> the first cluster of its run
-  for (const uint32_t& C : UNCLAIMED) {
-    if (!INRUN || C > RUNLAST + 1) {
-      RUNFIRST = C;
-      INRUN = true;
-    }
-    RUNLAST = C;
-    RUNOF[C] = RUNFIRST;
-  }
-  for (size_t I = 0; I < FOUND.size(); ++I) {
-    const auto OWNER = CLAIMED.find(FOUND[I].HOME);
-    int32_t PARENT = -1;
-    if (OWNER != CLAIMED.end()) {
-      PARENT = OWNER->second;
-    } else {
-      const uint32_t RUN = RUNOF[FOUND[I].HOME];
-      auto GROUP = GROUPOF.find(RUN);
-      if (GROUP == GROUPOF.end()) {
-        EXFATNODE FOLDER;
-        FOLDER.HASSET = false;
-        FOLDER.FOUNDFOLDER = true;
-        FOLDER.FOUNDCLUSTER = RUN;
-        FOLDER.NAME = "DIR" + std::to_string(RUN);
-        FOLDER.STATE = ORPHANENTRY;
-        FOLDER.CLUSTERS.RUNS.push_back({RUN, 1});
-        GROUP = GROUPOF.emplace(RUN, static_cast<int32_t>(TREE.NODES.size())).first;
-        TREE.NODES.push_back(FOLDER);
-        TREE.TOP.push_back(GROUP->second);
+    // Consecutive clusters a chain was needed for are the directory's only while each holds
+    // sets: a directory that grew elsewhere stops at the first that does not.
+    const bool DOUBTFUL = NODE.CLUSTERS.DOUBTFUL;
+    const uint32_t FIRST = NODE.CLUSTERS.RUNS[0].FIRST;
+    bool GOING = true;
+    for (size_t R = 0; R < NODE.CLUSTERS.RUNS.size() && GOING; ++R)
+      for (uint32_t K = 0; K < NODE.CLUSTERS.RUNS[R].COUNT && GOING; ++K) {
+        const uint32_t CLUSTER = NODE.CLUSTERS.RUNS[R].FIRST + K;
+        GOING = !DOUBTFUL || (R == 0 && K == 0) || HOMES.count(CLUSTER) != 0;
+        if (GOING && CLAIMED.emplace(CLUSTER, FOUNDNODE[I]).second) UNITE(FIRST, CLUSTER);
       }
-      PARENT = GROUP->second;
+  }
+  for (const uint32_t& C : HOMES)
+    if (!CLAIMED.count(C) && HOMES.count(C - 1) && !CLAIMED.count(C - 1)) UNITE(C - 1, C);
+  for (const auto& LINK : LINKS) {
+    const auto A = CLAIMED.find(LINK.first), B = CLAIMED.find(LINK.second);
+    if (A != CLAIMED.end() && B != CLAIMED.end() && A->second != B->second) continue;
+    UNITE(LINK.first, LINK.second);
+  }
+  std::unordered_map<uint32_t, int32_t> FOLDEROF;  // root of the joined clusters -> folder node
+  for (const auto& C : CLAIMED) FOLDEROF.emplace(ROOTOF(C.first), C.second);
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    const uint32_t ROOT = ROOTOF(FOUND[I].HOME);
+    auto GROUP = FOLDEROF.find(ROOT);
+    if (GROUP == FOLDEROF.end()) {
+      EXFATNODE FOLDER;
+      FOLDER.HASSET = false;
+      FOLDER.FOUNDFOLDER = true;
+      FOLDER.FOUNDCLUSTER = ROOT;
+      FOLDER.NAME = "DIR" + std::to_string(ROOT);
+      FOLDER.STATE = ORPHANENTRY;
+      FOLDER.CLUSTERS.RUNS.push_back({ROOT, 1});
+      GROUP = FOLDEROF.emplace(ROOT, static_cast<int32_t>(TREE.NODES.size())).first;
+      TREE.NODES.push_back(FOLDER);
+      TREE.TOP.push_back(GROUP->second);
     }
-    TREE.NODES[size_t(FOUNDNODE[I])].PARENT = PARENT;
+    TREE.NODES[size_t(FOUNDNODE[I])].PARENT = GROUP->second;
   }
   // A found directory that holds its own naming set, or stands in a ring of directories naming
   // each other, has no place: it stands at the top of FOUND.000 under its own name.
