@@ -40,9 +40,14 @@ static void FOLLOWCHAIN(CLUSTERMAP& MAP, const uint32_t& FIRST, const uint64_t& 
   const EXFATVOLUME& V = *MAP.VOLUME;
   std::unordered_set<uint32_t> SEEN;
   uint32_t AT = FIRST;
-  const uint64_t MOST = NEEDED ? NEEDED : uint64_t(V.CLUSTERCOUNT);
+  // A directory of a length not known holds at most 256 MiB.
+  const uint64_t MOST = NEEDED ? NEEDED : (256ull << 20) / V.CLUSTERBYTES + 1;
+  // A chain that must end after exactly NEEDED clusters cannot come back to one of them and still
+  // end: the rule of its length refuses a loop. The clusters seen are kept for the word alone,
+  // and only for chains short enough that keeping them costs little.
+  const bool KEEPSEEN = MOST <= 65536;
   for (uint64_t K = 0;; ++K) {
-    if (!SEEN.insert(AT).second) {
+    if (KEEPSEEN && !SEEN.insert(AT).second) {
       WHY = "it comes back to cluster " + std::to_string(AT);
       return;
     }

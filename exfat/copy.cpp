@@ -43,8 +43,14 @@ void COPYNODE(const EXFATTREE& TREE, const EXFATNODE& NODE, const uint16_t& HAND
       }
       const CLUSTERRUN& R = NODE.CLUSTERS.RUNS[RUN];
       const uint64_t RUNBYTES = uint64_t(R.COUNT) * V.CLUSTERBYTES;
-      const uint64_t TAKE = std::min({RUNBYTES - INRUN, STEP - FILLED, VALID - AT});
+      uint64_t TAKE = std::min({RUNBYTES - INRUN, STEP - FILLED, VALID - AT});
       const uint64_t FIRSTUNIT = CLUSTERUNIT(V, R.FIRST) + INRUN / 512;
+      // Past the image's end nothing can be read: the copy ends there, whatever the size says.
+      if (FIRSTUNIT >= V.DRIVEUNITS) {
+        FACTS.PASTDRIVE = true;
+        break;
+      }
+      TAKE = std::min<uint64_t>(TAKE, (V.DRIVEUNITS - FIRSTUNIT) * 512);
       const uint64_t UNITS = (TAKE + 511) / 512;
       if (TAKE % 512 == 0) {
         READUNITSINTO(V, FIRSTUNIT, UNITS, BUFFER[FILLED], CAPACITY - FILLED);
@@ -61,17 +67,19 @@ void COPYNODE(const EXFATTREE& TREE, const EXFATNODE& NODE, const uint16_t& HAND
         INRUN = 0;
       }
     }
+    const uint64_t READY = FACTS.PASTDRIVE ? FILLED : STEP;
     uint32_t WRITTEN = 0;
-    const uint16_t ERROR = FILEWRITE(HANDLE, AREA, static_cast<uint32_t>(STEP), WRITTEN);
-    if (ERROR != 0 || WRITTEN < STEP) {
+    const uint16_t ERROR = FILEWRITE(HANDLE, AREA, static_cast<uint32_t>(READY), WRITTEN);
+    if (ERROR != 0 || WRITTEN < READY) {
       FACTS.WRITTEN = false;
       return;
     }
-    DONE += STEP;
+    DONE += READY;
+    if (FACTS.PASTDRIVE) break;
     SHOWPROGRESS(DONE);
     if (SIZE == 0) break;
   }
-  FACTS.BYTES = SIZE;
+  FACTS.BYTES = DONE;
   FACTS.UNREAD = FAILEDSECTORS() - FAILEDBEFORE;
 }
 
@@ -234,7 +242,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
     ++T.FILES;
     T.BYTES += FACTS.BYTES;
     if (FACTS.UNREAD) ++T.UNREAD;
-    if (FACTS.PASTHEAP || E.CLUSTERS.OUTSIDE) ++T.PASTHEAP;
+    if (FACTS.PASTHEAP || E.CLUSTERS.OUTSIDE || FACTS.PASTDRIVE) ++T.PASTHEAP;
     if (E.CLUSTERS.DOUBTFUL) ++T.DOUBTFUL;
     if (E.OVERWRITTEN) ++T.RUNINTO;
     if (E.STATE == DELETEDENTRY) ++T.DELETEDCOPIED;
@@ -255,7 +263,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
     LINE += "; " + COUNTED(T.UNREAD, "file has", "files have") + " unreadable sectors, written as zeros";
   if (T.PASTHEAP)
     LINE += "; " + COUNTED(T.PASTHEAP, "file runs", "files run") +
-            " past the cluster heap, written as zeros there";
+            " past the cluster heap or the image's end, written as zeros there or cut there";
   if (T.RUNINTO)
     LINE += "; " + COUNTED(T.RUNINTO, "file lies", "files lie") +
             " in clusters a live entry holds now: its bytes are likely another file's";

@@ -15,6 +15,7 @@ struct COPYFACTS {
   uint64_t PASTHEAP = 0;     // bytes past the heap's end (or of a first cluster outside it), zeros
   uint64_t PASTVALID = 0;    // bytes past ValidDataLength, zeros as the format says
   bool WRITTEN = true;       // false: the output could not be written
+  bool PASTDRIVE = false;    // the image ended before the file: the copy stops there
 };
 
 /// The bytes a copy of NODE writes: its DataLength, or what the whole cluster heap holds when that

@@ -133,11 +133,6 @@ int32_t ADDNODE(EXFATTREE& TREE, const int32_t& PARENT, const ENTRYSET& SET, con
     if (NODE.CLUSTERS.DOUBTFUL) NODE.CLUSTERS.WHY = "a deleted entry's chain is not kept";
   }
   const int32_t INDEX = static_cast<int32_t>(TREE.NODES.size());
-  const std::vector<int32_t>& SIBLINGS = PARENT < 0 ? TREE.TOP : TREE.NODES[size_t(PARENT)].CHILDREN;
-  for (const int32_t& OTHER : SIBLINGS)
-    if (SAMENAME(TREE.NODES[size_t(OTHER)].SET.NAME, SET.NAME, TREE.UPCASE) &&
-        (TREE.NODES[size_t(OTHER)].STATE != DELETEDENTRY || NODE.STATE == DELETEDENTRY))
-      NODE.NAMESAKE = true;
   TREE.NODES.push_back(NODE);
   if (PARENT < 0) TREE.TOP.push_back(INDEX);
   else TREE.NODES[size_t(PARENT)].CHILDREN.push_back(INDEX);
@@ -205,6 +200,36 @@ bool OVERWRITTENBY(const std::vector<CLUSTERRUN>& LIVE, const CLUSTERLIST& LIST)
 
 }  // namespace
 
+// Marks the entries of SIBLINGS that no path reaches: a path takes the first entry of its name
+// that is not deleted, and a deleted one only where there is none, the first of them.
+static void MARKAMONG(EXFATTREE& TREE, const std::vector<int32_t>& SIBLINGS) {
+  std::unordered_map<std::u16string, bool> LIVENAME;  // upper-cased name -> a live entry has it
+  std::unordered_set<std::u16string> TAKEN;           // names a reachable entry has
+  const auto KEY = [&TREE](const EXFATNODE& NODE) {
+    std::vector<uint16_t> UNITS = NODE.SET.NAME;
+    if (!NODE.HASSET) NAMEUNITS(NODE.NAME, UNITS);
+    std::u16string UPPER;
+    for (const uint16_t& UNIT : UNITS) UPPER += static_cast<char16_t>(TREE.UPCASE.MAP[UNIT]);
+    return UPPER;
+  };
+  for (const int32_t& N : SIBLINGS)
+    if (TREE.NODES[size_t(N)].STATE != DELETEDENTRY) LIVENAME[KEY(TREE.NODES[size_t(N)])] = true;
+  for (const int32_t& N : SIBLINGS) {
+    EXFATNODE& NODE = TREE.NODES[size_t(N)];
+    const std::u16string NAME = KEY(NODE);
+    const bool DELETED = NODE.STATE == DELETEDENTRY;
+    NODE.NAMESAKE = !TAKEN.insert(NAME).second || (DELETED && LIVENAME.count(NAME));
+  }
+}
+
+static void MARKNAMESAKES(EXFATTREE& TREE) {
+  std::vector<int32_t> ROOT, FOUND;
+  for (const int32_t& N : TREE.TOP) (TREE.NODES[size_t(N)].FOUNDFOLDER ? FOUND : ROOT).push_back(N);
+  MARKAMONG(TREE, ROOT);
+  MARKAMONG(TREE, FOUND);
+  for (size_t I = 0; I < TREE.NODES.size(); ++I) MARKAMONG(TREE, TREE.NODES[I].CHILDREN);
+}
+
 bool NAMEMATCHES(const EXFATTREE& TREE, const EXFATNODE& NODE, const std::vector<uint16_t>& ELEMENT) {
   if (!NODE.HASSET) {
     std::vector<uint16_t> OWN;
@@ -259,6 +284,7 @@ bool WALKVOLUME(const uint8_t& DRIVE, const bool& NOFAT, const bool& WITHDELETED
     }
     DELETEDDIRS.insert(DELETEDDIRS.end(), MORE.rbegin(), MORE.rend());
   }
+  MARKNAMESAKES(TREE);
   return true;
 }
 
@@ -286,7 +312,10 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
   // Clusters are read in rounds of about 1 MiB, with the next 19 entries behind each round, so
   // that a set across a cluster's end is read whole.
   const uint64_t PERROUND = std::max<uint64_t>(1, (1u << 20) / V.CLUSTERBYTES);
-  const uint64_t LAST = uint64_t(V.CLUSTERCOUNT) + 1;
+  // The last cluster that begins inside the drive: past an image's end nothing can be read.
+  uint64_t LAST = uint64_t(V.CLUSTERCOUNT) + 1;
+  if (V.DRIVEUNITS <= V.HEAPSTART) return;
+  LAST = std::min<uint64_t>(LAST, (V.DRIVEUNITS - V.HEAPSTART - 1) / V.UNITSPERCLUSTER + 2);
   const uint64_t TAILUNITS = 2;  // 1 KiB: more than 19 entries
   std::vector<uint8_t> BYTES;
   size_t KNOWNAT = 0;
@@ -458,15 +487,12 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
     const int32_t NODE = FOUNDNODE[I];
     const int32_t PARENT = TREE.NODES[size_t(NODE)].PARENT;
     std::vector<int32_t>& SIBLINGS = PARENT < 0 ? TREE.TOP : TREE.NODES[size_t(PARENT)].CHILDREN;
-    for (const int32_t& OTHER : SIBLINGS)
-      if (TREE.NODES[size_t(OTHER)].HASSET &&
-          SAMENAME(TREE.NODES[size_t(OTHER)].SET.NAME, TREE.NODES[size_t(NODE)].SET.NAME, TREE.UPCASE))
-        TREE.NODES[size_t(NODE)].NAMESAKE = true;
     SIBLINGS.push_back(NODE);
     // What a deleted found directory holds is deleted with it.
     if (PARENT >= 0 && TREE.NODES[size_t(PARENT)].STATE == DELETEDENTRY)
       TREE.NODES[size_t(NODE)].STATE = DELETEDENTRY;
   }
+  MARKNAMESAKES(TREE);
 }
 
 void TREEORDER(const EXFATTREE& TREE, const int32_t& TOP, std::vector<int32_t>& ORDER) {

@@ -8,8 +8,9 @@ set -eu
 BUILD=${1:-build-fuzz}
 SECONDS_EACH=${2:-10}
 mkdir -p "$BUILD/seeds" "$BUILD/artifacts"
-"$BUILD/fuzz/make-fuzz-seeds" "$BUILD/seeds/fatfetch" "$BUILD/seeds/recover"
-for EDITION in fatfetch recover; do
+"$BUILD/fuzz/make-fuzz-seeds" "$BUILD/seeds/fatfetch" "$BUILD/seeds/recover" "$BUILD/seeds/exfatfetch"
+mkdir -p fuzz/regressions/exfatfetch
+for EDITION in fatfetch recover exfatfetch; do
   mkdir -p "$BUILD/corpus/$EDITION"
   echo "== fuzzing $EDITION for $SECONDS_EACH seconds"
   STATUS=0

@@ -67,19 +67,25 @@ void SETFATENTRY(EXFATIMAGE& V, const uint32_t& CLUSTER, const uint32_t& VALUE) 
   PUT32(V.BYTES, (uint64_t(V.FATOFFSET) << V.SECTORSHIFT) + uint64_t(CLUSTER) * 4, VALUE);
 }
 
-EXFATIMAGE NEWEXFAT(const uint32_t& CLUSTERCOUNT) {
+EXFATIMAGE NEWEXFAT(const uint32_t& CLUSTERCOUNT, const uint32_t& CLUSTERSHIFT) {
   EXFATIMAGE V;
   V.CLUSTERCOUNT = CLUSTERCOUNT;
+  V.CLUSTERSHIFT = CLUSTERSHIFT;
   const uint32_t SECTOR = 1u << V.SECTORSHIFT;
   V.FATLENGTH = ((CLUSTERCOUNT + 2) * 4 + SECTOR - 1) / SECTOR;
   V.HEAPOFFSET = ((V.FATOFFSET + V.FATLENGTH + 7) / 8) * 8;
   ENSURE(V, V.CLUSTERBYTE(CLUSTERCOUNT + 2));
   SETFATENTRY(V, 0, 0xFFFFFFF8);
   SETFATENTRY(V, 1, 0xFFFFFFFF);
-  for (uint32_t C = 2; C <= 4; ++C) SETFATENTRY(V, C, 0xFFFFFFFF);
-  // The bitmap: clusters 2 to 4 in use.
+  SETFATENTRY(V, 2, 0xFFFFFFFF);
+  // The bitmap: the bitmap's, the table's and the root's clusters in use.
   V.BYTES[V.CLUSTERBYTE(2)] = 0x07;
   const std::vector<uint8_t> TABLE = UPCASEBYTES();
+  const uint32_t TABLECLUSTERS = static_cast<uint32_t>((TABLE.size() + V.CLUSTERBYTES() - 1) / V.CLUSTERBYTES());
+  V.ROOTCLUSTER = 3 + TABLECLUSTERS;
+  V.NEXTCLUSTER = V.ROOTCLUSTER + 1;
+  for (uint32_t C = 3; C < V.ROOTCLUSTER; ++C) SETFATENTRY(V, C, C + 1 < V.ROOTCLUSTER ? C + 1 : 0xFFFFFFFF);
+  SETFATENTRY(V, V.ROOTCLUSTER, 0xFFFFFFFF);
   std::memcpy(&V.BYTES[V.CLUSTERBYTE(3)], TABLE.data(), TABLE.size());
   std::vector<uint8_t> ROOT(64, 0);
   ROOT[0] = 0x81;

@@ -42,9 +42,9 @@ struct EXFATSET {
   uint8_t MODIFIEDUTC = 0x80 | 4;     // UTC+01:00
 };
 
-/// A new, empty volume with one FAT, a bitmap, an up-case table (a to z and the Latin-1 letters
+/// A new, empty volume of CLUSTERCOUNT clusters of 2^CLUSTERSHIFT sectors, with one FAT, a bitmap, an up-case table (a to z and the Latin-1 letters
 /// mapped to their capitals) and an empty root of one cluster.
-EXFATIMAGE NEWEXFAT(const uint32_t& CLUSTERCOUNT = 1024);
+EXFATIMAGE NEWEXFAT(const uint32_t& CLUSTERCOUNT = 1024, const uint32_t& CLUSTERSHIFT = 3);
 
 /// Takes COUNT clusters for an object: consecutive from the next free one, or the clusters
 /// given in ORDER when it is not empty; with CHAINED their FAT chain is written. Returns the
