@@ -115,8 +115,11 @@ void CLUSTERSOF(CLUSTERMAP& MAP, const uint32_t& FIRST, const uint64_t& LENGTH,
   if (!LIST.DOUBTFUL) LIST.WHY.clear();
 }
 
-void READLISTBYTES(const EXFATVOLUME& V, const CLUSTERLIST& LIST, const uint64_t& BYTES,
+void READLISTBYTES(const EXFATVOLUME& V, const CLUSTERLIST& LIST, const uint64_t& WANTED,
                    std::vector<uint8_t>& OUT) {
+  // Never more than the list holds, nor than the drive could: a hostile length costs nothing.
+  uint64_t BYTES = std::min<uint64_t>(WANTED, CLUSTERTOTAL(LIST) * V.CLUSTERBYTES);
+  BYTES = std::min<uint64_t>(BYTES, V.DRIVEUNITS * 512);
   OUT.assign(BYTES, 0);
   uint64_t DONE = 0;
   for (const CLUSTERRUN& RUN : LIST.RUNS) {

@@ -56,6 +56,7 @@ void CLUSTERSOF(CLUSTERMAP& MAP, const uint32_t& FIRST, const uint64_t& LENGTH,
 /// The number of clusters in LIST.
 uint64_t CLUSTERTOTAL(const CLUSTERLIST& LIST);
 
-/// Reads the first BYTES bytes of the clusters of LIST into OUT (zeros where LIST ends first).
+/// Reads the first BYTES bytes of the clusters of LIST into OUT: no more than LIST holds, nor
+/// more than the whole drive holds.
 void READLISTBYTES(const EXFATVOLUME& V, const CLUSTERLIST& LIST, const uint64_t& BYTES,
                    std::vector<uint8_t>& OUT);

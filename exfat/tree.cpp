@@ -4,7 +4,10 @@
 #include <map>
 #include <unordered_map>
 
+#include <cstring>
+
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 #include "recovery/outcome.h"
 
 // A directory holds at most 256 MiB of entries; a larger DataLength is read that far.
@@ -317,7 +320,14 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
   if (V.DRIVEUNITS <= V.HEAPSTART) return;
   LAST = std::min<uint64_t>(LAST, (V.DRIVEUNITS - V.HEAPSTART - 1) / V.UNITSPERCLUSTER + 2);
   const uint64_t TAILUNITS = 2;  // 1 KiB: more than 19 entries
-  std::vector<uint8_t> BYTES;
+  // One buffer for every round, on a page boundary: the kernel copies into it at full speed.
+  const size_t ROUNDBYTES = (PERROUND * V.UNITSPERCLUSTER + TAILUNITS) * 512;
+  const PAGEBUFFER BYTES = NEWPAGEBUFFER(ROUNDBYTES, false);
+  if (!BYTES) OUTOFMEMORY();
+  const uint64_t AHEAD = 4;  // rounds the kernel is asked to read ahead
+  for (uint64_t K = 0; K < AHEAD; ++K)
+    if (2 + K * PERROUND <= LAST)
+      READSOON(V.DRIVE, CLUSTERUNIT(V, 2 + K * PERROUND), PERROUND * V.UNITSPERCLUSTER);
   size_t KNOWNAT = 0;
   STARTPROGRESS("reading the cluster heap", uint64_t(V.CLUSTERCOUNT) * V.CLUSTERBYTES, true);
   for (uint64_t FIRST = 2; FIRST <= LAST; FIRST += PERROUND) {
@@ -325,42 +335,52 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
     SHOWPROGRESS((FIRST - 2) * V.CLUSTERBYTES);
     // The tail only where the heap goes on: past its end nothing is read.
     const uint64_t TAIL = FIRST + COUNT <= LAST ? TAILUNITS : 0;
-    READUNITS(V, CLUSTERUNIT(V, FIRST), COUNT * V.UNITSPERCLUSTER + TAIL, BYTES);
-    BYTES.resize((COUNT * V.UNITSPERCLUSTER + TAILUNITS) * 512, 0);
-    const size_t ENTRIES = BYTES.size() / 32;
+    if (FIRST + AHEAD * PERROUND <= LAST)
+      READSOON(V.DRIVE, CLUSTERUNIT(V, FIRST + AHEAD * PERROUND), PERROUND * V.UNITSPERCLUSTER);
+    const size_t READ = (COUNT * V.UNITSPERCLUSTER + TAIL) * 512;
+    const size_t HELD = (COUNT * V.UNITSPERCLUSTER + TAILUNITS) * 512;
+    READUNITSINTO(V, CLUSTERUNIT(V, FIRST), READ / 512, BYTES[0], ROUNDBYTES);
+    std::memset(BYTES.get() + READ, 0, HELD - READ);
+    const size_t ENTRIES = HELD / 32;
     const size_t PERCLUSTER = V.CLUSTERBYTES / 32;
-    for (size_t AT = 0; AT < COUNT * PERCLUSTER;) {
-      const uint64_t CLUSTER = FIRST + AT / PERCLUSTER;
-      while (KNOWNAT < KNOWN.size() && uint64_t(KNOWN[KNOWNAT].FIRST) + KNOWN[KNOWNAT].COUNT <= CLUSTER) ++KNOWNAT;
-      if (KNOWNAT < KNOWN.size() && KNOWN[KNOWNAT].FIRST <= CLUSTER) {
-        AT = (AT / PERCLUSTER + 1) * PERCLUSTER;  // this cluster is known
-        continue;
-      }
-      const uint8_t TYPE = BYTES[AT * 32];
-      const size_t INCLUSTER = AT % PERCLUSTER;
-      if (INCLUSTER == 0 && SECONDARYTYPE(TYPE))  // a set's later entries: a directory goes on here
+    const uint8_t DELETEDTYPE = WITHDELETED ? static_cast<uint8_t>(FILETYPE & ~INUSEBIT) : FILETYPE;
+    for (size_t INDEX = 0; INDEX < COUNT; ++INDEX) {
+      const uint64_t CLUSTER = FIRST + INDEX;
+      while (KNOWNAT < KNOWN.size() && uint64_t(KNOWN[KNOWNAT].FIRST) + KNOWN[KNOWNAT].COUNT <= CLUSTER)
+        ++KNOWNAT;
+      if (KNOWNAT < KNOWN.size() && KNOWN[KNOWNAT].FIRST <= CLUSTER) continue;  // known already
+      const size_t BASE = INDEX * PERCLUSTER;
+      if (SECONDARYTYPE(BYTES[BASE * 32]))  // a set's later entries: a directory goes on here
         HEADS.push_back({static_cast<uint32_t>(CLUSTER),
-                         std::vector<uint8_t>(BYTES.begin() + static_cast<long>(AT * 32),
-                                              BYTES.begin() + static_cast<long>(AT * 32 + 18 * 32))});
-      if (TYPE != FILETYPE && !(WITHDELETED && TYPE == (FILETYPE & ~INUSEBIT))) {
-        ++AT;
-        continue;
+                         std::vector<uint8_t>(BYTES.get() + BASE * 32, BYTES.get() + BASE * 32 + 18 * 32)});
+      for (size_t INCLUSTER = 0; INCLUSTER < PERCLUSTER;) {
+        const uint8_t TYPE = BYTES[(BASE + INCLUSTER) * 32];
+        if (TYPE != FILETYPE && TYPE != DELETEDTYPE) {  // most entries of most clusters
+          ++INCLUSTER;
+          continue;
+        }
+        const size_t AT = BASE + INCLUSTER;
+        ENTRYSET SET;
+        size_t USED = 1;
+        std::string WHY;
+        if (READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY) == SETTAKEN) {
+          FOUND.push_back({static_cast<uint32_t>(CLUSTER), SET});
+          INCLUSTER += USED;
+          continue;
+        }
+        // A set the cluster's end cuts: its later entries may begin another cluster of its
+        // folder. Its entries up to the end must be secondaries of its own state.
+        const size_t SECONDARIES = BYTES[AT * 32 + 1];
+        bool CUT = SECONDARIES >= 2 && SECONDARIES <= 18 && INCLUSTER + SECONDARIES >= PERCLUSTER;
+        for (size_t K = 1; CUT && INCLUSTER + K < PERCLUSTER; ++K) {
+          const uint8_t LATER = BYTES[(AT + K) * 32];
+          CUT = (LATER & INUSEBIT) == (TYPE & INUSEBIT) && (LATER & 0x40) != 0;
+        }
+        if (CUT)
+          CUTS.push_back({static_cast<uint32_t>(CLUSTER),
+                          std::vector<uint8_t>(BYTES.get() + AT * 32, BYTES.get() + (BASE + PERCLUSTER) * 32)});
+        ++INCLUSTER;
       }
-      ENTRYSET SET;
-      size_t USED = 1;
-      std::string WHY;
-      if (READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY) == SETTAKEN) {
-        FOUND.push_back({static_cast<uint32_t>(CLUSTER), SET});
-        AT += USED;
-        continue;
-      }
-      // A set the cluster's end cuts: its later entries may begin another cluster of its folder.
-      const size_t SECONDARIES = BYTES[AT * 32 + 1];
-      if (SECONDARIES >= 2 && SECONDARIES <= 18 && INCLUSTER + SECONDARIES >= PERCLUSTER)
-        CUTS.push_back({static_cast<uint32_t>(CLUSTER),
-                        std::vector<uint8_t>(BYTES.begin() + static_cast<long>(AT * 32),
-                                             BYTES.begin() + static_cast<long>((AT - INCLUSTER + PERCLUSTER) * 32))});
-      ++AT;
     }
   }
   ENDPROGRESS();
@@ -373,6 +393,15 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
     int32_t ONLY = -1;
     ENTRYSET TAKEN;
     for (size_t H = 0; H < HEADS.size(); ++H) {
+      // The head's first entries must be what the set wants there: the stream entry where the
+      // cut left it out, secondaries of the set's own state, before anything is joined.
+      bool FITS = true;
+      for (size_t K = 0; K < WANT - HAVE && FITS; ++K) {
+        const uint8_t TYPE = HEADS[H].ENTRIES[K * 32];
+        FITS = (TYPE & INUSEBIT) == (CUT.ENTRIES[0] & INUSEBIT) && (TYPE & 0x40) != 0 &&
+               (HAVE + K != 1 || (TYPE | INUSEBIT) == STREAMTYPE);
+      }
+      if (!FITS) continue;
       std::vector<uint8_t> JOINED = CUT.ENTRIES;
       JOINED.insert(JOINED.end(), HEADS[H].ENTRIES.begin(),
                     HEADS[H].ENTRIES.begin() + static_cast<long>((WANT - HAVE) * 32));

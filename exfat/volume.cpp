@@ -176,10 +176,13 @@ bool OPENEXFAT(const uint8_t& DRIVE, EXFATVOLUME& V, std::vector<std::string>& N
     }
     if (!TAKEN) {
       const std::string FAT = FATKIND(FIRST);
+      bool ZEROS = true;
+      for (const uint8_t& BYTE : FIRST) ZEROS = ZEROS && BYTE == 0;
       PROBLEM = "drive " + DRIVENAME + " (" + DRIVEIMAGE(DRIVE) + ") holds no usable exFAT volume: " +
-                (FAT.empty() ? "its boot sector: " + MAIN.FIELDS +
-                                   ", and its backup boot region at sector 12 is damaged too"
-                             : "it holds " + FAT);
+                (!FAT.empty() ? "it holds " + FAT
+                 : (ZEROS ? std::string("its boot sector is all zero bytes")
+                          : "its boot sector: " + MAIN.FIELDS) +
+                       ", and its backup boot region at sector 12 is damaged too");
       return false;
     }
   }

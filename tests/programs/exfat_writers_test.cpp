@@ -109,7 +109,7 @@ TEST_F(EXFATWRITERS, ATreeWrittenByExfatFuseComesBackWholeAndAsDamageLeavesIt) {
   // 100CANON grew into clusters apart from its first: a set a cluster's end cuts proves where it
   // goes on; a later cluster no such set leads to stands in FOUND.000 as a folder of its own.
   // Every photo is there, with its name.
-  EXPECT_NE(R.OUT.find("\\100CANON\\IMG_1.JPG  [orphan]"), std::string::npos);
+  EXPECT_NE(R.OUT.find("\\100CANON  [orphan]"), std::string::npos) << R.OUT.substr(0, 2000);
   R = X({"--drive", "C=qf.img", "--copy-all", "C:\\", "od-qf"});
   const RUNRESULT D = SH("cd od-qf/FOUND.000 && find . -name 'IMG_*' | while read f; do "
                          "cmp -s \"$f\" ../../tree/DCIM/100CANON/$(basename \"$f\") || echo $f; done; "
