@@ -1,14 +1,14 @@
 #include "exfat/tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
-
-#include <cstring>
 
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/outcome.h"
+#include "recovery/round_crew.h"
 
 // A directory holds at most 256 MiB of entries; a larger DataLength is read that far.
 static const uint64_t MOSTDIRECTORYBYTES = 256ull << 20;
@@ -201,6 +201,88 @@ bool OVERWRITTENBY(const std::vector<CLUSTERRUN>& LIVE, const CLUSTERLIST& LIST)
   return false;
 }
 
+// 1 KiB behind each share: more than the 19 entries of a set that its last cluster's end cuts.
+const uint64_t TAILUNITS = 2;
+
+// A set the heap pass found, and the cluster its file entry lies in.
+struct FOUNDSET {
+  uint32_t HOME;
+  ENTRYSET SET;
+};
+
+// Clusters that begin with a set's later entries, and sets a cluster's end cuts: the entries
+// each holds, for the proof that one goes on in the other.
+struct PIECE {
+  uint32_t CLUSTER;
+  std::vector<uint8_t> ENTRIES;
+};
+
+// One processor's share of a round of the heap pass: its buffer and what it found.
+struct SHARE {
+  PAGEBUFFER BYTES;
+  std::vector<FOUNDSET> FOUND;
+  std::vector<PIECE> HEADS, CUTS;
+};
+
+// Reads COUNT clusters from FIRST (and the tail behind them, where the heap goes on to LAST)
+// into the share's buffer and tests every cluster that KNOWN (sorted runs) does not hold.
+void SCANSHARE(const EXFATVOLUME& V, const std::vector<CLUSTERRUN>& KNOWN, const uint64_t& FIRST,
+               const uint64_t& COUNT, const uint64_t& LAST, const bool& WITHDELETED,
+               const size_t& CAPACITY, SHARE& S) {
+  const uint64_t TAIL = FIRST + COUNT <= LAST ? TAILUNITS : 0;
+  const size_t READ = (COUNT * V.UNITSPERCLUSTER + TAIL) * 512;
+  const size_t HELD = (COUNT * V.UNITSPERCLUSTER + TAILUNITS) * 512;
+  READUNITSINTO(V, CLUSTERUNIT(V, FIRST), READ / 512, S.BYTES[0], CAPACITY);
+  std::memset(S.BYTES.get() + READ, 0, HELD - READ);
+  const uint8_t* const BYTES = S.BYTES.get();
+  const size_t ENTRIES = HELD / 32;
+  const size_t PERCLUSTER = V.CLUSTERBYTES / 32;
+  const uint8_t DELETEDTYPE = WITHDELETED ? static_cast<uint8_t>(FILETYPE & ~INUSEBIT) : FILETYPE;
+  size_t KNOWNAT = static_cast<size_t>(
+      std::upper_bound(KNOWN.begin(), KNOWN.end(), FIRST,
+                       [](const uint64_t& C, const CLUSTERRUN& R) { return C < R.FIRST; }) -
+      KNOWN.begin());
+  if (KNOWNAT > 0) --KNOWNAT;
+  for (size_t INDEX = 0; INDEX < COUNT; ++INDEX) {
+    const uint64_t CLUSTER = FIRST + INDEX;
+    while (KNOWNAT < KNOWN.size() && uint64_t(KNOWN[KNOWNAT].FIRST) + KNOWN[KNOWNAT].COUNT <= CLUSTER)
+      ++KNOWNAT;
+    if (KNOWNAT < KNOWN.size() && KNOWN[KNOWNAT].FIRST <= CLUSTER) continue;  // known already
+    const size_t BASE = INDEX * PERCLUSTER;
+    if (SECONDARYTYPE(BYTES[BASE * 32]))  // a set's later entries: a directory goes on here
+      S.HEADS.push_back({static_cast<uint32_t>(CLUSTER),
+                         std::vector<uint8_t>(BYTES + BASE * 32, BYTES + BASE * 32 + 18 * 32)});
+    for (size_t INCLUSTER = 0; INCLUSTER < PERCLUSTER;) {
+      const uint8_t TYPE = BYTES[(BASE + INCLUSTER) * 32];
+      if (TYPE != FILETYPE && TYPE != DELETEDTYPE) {  // most entries of most clusters
+        ++INCLUSTER;
+        continue;
+      }
+      const size_t AT = BASE + INCLUSTER;
+      ENTRYSET SET;
+      size_t USED = 1;
+      std::string WHY;
+      if (READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY) == SETTAKEN) {
+        S.FOUND.push_back({static_cast<uint32_t>(CLUSTER), SET});
+        INCLUSTER += USED;
+        continue;
+      }
+      // A set the cluster's end cuts: its later entries may begin another cluster of its
+      // folder. Its entries up to the end must be secondaries of its own state.
+      const size_t SECONDARIES = BYTES[AT * 32 + 1];
+      bool CUT = SECONDARIES >= 2 && SECONDARIES <= 18 && INCLUSTER + SECONDARIES >= PERCLUSTER;
+      for (size_t K = 1; CUT && INCLUSTER + K < PERCLUSTER; ++K) {
+        const uint8_t LATER = BYTES[(AT + K) * 32];
+        CUT = (LATER & INUSEBIT) == (TYPE & INUSEBIT) && (LATER & 0x40) != 0;
+      }
+      if (CUT)
+        S.CUTS.push_back({static_cast<uint32_t>(CLUSTER),
+                          std::vector<uint8_t>(BYTES + AT * 32, BYTES + (BASE + PERCLUSTER) * 32)});
+      ++INCLUSTER;
+    }
+  }
+}
+
 }  // namespace
 
 // Marks the entries of SIBLINGS that no path reaches: a path takes the first entry of its name
@@ -300,89 +382,52 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
   for (const uint32_t& C : TREE.DIRCLUSTERS) KNOWN.push_back({C, 1});
   std::sort(KNOWN.begin(), KNOWN.end(),
             [](const CLUSTERRUN& A, const CLUSTERRUN& B) { return A.FIRST < B.FIRST; });
-  struct FOUNDSET {
-    uint32_t HOME;
-    ENTRYSET SET;
-  };
   std::vector<FOUNDSET> FOUND;
-  // Clusters that begin with a set's later entries, and sets a cluster's end cuts: the entries
-  // each holds, for the proof that one goes on in the other.
-  struct PIECE {
-    uint32_t CLUSTER;
-    std::vector<uint8_t> ENTRIES;
-  };
   std::vector<PIECE> HEADS, CUTS;
-  // Clusters are read in rounds of about 1 MiB, with the next 19 entries behind each round, so
-  // that a set across a cluster's end is read whole.
-  const uint64_t PERROUND = std::max<uint64_t>(1, (1u << 20) / V.CLUSTERBYTES);
+  // Clusters are read in shares of about 1 MiB, with the next 19 entries behind each share, so
+  // that a set across a cluster's end is read whole; a round gives one share to each processor
+  // of the crew, which reads and tests its own, and the shares' findings are then taken in the
+  // heap's order, so that what the pass finds is the same on any number of processors.
+  const uint64_t PERSHARE = std::max<uint64_t>(1, (1u << 20) / V.CLUSTERBYTES);
   // The last cluster that begins inside the drive: past an image's end nothing can be read.
-  uint64_t LAST = uint64_t(V.CLUSTERCOUNT) + 1;
   if (V.DRIVEUNITS <= V.HEAPSTART) return;
-  LAST = std::min<uint64_t>(LAST, (V.DRIVEUNITS - V.HEAPSTART - 1) / V.UNITSPERCLUSTER + 2);
-  const uint64_t TAILUNITS = 2;  // 1 KiB: more than 19 entries
-  // One buffer for every round, on a page boundary: the kernel copies into it at full speed.
-  const size_t ROUNDBYTES = (PERROUND * V.UNITSPERCLUSTER + TAILUNITS) * 512;
-  const PAGEBUFFER BYTES = NEWPAGEBUFFER(ROUNDBYTES, false);
-  if (!BYTES) OUTOFMEMORY();
-  const uint64_t AHEAD = 4;  // rounds the kernel is asked to read ahead
-  for (uint64_t K = 0; K < AHEAD; ++K)
+  const uint64_t LAST = std::min<uint64_t>(uint64_t(V.CLUSTERCOUNT) + 1,
+                                           (V.DRIVEUNITS - V.HEAPSTART - 1) / V.UNITSPERCLUSTER + 2);
+  const size_t SHAREBYTES = (PERSHARE * V.UNITSPERCLUSTER + TAILUNITS) * 512;
+  std::vector<SHARE> SHARES(4);
+  for (SHARE& S : SHARES) {  // every buffer before the crew starts: too little memory ends here
+    S.BYTES = NEWPAGEBUFFER(SHAREBYTES, false);
+    if (!S.BYTES) OUTOFMEMORY();
+  }
+  uint64_t ROUNDFIRST = 2;
+  ROUNDCREW CREW;
+  const auto WORK = [&](const size_t& K) {
+    SHARE& S = SHARES[K];
+    S.FOUND.clear();
+    S.HEADS.clear();
+    S.CUTS.clear();
+    const uint64_t FIRST = ROUNDFIRST + K * PERSHARE;
+    if (FIRST > LAST) return;
+    SCANSHARE(V, KNOWN, FIRST, std::min(PERSHARE, LAST - FIRST + 1), LAST, WITHDELETED, SHAREBYTES, S);
+  };
+  const size_t CREWSIZE = std::min<size_t>(STARTCREW(CREW, WORK), SHARES.size());
+  const uint64_t PERROUND = PERSHARE * CREWSIZE;
+  for (uint64_t K = 0; K < ROUNDSAHEAD; ++K)
     if (2 + K * PERROUND <= LAST)
       READSOON(V.DRIVE, CLUSTERUNIT(V, 2 + K * PERROUND), PERROUND * V.UNITSPERCLUSTER);
-  size_t KNOWNAT = 0;
-  STARTPROGRESS("reading the cluster heap", uint64_t(V.CLUSTERCOUNT) * V.CLUSTERBYTES, true);
-  for (uint64_t FIRST = 2; FIRST <= LAST; FIRST += PERROUND) {
-    const uint64_t COUNT = std::min(PERROUND, LAST - FIRST + 1);
-    SHOWPROGRESS((FIRST - 2) * V.CLUSTERBYTES);
-    // The tail only where the heap goes on: past its end nothing is read.
-    const uint64_t TAIL = FIRST + COUNT <= LAST ? TAILUNITS : 0;
-    if (FIRST + AHEAD * PERROUND <= LAST)
-      READSOON(V.DRIVE, CLUSTERUNIT(V, FIRST + AHEAD * PERROUND), PERROUND * V.UNITSPERCLUSTER);
-    const size_t READ = (COUNT * V.UNITSPERCLUSTER + TAIL) * 512;
-    const size_t HELD = (COUNT * V.UNITSPERCLUSTER + TAILUNITS) * 512;
-    READUNITSINTO(V, CLUSTERUNIT(V, FIRST), READ / 512, BYTES[0], ROUNDBYTES);
-    std::memset(BYTES.get() + READ, 0, HELD - READ);
-    const size_t ENTRIES = HELD / 32;
-    const size_t PERCLUSTER = V.CLUSTERBYTES / 32;
-    const uint8_t DELETEDTYPE = WITHDELETED ? static_cast<uint8_t>(FILETYPE & ~INUSEBIT) : FILETYPE;
-    for (size_t INDEX = 0; INDEX < COUNT; ++INDEX) {
-      const uint64_t CLUSTER = FIRST + INDEX;
-      while (KNOWNAT < KNOWN.size() && uint64_t(KNOWN[KNOWNAT].FIRST) + KNOWN[KNOWNAT].COUNT <= CLUSTER)
-        ++KNOWNAT;
-      if (KNOWNAT < KNOWN.size() && KNOWN[KNOWNAT].FIRST <= CLUSTER) continue;  // known already
-      const size_t BASE = INDEX * PERCLUSTER;
-      if (SECONDARYTYPE(BYTES[BASE * 32]))  // a set's later entries: a directory goes on here
-        HEADS.push_back({static_cast<uint32_t>(CLUSTER),
-                         std::vector<uint8_t>(BYTES.get() + BASE * 32, BYTES.get() + BASE * 32 + 18 * 32)});
-      for (size_t INCLUSTER = 0; INCLUSTER < PERCLUSTER;) {
-        const uint8_t TYPE = BYTES[(BASE + INCLUSTER) * 32];
-        if (TYPE != FILETYPE && TYPE != DELETEDTYPE) {  // most entries of most clusters
-          ++INCLUSTER;
-          continue;
-        }
-        const size_t AT = BASE + INCLUSTER;
-        ENTRYSET SET;
-        size_t USED = 1;
-        std::string WHY;
-        if (READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY) == SETTAKEN) {
-          FOUND.push_back({static_cast<uint32_t>(CLUSTER), SET});
-          INCLUSTER += USED;
-          continue;
-        }
-        // A set the cluster's end cuts: its later entries may begin another cluster of its
-        // folder. Its entries up to the end must be secondaries of its own state.
-        const size_t SECONDARIES = BYTES[AT * 32 + 1];
-        bool CUT = SECONDARIES >= 2 && SECONDARIES <= 18 && INCLUSTER + SECONDARIES >= PERCLUSTER;
-        for (size_t K = 1; CUT && INCLUSTER + K < PERCLUSTER; ++K) {
-          const uint8_t LATER = BYTES[(AT + K) * 32];
-          CUT = (LATER & INUSEBIT) == (TYPE & INUSEBIT) && (LATER & 0x40) != 0;
-        }
-        if (CUT)
-          CUTS.push_back({static_cast<uint32_t>(CLUSTER),
-                          std::vector<uint8_t>(BYTES.get() + AT * 32, BYTES.get() + (BASE + PERCLUSTER) * 32)});
-        ++INCLUSTER;
-      }
+  STARTPROGRESS("reading the cluster heap", (LAST - 1) * V.CLUSTERBYTES, true);
+  for (; ROUNDFIRST <= LAST; ROUNDFIRST += PERROUND) {
+    const uint64_t AHEAD = ROUNDFIRST + ROUNDSAHEAD * PERROUND;
+    if (AHEAD <= LAST) READSOON(V.DRIVE, CLUSTERUNIT(V, AHEAD), PERROUND * V.UNITSPERCLUSTER);
+    RUNROUND(CREW);
+    for (size_t K = 0; K < CREWSIZE; ++K) {
+      FOUND.insert(FOUND.end(), SHARES[K].FOUND.begin(), SHARES[K].FOUND.end());
+      HEADS.insert(HEADS.end(), SHARES[K].HEADS.begin(), SHARES[K].HEADS.end());
+      CUTS.insert(CUTS.end(), SHARES[K].CUTS.begin(), SHARES[K].CUTS.end());
     }
+    SHOWPROGRESS((ROUNDFIRST - 2) * V.CLUSTERBYTES);
   }
+  ENDCREW(CREW);
   ENDPROGRESS();
   // A cut set whose checksum holds with the first entries of exactly one head is whole: that
   // head's cluster is the next of the cut set's folder. No guess by place or name.
