@@ -348,23 +348,21 @@ int INVENTORYMODE(const std::vector<std::string>& WORDS) {
       for (const std::string& NAME : PATH.NAMES) TYPED += "\\" + NAME;
       if (R.AMBIGUOUS) HOSTMESSAGE("the path " + SHOWN(PATH.TYPED) + " was ambiguous: the first entry of that name is shown");
     }
-    INVENTORY ALL;
-    INVENTORYOF(*TREE, TOP, TYPED, ALL);
-    if (ALL.ENTRIES.empty()) {
+    std::vector<int32_t> ORDER;
+    TREEORDER(*TREE, TOP, ORDER);
+    if (ORDER.empty()) {
       HOSTMESSAGE("nothing found at " + SHOWN(PATH.TYPED) + ": the volume holds no entry");
       continue;
     }
     ANYTHING = true;
     if (COPYALL) {
-      std::vector<int32_t> ORDER;
-      TREEORDER(*TREE, TOP, ORDER);
       WORSE(COPYTREE(*TREE, ORDER, TOP, WORDS.back()));
     } else {
-      VISITENTRIES(ALL, [&](const ENTRYRECORD& ENTRY) { LISTENTRY(ALL, ENTRY, SETTINGS().JSON); });
+      VISITINVENTORY(*TREE, TOP, TYPED, [&](const INVENTORY& ALL, const ENTRYRECORD& ENTRY) {
+        LISTENTRY(ALL, ENTRY, SETTINGS().JSON);
+      });
       std::fflush(stdout);
     }
-    std::vector<int32_t> ORDER;
-    TREEORDER(*TREE, TOP, ORDER);
     uint64_t DOUBTFULDIRS = 0;
     for (const int32_t& N : ORDER) {
       const EXFATNODE& NODE = TREE->NODES[size_t(N)];

@@ -1,6 +1,7 @@
 #include "exfat/records.h"
 
-#include <map>
+#include <functional>
+#include <vector>
 
 static ENTRYRECORD RECORDOF(const EXFATTREE& TREE, const EXFATNODE& N) {
   ENTRYRECORD E;
@@ -29,29 +30,39 @@ static ENTRYRECORD RECORDOF(const EXFATTREE& TREE, const EXFATNODE& N) {
   return E;
 }
 
-void INVENTORYOF(const EXFATTREE& TREE, const int32_t& TOP, const std::string& TYPED,
-                 INVENTORY& ALL) {
+void VISITINVENTORY(const EXFATTREE& TREE, const int32_t& TOP, const std::string& TYPED,
+                    const std::function<void(const INVENTORY&, const ENTRYRECORD&)>& VISIT) {
   std::vector<int32_t> ORDER;
   TREEORDER(TREE, TOP, ORDER);
-  ALL = INVENTORY();
+  // The listing order is every directory before what it holds: an entry's line needs only the
+  // entries above it, so ALL holds that chain alone, the entry last, and memory grows with the
+  // depth of the tree, not with its entries.
+  INVENTORY ALL;
   ALL.UTF8NAMES = true;
   ALL.DRIVE = TREE.VOLUME.LETTER;
-  std::map<int32_t, int32_t> INDEXOF;
-  for (const int32_t& N : ORDER) {
-    const EXFATNODE& NODE = TREE.NODES[size_t(N)];
-    ENTRYRECORD E = RECORDOF(TREE, NODE);
-    const auto PARENT = INDEXOF.find(NODE.PARENT);
-    E.PARENT = N == TOP || PARENT == INDEXOF.end() ? -1 : PARENT->second;
-    const bool HIDDEN = NODE.NAMESAKE;
-    if (N == TOP) E.FETCH = ASTYPED;
-    else if (E.PARENT >= 0) E.FETCH = HIDDEN || ALL.ENTRIES[size_t(E.PARENT)].FETCH == NOFETCH ? NOFETCH : THROUGHFOLDER;
-    else E.FETCH = HIDDEN ? NOFETCH : NODE.FOUNDFOLDER ? THROUGHFOUND : BYROOTSCAN;
-    INDEXOF[N] = static_cast<int32_t>(ALL.ENTRIES.size());
-    ALL.ORDER.push_back(static_cast<int32_t>(ALL.ENTRIES.size()));
-    ALL.ENTRIES.push_back(E);
-  }
   if (TOP >= 0) {
     ALL.TOP = 0;
     ALL.TOPPATH = TYPED;
+  }
+  std::vector<int32_t> CHAIN;  // the nodes of ALL.ENTRIES, in order
+  for (const int32_t& N : ORDER) {
+    const EXFATNODE& NODE = TREE.NODES[size_t(N)];
+    while (!CHAIN.empty() && CHAIN.back() != NODE.PARENT) {
+      CHAIN.pop_back();
+      ALL.ENTRIES.pop_back();
+    }
+    if (N == TOP || NODE.PARENT < 0) {  // a top: nothing above it
+      CHAIN.clear();
+      ALL.ENTRIES.clear();
+    }
+    ENTRYRECORD E = RECORDOF(TREE, NODE);
+    E.PARENT = ALL.ENTRIES.empty() ? -1 : static_cast<int32_t>(ALL.ENTRIES.size()) - 1;
+    const bool HIDDEN = NODE.NAMESAKE;
+    if (N == TOP) E.FETCH = ASTYPED;
+    else if (E.PARENT >= 0) E.FETCH = HIDDEN || ALL.ENTRIES.back().FETCH == NOFETCH ? NOFETCH : THROUGHFOLDER;
+    else E.FETCH = HIDDEN ? NOFETCH : NODE.FOUNDFOLDER ? THROUGHFOUND : BYROOTSCAN;
+    ALL.ENTRIES.push_back(E);
+    CHAIN.push_back(N);
+    VISIT(ALL, ALL.ENTRIES.back());
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -66,9 +67,9 @@ void ROOTBYTES(EXFATTREE& TREE, std::vector<uint8_t>& BYTES) {
 }
 
 // The sets of the directory in BYTES, in order; broken live ones counted in TREE.
+// Each is handed to TAKE as it is read, so that a large directory is never held twice.
 void SETSOF(EXFATTREE& TREE, const std::vector<uint8_t>& BYTES, const bool& WITHDELETED,
-            const std::string& WHERE, std::vector<ENTRYSET>& SETS) {
-  SETS.clear();
+            const std::string& WHERE, const std::function<void(ENTRYSET&)>& TAKE) {
   const size_t ENTRIES = BYTES.size() / 32;
   for (size_t AT = 0; AT < ENTRIES;) {
     ENTRYSET SET;
@@ -76,7 +77,7 @@ void SETSOF(EXFATTREE& TREE, const std::vector<uint8_t>& BYTES, const bool& WITH
     std::string WHY;
     const SETVERDICT VERDICT = READSET(BYTES[0], ENTRIES, AT, WITHDELETED, SET, USED, WHY);
     if (VERDICT == ENDOFSETS) break;
-    if (VERDICT == SETTAKEN) SETS.push_back(SET);
+    if (VERDICT == SETTAKEN) TAKE(SET);
     if (VERDICT == SETBROKEN && BYTES[AT * 32] == FILETYPE) {
       if (TREE.BROKENSETS++ == 0) TREE.FIRSTBROKEN = "entry " + std::to_string(AT) + " of " + WHERE + ": " + WHY;
     }
@@ -120,10 +121,12 @@ void WITHOUTFAT(CLUSTERMAP& MAP, const uint32_t& FIRST, const uint64_t& LENGTH, 
   MAP.NOFAT = SAVED;
 }
 
-int32_t ADDNODE(EXFATTREE& TREE, const int32_t& PARENT, const ENTRYSET& SET, const ENTRYSTATE& STATE) {
+// Adds the node of SET (whose name is moved into it) to PARENT's entries.
+int32_t ADDNODE(EXFATTREE& TREE, const int32_t& PARENT, ENTRYSET& GIVEN, const ENTRYSTATE& STATE) {
   EXFATNODE NODE;
   NODE.PARENT = PARENT;
-  NODE.SET = SET;
+  NODE.SET = std::move(GIVEN);
+  const ENTRYSET& SET = NODE.SET;
   NODE.NAME = NAMETEXT(SET.NAME);
   NODE.STATE = SET.DELETED ? DELETEDENTRY : STATE;
   const bool NOFATCHAIN = (SET.FLAGS & NOFATCHAINFLAG) != 0;
@@ -157,12 +160,11 @@ void READDIRECTORY(EXFATTREE& TREE, const int32_t& INDEX, const bool& WITHDELETE
     for (uint32_t I = 0; I < RUN.COUNT; ++I) TREE.DIRCLUSTERS.insert(RUN.FIRST + I);
   std::vector<uint8_t> BYTES;
   READLISTBYTES(TREE.VOLUME, LIST, std::min(DIR.SET.DATALENGTH, MOSTDIRECTORYBYTES), BYTES);
-  std::vector<ENTRYSET> SETS;
-  SETSOF(TREE, BYTES, WITHDELETED, "the directory at cluster " + std::to_string(LIST.RUNS[0].FIRST), SETS);
-  for (const ENTRYSET& SET : SETS) {
-    const int32_t CHILD = ADDNODE(TREE, INDEX, SET, STATE);
-    if (TREE.NODES[size_t(CHILD)].ISDIR()) TODO.push_back(CHILD);
-  }
+  SETSOF(TREE, BYTES, WITHDELETED, "the directory at cluster " + std::to_string(LIST.RUNS[0].FIRST),
+         [&](ENTRYSET& SET) {
+           const int32_t CHILD = ADDNODE(TREE, INDEX, SET, STATE);
+           if (TREE.NODES[size_t(CHILD)].ISDIR()) TODO.push_back(CHILD);
+         });
 }
 
 // The clusters live entries hold, sorted and merged.
@@ -336,13 +338,11 @@ bool WALKVOLUME(const uint8_t& DRIVE, const bool& NOFAT, const bool& WITHDELETED
   for (const CLUSTERRUN& RUN : TREE.ROOT.RUNS)
     for (uint32_t I = 0; I < RUN.COUNT; ++I) TREE.DIRCLUSTERS.insert(RUN.FIRST + I);
   READTABLE(TREE, ROOT, NOTES);
-  std::vector<ENTRYSET> SETS;
-  SETSOF(TREE, ROOT, WITHDELETED, "the root", SETS);
   std::vector<int32_t> TODO;
-  for (const ENTRYSET& SET : SETS) {
+  SETSOF(TREE, ROOT, WITHDELETED, "the root", [&](ENTRYSET& SET) {
     const int32_t NODE = ADDNODE(TREE, -1, SET, LIVEENTRY);
     if (TREE.NODES[size_t(NODE)].ISDIR()) TODO.push_back(NODE);
-  }
+  });
   // The live tree first, so that a deleted directory is read only where no live entry holds its
   // clusters now.
   std::vector<int32_t> DELETEDDIRS;

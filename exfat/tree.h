@@ -4,6 +4,7 @@
 // no walk reached. One node per entry, kept in memory; never the files' bytes.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -37,7 +38,7 @@ struct EXFATTREE {
   UPCASETABLE UPCASE;
   bool UPCASEDAMAGED = false;
   CLUSTERLIST ROOT;
-  std::vector<EXFATNODE> NODES;
+  std::deque<EXFATNODE> NODES;   // a deque: a node stays where it is while others are added
   std::vector<int32_t> TOP;       // the root's entries, then the tops of FOUND.000
   uint64_t BROKENSETS = 0;        // live file entries whose sets failed a rule
   std::string FIRSTBROKEN;        // the first of them: where, and the rule

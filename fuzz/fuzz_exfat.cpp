@@ -46,13 +46,12 @@ void RUNALL() {
       for (const EXFATNODE& NODE : TREE.NODES) (void)NAMEMATCHES(TREE, NODE, UNITS);
     }
     PASSOVERHEAP(TREE, true);
-    INVENTORY ALL;
-    INVENTORYOF(TREE, -1, "C:\\", ALL);
-    size_t BYTES = 0;
-    VISITENTRIES(ALL, [&](const ENTRYRECORD& E) {
+    size_t ENTRIES = 0, BYTES = 0;
+    VISITINVENTORY(TREE, -1, "C:\\", [&](const INVENTORY& ALL, const ENTRYRECORD& E) {
+      ++ENTRIES;
       BYTES += JSONLINE(ALL, E).size() + HUMANLINE(ALL, E).size();
     });
-    if (!ALL.ENTRIES.empty() && BYTES == 0) std::abort();  // every entry has a line
+    if (ENTRIES != 0 && BYTES == 0) std::abort();  // every entry has a line
     const PAGEBUFFER AREA = NEWPAGEBUFFER(1 << 16);
     const std::string OUTPUT = FOLDER + "/OUT.BIN";
     for (const EXFATNODE& NODE : TREE.NODES) {
