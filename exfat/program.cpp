@@ -172,8 +172,8 @@ RESOLVED RESOLVEAS(EXFATTREE& TREE, const TYPEDPATHS& PATH, const bool& WITHDELE
       for (const int32_t& N : TREE.TOP)
         if (TREE.NODES[size_t(N)].FOUNDFOLDER) TOPS.push_back(N);
       if (PATH.UNITS.size() == 1) {
-        R.WHYNOT = "X:\\FOUND.000 is the folder of what the heap pass found; --list or --copy-all "
-                   "shows it";
+        R.WHYNOT = FOLDER + "FOUND.000 is the folder of what the pass over the cluster heap finds: "
+                   "--list '" + FOLDER + "' shows it with the rest, and names each folder in it";
         return R;
       }
       LIST = &TOPS;
