@@ -147,6 +147,12 @@ void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint1
 /// and nothing is counted; sectors outside the volume are left alone.
 void READSOON(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT);
 
+/// The first sector from FIRSTSECTOR on of DOS drive DRIVE's volume that may hold data: where an
+/// image file has a hole (the kernel's SEEK_DATA), its sectors read as zeros and a pass may skip
+/// them unread. FIRSTSECTOR itself for a block device, or when the host cannot tell; the volume's
+/// sector count when only a hole is left. Reads nothing and counts nothing.
+uint64_t NEXTDATASECTOR(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR);
+
 /// How many sectors have arrived as zeros because they could not be read, since the start.
 uint64_t FAILEDSECTORS();
 
