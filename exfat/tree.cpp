@@ -234,6 +234,9 @@ void SCANSHARE(const EXFATVOLUME& V, const std::vector<CLUSTERRUN>& KNOWN, const
   const uint64_t TAIL = FIRST + COUNT <= LAST ? TAILUNITS : 0;
   const size_t READ = (COUNT * V.UNITSPERCLUSTER + TAIL) * 512;
   const size_t HELD = (COUNT * V.UNITSPERCLUSTER + TAILUNITS) * 512;
+  // A share that lies in a hole of a sparse image is zeros: no set can be there, nothing is read.
+  const uint64_t START = CLUSTERUNIT(V, FIRST);
+  if (NEXTDATASECTOR(V.DRIVE, START) >= START + READ / 512) return;
   READUNITSINTO(V, CLUSTERUNIT(V, FIRST), READ / 512, S.BYTES[0], CAPACITY);
   std::memset(S.BYTES.get() + READ, 0, HELD - READ);
   const uint8_t* const BYTES = S.BYTES.get();
@@ -417,6 +420,12 @@ void PASSOVERHEAP(EXFATTREE& TREE, const bool& WITHDELETED) {
       READSOON(V.DRIVE, CLUSTERUNIT(V, 2 + K * PERROUND), PERROUND * V.UNITSPERCLUSTER);
   STARTPROGRESS("reading the cluster heap", (LAST - 1) * V.CLUSTERBYTES, true);
   for (; ROUNDFIRST <= LAST; ROUNDFIRST += PERROUND) {
+    // A hole of a sparse image holds no set: the round starts at the cluster of the next data.
+    const uint64_t DATA = NEXTDATASECTOR(V.DRIVE, CLUSTERUNIT(V, ROUNDFIRST));
+    if (DATA > CLUSTERUNIT(V, ROUNDFIRST)) {
+      ROUNDFIRST = (DATA - V.HEAPSTART) / V.UNITSPERCLUSTER + 2;
+      if (ROUNDFIRST > LAST) break;
+    }
     const uint64_t AHEAD = ROUNDFIRST + ROUNDSAHEAD * PERROUND;
     if (AHEAD <= LAST) READSOON(V.DRIVE, CLUSTERUNIT(V, AHEAD), PERROUND * V.UNITSPERCLUSTER);
     RUNROUND(CREW);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -74,7 +75,7 @@ EXFATIMAGE NEWEXFAT(const uint32_t& CLUSTERCOUNT, const uint32_t& CLUSTERSHIFT) 
   const uint32_t SECTOR = 1u << V.SECTORSHIFT;
   V.FATLENGTH = ((CLUSTERCOUNT + 2) * 4 + SECTOR - 1) / SECTOR;
   V.HEAPOFFSET = ((V.FATOFFSET + V.FATLENGTH + 7) / 8) * 8;
-  ENSURE(V, V.CLUSTERBYTE(CLUSTERCOUNT + 2));
+  ENSURE(V, V.CLUSTERBYTE(8));  // the rest of the volume is written as it is used
   SETFATENTRY(V, 0, 0xFFFFFFF8);
   SETFATENTRY(V, 1, 0xFFFFFFFF);
   SETFATENTRY(V, 2, 0xFFFFFFFF);
@@ -233,11 +234,25 @@ void SEALEXFAT(EXFATIMAGE& V) {
   for (uint32_t AT = 11 * SECTOR; AT < 12 * SECTOR; AT += 4) PUT32(R, AT, SUM);
   std::memcpy(&V.BYTES[0], R.data(), R.size());
   std::memcpy(&V.BYTES[12 * SECTOR], R.data(), R.size());
-  ENSURE(V, LENGTH << V.SECTORSHIFT);
 }
 
 void SAVEEXFAT(EXFATIMAGE& V, const std::string& PATH, const bool& SEAL) {
   if (SEAL) SEALEXFAT(V);
-  std::ofstream OUT(PATH, std::ios::binary | std::ios::trunc);
-  OUT.write(reinterpret_cast<const char*>(V.BYTES.data()), static_cast<std::streamsize>(V.BYTES.size()));
+  {
+    // Blocks of zeros are passed over, not written: they are holes of the file, as in an image
+    // a copying tool made sparse.
+    std::ofstream OUT(PATH, std::ios::binary | std::ios::trunc);
+    const size_t BLOCK = 4096;
+    for (size_t AT = 0; AT < V.BYTES.size(); AT += BLOCK) {
+      const size_t PART = std::min(BLOCK, V.BYTES.size() - AT);
+      const bool ZEROS = std::all_of(V.BYTES.begin() + static_cast<long>(AT),
+                                     V.BYTES.begin() + static_cast<long>(AT + PART),
+                                     [](const uint8_t& B) { return B == 0; });
+      if (ZEROS) OUT.seekp(static_cast<std::streamoff>(AT + PART));
+      else OUT.write(reinterpret_cast<const char*>(V.BYTES.data() + AT), static_cast<std::streamsize>(PART));
+    }
+  }
+  // The volume's whole length, what was never written a hole of the file.
+  const uint64_t LENGTH = (uint64_t(V.HEAPOFFSET) + (uint64_t(V.CLUSTERCOUNT) << V.CLUSTERSHIFT)) << V.SECTORSHIFT;
+  std::filesystem::resize_file(PATH, std::max<uint64_t>(LENGTH, V.BYTES.size()));
 }

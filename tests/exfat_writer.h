@@ -83,5 +83,6 @@ void SEALEXFAT(EXFATIMAGE& V);
 /// The 16-bit checksum of a set's entries (bytes 2 and 3 skipped), as the format gives it.
 uint16_t EXFATSETSUM(const std::vector<uint8_t>& ENTRIES);
 
-/// Saves V to PATH, sealed first unless SEAL is false (a boot region damaged on purpose).
+/// Saves V to PATH, sealed first unless SEAL is false (a boot region damaged on purpose); the
+/// volume's length past its last written byte is a hole of the file.
 void SAVEEXFAT(EXFATIMAGE& V, const std::string& PATH, const bool& SEAL = true);

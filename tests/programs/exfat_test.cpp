@@ -380,6 +380,25 @@ TEST_F(EXFATFETCH, LostDirectoriesComeBackUnderTheirNamesOrFoundDir) {
   EXPECT_EQ(FACTS.st_mtim.tv_nsec, 570000000);
 }
 
+TEST_F(EXFATFETCH, TheHeapPassSkipsTheHolesOfASparseImageAndFindsWhatLiesBehindThem) {
+  // 32 MiB of clusters, all but a few of them a hole of the image file: whole rounds of the pass,
+  // and shares of a round, in the hole.
+  EXFATIMAGE V = NEWEXFAT(8192);
+  V.NEXTCLUSTER = 7000;
+  const uint32_t FAR = ADDEXFATDIRECTORY(V, u"far away");
+  uint32_t AT = 0;
+  const std::vector<uint8_t> P = PATTERN(9000, 16);
+  ADDEXFATFILE(V, u"behind the hole.bin", P, FAR, &AT);
+  std::memset(&V.BYTES[V.CLUSTERBYTE(V.ROOTCLUSTER) + 64], 0, 4096 - 64);  // the root lost
+  const RUNRESULT L = LISTX(V, "C:\\");
+  EXPECT_EQ(L.STATUS, 0) << L.ERR;
+  EXPECT_NE(L.OUT.find("C:\\\\FOUND.000\\\\DIR" + std::to_string(FAR) + "\\\\behind the hole.bin"),
+            std::string::npos) << L.OUT;
+  const RUNRESULT R = FETCHX(V, "C:\\FOUND.000\\DIR" + std::to_string(FAR) + "\\behind the hole.bin");
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(OUT(), TEXT(P));
+}
+
 TEST_F(EXFATFETCH, TheWordsOfAProgramOfToday) {
   EXFATIMAGE V = NEWEXFAT();
   const std::vector<uint8_t> A = PATTERN(777, 15);
