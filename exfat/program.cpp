@@ -133,62 +133,52 @@ struct RESOLVED {
   bool FOUND = false;
   bool AMBIGUOUS = false;
   std::string WHYNOT;
-  bool ONLYDELETED = false;
 };
 
 RESOLVED RESOLVEAS(EXFATTREE& TREE, const TYPEDPATHS& PATH, const bool& WITHDELETED) {
   RESOLVED R;
   std::string FOLDER = std::string(1, TREE.VOLUME.LETTER) + ":\\";
   const std::vector<int32_t>* LIST = nullptr;
-  std::vector<int32_t> ROOTLIVE;
+  std::vector<int32_t> ROOTLIVE, FOUNDTOPS;
   for (size_t I = 0; I < PATH.UNITS.size(); ++I) {
-    std::vector<int32_t> FOUNDTOPS;
     if (I == 0) {
       for (const int32_t& N : TREE.TOP)
         if (!TREE.NODES[size_t(N)].FOUNDFOLDER) ROOTLIVE.push_back(N);
       LIST = &ROOTLIVE;
     }
     int32_t TAKEN = -1, DELETEDONE = -1;
-    size_t MATCHES = 0;
+    size_t MATCHES = 0, DELETEDMATCHES = 0;
     for (const int32_t& N : *LIST) {
       const EXFATNODE& NODE = TREE.NODES[size_t(N)];
       if (!NAMEMATCHES(TREE, NODE, PATH.UNITS[I])) continue;
       if (NODE.STATE == DELETEDENTRY && !WITHDELETED) continue;
       if (NODE.STATE == DELETEDENTRY) {
-        if (DELETEDONE < 0) DELETEDONE = N;
-        else R.AMBIGUOUS = true;
+        if (DELETEDMATCHES++ == 0) DELETEDONE = N;
         continue;
       }
-      if (TAKEN < 0) TAKEN = N;
-      ++MATCHES;
+      if (MATCHES++ == 0) TAKEN = N;
     }
-    if (MATCHES > 1) R.AMBIGUOUS = true;
+    // A live entry wins over deleted ones of its name; two of the same kind leave it open.
     if (TAKEN < 0) TAKEN = DELETEDONE;
-    else if (DELETEDONE >= 0) R.AMBIGUOUS = R.AMBIGUOUS || false;  // the live one wins
+    if (MATCHES > 1 || (MATCHES == 0 && DELETEDMATCHES > 1)) R.AMBIGUOUS = true;
     if (TAKEN < 0 && I == 0 && ISFOUNDFOLDER(TREE, PATH.UNITS[0])) {
       PASSOVERHEAP(TREE, WITHDELETED);
-      static std::vector<int32_t> TOPS;
-      TOPS.clear();
+      FOUNDTOPS.clear();
       for (const int32_t& N : TREE.TOP)
-        if (TREE.NODES[size_t(N)].FOUNDFOLDER) TOPS.push_back(N);
+        if (TREE.NODES[size_t(N)].FOUNDFOLDER) FOUNDTOPS.push_back(N);
       if (PATH.UNITS.size() == 1) {
         R.WHYNOT = FOLDER + "FOUND.000 is the folder of what the pass over the cluster heap finds: "
                    "--list '" + FOLDER + "' shows it with the rest, and names each folder in it";
         return R;
       }
-      LIST = &TOPS;
+      LIST = &FOUNDTOPS;
       FOLDER += "FOUND.000\\";
       continue;
     }
     if (TAKEN < 0) {
-      bool DELETEDTHERE = false;
-      for (const int32_t& N : *LIST)
-        if (TREE.NODES[size_t(N)].STATE == DELETEDENTRY && NAMEMATCHES(TREE, TREE.NODES[size_t(N)], PATH.UNITS[I]))
-          DELETEDTHERE = true;
-      R.ONLYDELETED = DELETEDTHERE;
-      R.WHYNOT = FOLDER + " holds no entry " + PATH.NAMES[I] + " (" + std::to_string(LIST->size()) +
-                 " entries read)";
-      if (DELETEDTHERE) R.WHYNOT = FOLDER + " holds " + PATH.NAMES[I] + " only as a deleted entry: add --deleted";
+      const std::string SHOWNFOLDER = FOLDER.size() > 3 ? FOLDER.substr(0, FOLDER.size() - 1) : FOLDER;
+      R.WHYNOT = SHOWNFOLDER + " holds no entry " + PATH.NAMES[I] + " (" + GROUPED(LIST->size()) +
+                 (LIST->size() == 1 ? " entry" : " entries") + " read)";
       return R;
     }
     const EXFATNODE& NODE = TREE.NODES[size_t(TAKEN)];

@@ -399,6 +399,46 @@ TEST_F(EXFATFETCH, TheHeapPassSkipsTheHolesOfASparseImageAndFindsWhatLiesBehindT
   EXPECT_EQ(OUT(), TEXT(P));
 }
 
+TEST_F(EXFATFETCH, NamesakesTheFirstLiveEntryWinsAndTwoOfAKindAreAmbiguous) {
+  EXFATIMAGE V = NEWEXFAT();
+  const std::vector<uint8_t> FIRST = PATTERN(300, 20), SECOND = PATTERN(400, 21), GONE = PATTERN(500, 22);
+  EXFATSET D;
+  D.NAME = u"photo.jpg";
+  D.DELETED = true;
+  D.DATALENGTH = GONE.size();
+  D.FIRSTCLUSTER = TAKECLUSTERS(V, 1, false);
+  PUTDATA(V, D.FIRSTCLUSTER, GONE);
+  PUTENTRIES(V, V.ROOTCLUSTER, V.ROOTNEXT, SETBYTES(D));
+  V.ROOTNEXT += 3;
+  ADDEXFATFILE(V, u"Photo.JPG", FIRST);
+  ADDEXFATFILE(V, u"solo.txt", SECOND);
+  D.NAME = u"gone twice.txt";
+  PUTENTRIES(V, V.ROOTCLUSTER, V.ROOTNEXT, SETBYTES(D));
+  V.ROOTNEXT += 3;
+  PUTENTRIES(V, V.ROOTCLUSTER, V.ROOTNEXT, SETBYTES(D));
+  V.ROOTNEXT += 3;
+  struct CASE {
+    const char* PATH;
+    int STATUS;
+    const std::vector<uint8_t>* DATA;
+  } CASES[] = {
+      {"C:\\PHOTO.jpg", 0, &FIRST},        // the live one, a deleted namesake before it
+      {"C:\\gone twice.txt", 66, &GONE},  // two deleted ones: the first, and the word
+  };
+  for (const CASE& C : CASES) {
+    SCOPED_TRACE(C.PATH);
+    const RUNRESULT R = FETCHX(V, C.PATH, {"--deleted"});
+    EXPECT_EQ(R.STATUS, C.STATUS) << R.ERR;
+    EXPECT_EQ(OUT(), TEXT(*C.DATA));
+  }
+  ADDEXFATFILE(V, u"SOLO.TXT", FIRST);  // two live entries of one name under the up-case table
+  const RUNRESULT R = FETCHX(V, "C:\\solo.txt");
+  EXPECT_EQ(R.STATUS, 66) << R.ERR;
+  EXPECT_EQ(OUT(), TEXT(SECOND));
+  const RUNRESULT L = LISTX(V, "C:\\", {"--deleted"});
+  EXPECT_NE(L.OUT.find("\"path\": \"C:\\\\SOLO.TXT\", \"fetch\": null"), std::string::npos) << L.OUT;
+}
+
 TEST_F(EXFATFETCH, TheWordsOfAProgramOfToday) {
   EXFATIMAGE V = NEWEXFAT();
   const std::vector<uint8_t> A = PATTERN(777, 15);
