@@ -1,4 +1,4 @@
-# A thin front for CMake. The programs are build/fatfetch and build/recover.
+# A thin front for CMake. The programs are build/fatfetch, build/recover and build/exfatfetch.
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 FUZZBUILD ?= build-fuzz
@@ -48,7 +48,7 @@ test-sanitize:
 fuzz:
 	cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DFUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz-fatfetch fuzz-recover make-fuzz-seeds
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz-fatfetch fuzz-recover fuzz-exfatfetch make-fuzz-seeds
 	fuzz/run.sh $(FUZZBUILD) $(FUZZTIME)
 
 # Makes demo.img (FAT32) and demo16.img (FAT16), wipes their FATs, and recovers a file from each.
@@ -60,7 +60,7 @@ demo: all
 bench: all
 	bench/run.sh $(BUILD)
 
-# Both programs into $(PREFIX)/bin and their manual pages into $(PREFIX)/share/man/man1, under
+# The programs into $(PREFIX)/bin and their manual pages into $(PREFIX)/share/man/man1, under
 # $(DESTDIR) when it is set.
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -37,6 +37,28 @@ static bool FATPARTITIONTYPE(const uint8_t& TYPE) {
 // image's end cannot be read.
 enum PARTITIONEND : uint8_t { WHOLEINSIDE, MAYBECUT };
 
+// An exFAT volume's boot sector names itself at byte 3, where its BIOS parameter block would be
+// zeros: sector 0 that does is a volume of its own, never a partition table.
+static bool EXFATBOOTNAME(const std::vector<uint8_t>& SECTOR) {
+  return std::memcmp(SECTOR.data() + 3, "EXFAT   ", 8) == 0;
+}
+
+// An MBR gives an exFAT volume the type it gives NTFS, 0x07; the boot sector tells them apart.
+static bool EXFATPARTITIONTYPE(const uint8_t& TYPE) { return TYPE == 0x07; }
+
+// What makes a partition the volume of a program, where no @N names one: sector 0 that is a boot
+// sector of its own, an MBR's partition type, and the GPT types.
+struct VOLUMERULES {
+  bool (*OWNBOOT)(const std::vector<uint8_t>& SECTOR);
+  bool (*MBRTYPE)(const uint8_t& TYPE);
+  bool EFISYSTEM;            // an EFI system partition counts, beside a basic data one
+  const char* GPTTYPENAMES;  // for the line when the GPT has none
+};
+static const VOLUMERULES FATRULES = {PLAUSIBLEBOOT, FATPARTITIONTYPE, true,
+                                     "EFI system or Microsoft basic data"};
+static const VOLUMERULES EXFATRULES = {EXFATBOOTNAME, EXFATPARTITIONTYPE, false,
+                                       "Microsoft basic data"};
+
 // One primary partition entry of an MBR, when it is there: a type, and a start and size that
 // lie inside PATH; with MAYBECUT a start inside PATH is enough, and SECTORS ends at PATH's end.
 static bool PARTITIONINSIDE(const MBRSECTOR& MBR, const int& NUMBER, const uint64_t& PATHSECTORS,
@@ -181,7 +203,8 @@ static bool GPTPARTITIONINSIDE(const GPTTABLE& TABLE, const uint32_t& NUMBER,
 // The volume of a GPT disk: entry PARTITION when asked, else the first EFI system or Microsoft
 // basic data partition, the two types a FAT volume is given.
 static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
-                          const uint16_t& PARTITION, std::string& PROBLEM) {
+                          const uint16_t& PARTITION, const VOLUMERULES& RULES,
+                          std::string& PROBLEM) {
   const std::string PATH = DRIVEIMAGE(DRIVE);
   GPTTABLE TABLE;
   if (!FINDGPT(DRIVE, PATHSECTORS, TABLE)) {
@@ -208,13 +231,13 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
     for (const PARTITIONEND END : {WHOLEINSIDE, MAYBECUT})
       for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES && !FOUND; ++NUMBER) {
         const GPTENTRY ENTRY = ENTRYOF(TABLE, NUMBER);
-        FOUND = (TYPEIS(ENTRY, EFISYSTEMTYPE) || TYPEIS(ENTRY, BASICDATATYPE)) &&
+        FOUND = ((RULES.EFISYSTEM && TYPEIS(ENTRY, EFISYSTEMTYPE)) || TYPEIS(ENTRY, BASICDATATYPE)) &&
                 GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRSTSECTOR, SECTORS, END);
         PICKED = NUMBER;
       }
     if (!FOUND) {
-      PROBLEM = "the GPT of " + PATH + " has no EFI system or Microsoft basic data " +
-                "partition inside the disk; name a partition with @N";
+      PROBLEM = "the GPT of " + PATH + " has no " + RULES.GPTTYPENAMES +
+                " partition inside the disk; name a partition with @N";
       return false;
     }
   }
@@ -223,7 +246,8 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
   return true;
 }
 
-bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
+static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
+                         const VOLUMERULES& RULES, std::string& PROBLEM) {
   const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
   std::vector<uint8_t> SECTOR(512, 0);
   const bool HAVESECTOR0 = PATHSECTORS > 0 && READIMAGEBYTES(DRIVE, 0, 512, SECTOR);
@@ -233,7 +257,8 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
   uint64_t SECTORS = PATHSECTORS;
   VOLUMEPARTITION[DRIVE] = 0;
   const bool GPTDISK = HAVESECTOR0 && PROTECTIVEMBR(MBR);
-  if (PARTITION > 0 && GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, PARTITION, PROBLEM);
+  if (PARTITION > 0 && GPTDISK)
+    return FINDGPTVOLUME(DRIVE, PATHSECTORS, PARTITION, RULES, PROBLEM);
   if (PARTITION > 0) {
     if (PARTITION > 4 || !HAVESECTOR0 ||
         !PARTITIONINSIDE(MBR, PARTITION, PATHSECTORS, FIRSTSECTOR, SECTORS, MAYBECUT)) {
@@ -242,15 +267,15 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
       return false;
     }
     VOLUMEPARTITION[DRIVE] = PARTITION;
-  } else if (HAVESECTOR0 && !PLAUSIBLEBOOT(SECTOR)) {
+  } else if (HAVESECTOR0 && !RULES.OWNBOOT(SECTOR)) {
     // Not a boot sector of its own: a GPT disk, or an MBR that gives the letter to its first FAT
     // partition, as DOS does; a sector 0 that is neither stays the volume and is judged as a
     // boot sector.
-    if (GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, 0, PROBLEM);
+    if (GPTDISK) return FINDGPTVOLUME(DRIVE, PATHSECTORS, 0, RULES, PROBLEM);
     for (const PARTITIONEND END : {WHOLEINSIDE, MAYBECUT})
       for (int NUMBER = 1; NUMBER <= 4 && VOLUMEPARTITION[DRIVE] == 0; ++NUMBER) {
         uint64_t START = 0, SIZE = 0;
-        if (FATPARTITIONTYPE(MBR.ENTRIES[NUMBER - 1].TYPE) &&
+        if (RULES.MBRTYPE(MBR.ENTRIES[NUMBER - 1].TYPE) &&
             PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, START, SIZE, END)) {
           FIRSTSECTOR = START;
           SECTORS = SIZE;
@@ -260,6 +285,14 @@ bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PR
   }
   SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
   return true;
+}
+
+bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
+  return FINDVOLUMEBY(DRIVE, PARTITION, FATRULES, PROBLEM);
+}
+
+bool FINDEXFATVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
+  return FINDVOLUMEBY(DRIVE, PARTITION, EXFATRULES, PROBLEM);
 }
 
 // The fields at offsets 0 to 35 that both boot sector layouts share, and the rest of the sector.

@@ -93,6 +93,11 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES);
 /// partition asked for is not there or a protective MBR has no valid GPT behind it.
 bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
 
+/// FINDVOLUME for an exFAT volume: without @N, sector 0 that names itself EXFAT is the volume;
+/// else the first Microsoft basic data partition of a GPT disk, or the first primary partition of
+/// type 0x07 of an MBR; else the whole path. @N as for FINDVOLUME.
+bool FINDEXFATVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+
 /// The partition each drive's volume is, by the number @N gives it (GPT entry N, or primary
 /// partition N of an MBR); 0 when the volume is the whole image or device. Entry 0 and the
 /// drives not mapped mean nothing. Written by FINDVOLUME as each drive is mapped, then only read.

@@ -6,9 +6,8 @@
 #include "disk/partition_table.h"
 #include "disk/stored_numbers.h"
 
-// How the line names the exFAT volumes no program of this house reads yet.
-static const char* const EXFATWORDS =
-    "it is an exFAT volume, which neither fatfetch nor recover reads";
+// How the line names an exFAT volume: the house's third program reads it.
+static const char* const EXFATWORDS = "it is an exFAT volume: exFAT volumes are read by exfatfetch";
 
 // The ext superblock's fields the kind is told by, as offsets into the volume's sector 2 (the
 // superblock starts at byte 1024 of the volume).

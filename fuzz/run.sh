@@ -13,11 +13,12 @@ set -eu
 BUILD=${1:-build-fuzz}
 SECONDS_EACH=${2:-10}
 mkdir -p "$BUILD/seeds" "$BUILD/artifacts"
-"$BUILD/fuzz/make-fuzz-seeds" "$BUILD/seeds/fatfetch" "$BUILD/seeds/recover"
+"$BUILD/fuzz/make-fuzz-seeds" "$BUILD/seeds/fatfetch" "$BUILD/seeds/recover" "$BUILD/seeds/exfatfetch"
+mkdir -p fuzz/regressions/exfatfetch
 # The lines of a log that are the programs' own (each begins with the program's name), the
 # fuzzer's progress and its dictionary: the rest is the fuzzer's and the sanitizers' report.
-PROGRAMLINES='^(fatfetch|recover): |^#[0-9]|^"|^###|^	NEW_FUNC'
-for EDITION in fatfetch recover; do
+PROGRAMLINES='^(fatfetch|recover|exfatfetch): |^#[0-9]|^"|^###|^	NEW_FUNC'
+for EDITION in fatfetch recover exfatfetch; do
   mkdir -p "$BUILD/corpus/$EDITION"
   LOG="$BUILD/fuzz-$EDITION.log"
   echo "== fuzzing $EDITION for $SECONDS_EACH seconds"

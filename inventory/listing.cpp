@@ -8,16 +8,33 @@ static const char* STATENAME(const ENTRYSTATE& STATE) {
   return STATE == LIVEENTRY ? "live" : STATE == ORPHANENTRY ? "orphan" : "deleted";
 }
 
+// The write stamp as text; with hundredths ".CC" after the seconds, and with an offset from UTC
+// "+HH:MM" (or "-HH:MM") after that.
 static std::string STAMPTEXT(const ENTRYRECORD& E, const char& BETWEEN, bool& VALID) {
   uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
   VALID = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
-  // Room for six parts of five digits (the widest a 16-bit number prints), five separators and
-  // the terminator, though a stamp's year has four digits and its other parts two.
-  char TEXT[6 * 5 + 5 + 1];
-  std::snprintf(TEXT, sizeof TEXT, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(YEAR),
-                unsigned(MONTH), unsigned(DAY), BETWEEN, unsigned(HOURS), unsigned(MINUTES),
-                unsigned(SECONDS));
-  return TEXT;
+  char TEXT[64];
+  std::snprintf(TEXT, sizeof TEXT, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(YEAR % 10000),
+                unsigned(MONTH % 100), unsigned(DAY % 100), BETWEEN, unsigned(HOURS % 100),
+                unsigned(MINUTES % 100), unsigned((SECONDS + E.HUNDREDTHS / 100) % 100));
+  std::string STAMP = TEXT;
+  if (E.HASHUNDREDTHS) {
+    std::snprintf(TEXT, sizeof TEXT, ".%02u", unsigned(E.HUNDREDTHS % 100));
+    STAMP += TEXT;
+  }
+  if (E.HASUTC) {
+    const int OFFSET = E.UTCMINUTES < 0 ? -E.UTCMINUTES : E.UTCMINUTES;
+    std::snprintf(TEXT, sizeof TEXT, "%c%02d:%02d", E.UTCMINUTES < 0 ? '-' : '+',
+                  (OFFSET / 60) % 100, OFFSET % 60);
+    STAMP += TEXT;
+  }
+  return STAMP;
+}
+
+// A name or path of the inventory as UTF-8: short names from their code page, whole names as
+// they are.
+static std::string NAMETEXT(const INVENTORY& ALL, const std::string& NAME) {
+  return ALL.UTF8NAMES ? NAME : SHORTNAMETEXT(NAME);
 }
 
 std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
@@ -32,22 +49,24 @@ std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   for (const auto& B : BITS) LINE += (E.ATTRIBUTE & B.BIT) ? B.LETTER : '-';
   char SIZE[24];
   if (E.ISDIR) std::snprintf(SIZE, sizeof SIZE, "%10s", "<DIR>");
-  else std::snprintf(SIZE, sizeof SIZE, "%10lu", static_cast<unsigned long>(E.SIZE));
+  else std::snprintf(SIZE, sizeof SIZE, "%10llu", static_cast<unsigned long long>(E.SIZE));
   const std::string PATH = ENTRYPATH(ALL, E);
-  LINE += std::string("  ") + SIZE + "  " + TERMINALTEXT(SHORTNAMETEXT(ENTRYPATHCASED(ALL, E)));
-  if (!E.LONGNAME.empty()) LINE += "  \"" + TERMINALTEXT(E.LONGNAME) + "\"";
+  LINE += std::string("  ") + SIZE + "  " + TERMINALTEXT(NAMETEXT(ALL, ENTRYPATHCASED(ALL, E)));
+  if (!E.LONGNAME.empty() && !ALL.UTF8NAMES) LINE += "  \"" + TERMINALTEXT(E.LONGNAME) + "\"";
   std::string NOTES;
   const auto NOTE = [&NOTES](const std::string& TEXT) {
     NOTES += (NOTES.empty() ? "" : "; ") + TEXT;
   };
   if (E.STATE == ORPHANENTRY) NOTE("orphan");
   if (E.STATE == DELETEDENTRY)
-    NOTE(E.OVERWRITTEN ? "deleted, its first cluster is another's now" : "deleted");
-  if (E.STATE == DELETEDENTRY && E.SHOWN != E.NAME)
+    NOTE(!E.OVERWRITTEN   ? "deleted"
+         : ALL.UTF8NAMES ? "deleted, a live entry holds some of its clusters now"
+                         : "deleted, its first cluster is another's now");
+  if (E.STATE == DELETEDENTRY && E.SHOWN != E.NAME && !ALL.UTF8NAMES)
     NOTE("restored " + TERMINALTEXT(SHORTNAMETEXT(E.SHOWN)));
   std::string FETCH;
   if (!ENTRYFETCH(ALL, E, FETCH)) NOTE("no path fetches it");
-  else if (FETCH != PATH) NOTE("fetch " + TERMINALTEXT(SHORTNAMETEXT(FETCH)));
+  else if (FETCH != PATH) NOTE("fetch " + TERMINALTEXT(NAMETEXT(ALL, FETCH)));
   if (!E.INSIDE) NOTE("past the volume's end");
   if (E.OVERLAPS != 0) NOTE("runs into cluster " + std::to_string(E.OVERLAPS));
   if (!NOTES.empty()) LINE += "  [" + NOTES + "]";
@@ -59,9 +78,9 @@ std::string JSONLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   const bool FETCHES = ENTRYFETCH(ALL, E, FETCH);
   bool VALID = false;
   const std::string STAMP = STAMPTEXT(E, 'T', VALID);
-  const bool NAMED = E.HASSLOT || !E.SHOWN.empty();
-  std::string LINE = "{\"path\": " + JSONSTRING(SHORTNAMETEXT(ENTRYPATH(ALL, E)));
-  LINE += ", \"fetch\": " + (FETCHES ? JSONSTRING(SHORTNAMETEXT(FETCH)) : std::string("null"));
+  const bool NAMED = (E.HASSLOT || !E.SHOWN.empty()) && !ALL.UTF8NAMES;
+  std::string LINE = "{\"path\": " + JSONSTRING(NAMETEXT(ALL, ENTRYPATH(ALL, E)));
+  LINE += ", \"fetch\": " + (FETCHES ? JSONSTRING(NAMETEXT(ALL, FETCH)) : std::string("null"));
   LINE += ", \"short\": " + (NAMED ? JSONSTRING(SHORTNAMETEXT(E.SHOWN)) : std::string("null"));
   LINE += ", \"long\": " + (E.LONGNAME.empty() ? std::string("null") : JSONSTRING(E.LONGNAME));
   LINE += ", \"name\": " + JSONSTRING(PERSONNAME(E));
@@ -75,6 +94,7 @@ std::string JSONLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   LINE += ", \"overlaps\": " + (E.OVERLAPS ? std::to_string(E.OVERLAPS) : std::string("null"));
   if (E.STATE == DELETEDENTRY)
     LINE += std::string(", \"overwritten\": ") + (E.OVERWRITTEN ? "true" : "false");
+  if (E.CHAIN) LINE += std::string(", \"chain\": \"") + E.CHAIN + "\"";
   return LINE + "}";
 }
 

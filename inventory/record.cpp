@@ -61,7 +61,9 @@ bool ENTRYFETCH(const INVENTORY& ALL, const ENTRYRECORD& ENTRY, std::string& PAT
     AT = &ALL.ENTRIES[size_t(AT->PARENT)];
   }
   if (AT->FETCH == NOFETCH) return false;
-  PATH = AT->FETCH == ASTYPED ? ALL.TOPPATH : std::string(1, ALL.DRIVE) + ":\\" + AT->NAME;
+  PATH = AT->FETCH == ASTYPED ? ALL.TOPPATH
+         : std::string(1, ALL.DRIVE) + ":\\" + (AT->FETCH == THROUGHFOUND ? "FOUND.000\\" : "") +
+               AT->NAME;
   for (size_t I = CHAIN.size(); I-- > 0;) PATH += "\\" + CHAIN[I]->NAME;
   return true;
 }

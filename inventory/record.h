@@ -19,6 +19,7 @@ enum FETCHWAY : uint8_t {
   THROUGHFOLDER,  // its folder's fetch path, then its own name
   BYROOTSCAN,     // the drive, then its own name: the root scan meets it first
   ASTYPED,        // the path the user typed to start the inventory there
+  THROUGHFOUND,   // the drive, FOUND.000, then its own name: a found folder the edition fetches
 };
 
 constexpr uint64_t NOWHERE = UINT64_MAX;  // POSITION of a slot the root scan never reads
@@ -39,7 +40,7 @@ struct ENTRYRECORD {
   uint8_t ATTRIBUTE = 0;
   uint16_t DATE = 0;  // write stamp as stored
   uint16_t TIME = 0;
-  uint32_t SIZE = 0;
+  uint64_t SIZE = 0;
   uint32_t CLUSTER = 0;         // first cluster, as the edition reads it from the slot
   uint64_t POSITION = NOWHERE;  // 16 x sector + slot number of its slot in the data region
   bool FIRSTINFOLDER = false;   // its folder's search for NAME reaches this slot first
@@ -50,6 +51,12 @@ struct ENTRYRECORD {
   uint32_t OVERLAPS =
       0;  // first cluster of another entry or directory its clusters run into; 0: none
   bool OVERWRITTEN = false;  // deleted, and its first cluster is another's first cluster now
+  uint8_t HUNDREDTHS = 0;    // hundredths of a second past the write stamp, 0 to 199 (exFAT)
+  bool HASHUNDREDTHS = false;
+  bool HASUTC = false;       // the write stamp is UTCMINUTES east of UTC; else local time
+  int16_t UTCMINUTES = 0;
+  const char* CHAIN = nullptr;  // "fat" or "consecutive": where its clusters came from; null:
+                                // the edition does not say
 };
 
 /// A walked folder whose run ended at the first slot of a later cluster: its last cluster read
@@ -71,6 +78,7 @@ struct INVENTORY {
   uint64_t REFUSEDFORWRITER = 0;    // walked slots that only the rules --any-writer relaxes refused
   std::vector<CUTFOLDER> CUTSHORT;  // walked folders that may go on, in the order walked
   uint64_t PASSEDDELETED = 0;       // deleted entries the walk passed over, --deleted not given
+  bool UTF8NAMES = false;  // names are whole names in UTF-8 (exFAT): no short name, no code page
 };
 
 /// The DOS path where ENTRY stands ("C:\DOCS\README.TXT"; orphans under "C:\FOUND.000\"), in

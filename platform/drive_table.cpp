@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -69,6 +70,17 @@ bool READIMAGEBYTES(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& 
     return false;
   }
   return READBYTES(MAPPED->DESCRIPTOR, OFFSET, COUNT, BYTES);
+}
+
+uint64_t NEXTDATASECTOR(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR) {
+  const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
+  if (!MAPPED || MAPPED->BLOCKDEVICE != 0 || FIRSTSECTOR >= MAPPED->SECTORS) return FIRSTSECTOR;
+  // The descriptor's offset moves, which no read uses: every read names its own place.
+  const off_t AT = static_cast<off_t>(MAPPED->FIRSTBYTE + FIRSTSECTOR * SECTORBYTES);
+  const off_t DATA = lseek(MAPPED->DESCRIPTOR, AT, SEEK_DATA);
+  if (DATA < 0) return errno == ENXIO ? MAPPED->SECTORS : FIRSTSECTOR;
+  const uint64_t SECTOR = (static_cast<uint64_t>(DATA) - MAPPED->FIRSTBYTE) / SECTORBYTES;
+  return std::min<uint64_t>(std::max<uint64_t>(SECTOR, FIRSTSECTOR), MAPPED->SECTORS);
 }
 
 void SETDRIVEVOLUME(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS) {

@@ -127,4 +127,25 @@ void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& M
   (void)futimens(HANDLE, TIMES);
 }
 
+void SETFILEMOMENT(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
+                   const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
+                   const uint16_t& SECONDS, const uint32_t& NANOSECONDS, const bool& UTCKNOWN,
+                   const int16_t& UTCMINUTES) {
+  std::tm WALL{};
+  WALL.tm_year = YEAR - 1900;
+  WALL.tm_mon = MONTH - 1;
+  WALL.tm_mday = DAY;
+  WALL.tm_hour = HOURS;
+  WALL.tm_min = MINUTES;
+  WALL.tm_sec = SECONDS;
+  WALL.tm_isdst = -1;
+  // A time with its offset from UTC is that wall-clock time less the offset; one without is the
+  // host's local time, as a DOS stamp is taken.
+  std::time_t WHEN = UTCKNOWN ? timegm(&WALL) : std::mktime(&WALL);
+  if (WHEN == static_cast<std::time_t>(-1) || NANOSECONDS >= 1000000000) return;
+  if (UTCKNOWN) WHEN -= static_cast<std::time_t>(UTCMINUTES) * 60;
+  const timespec TIMES[2] = {{WHEN, long(NANOSECONDS)}, {WHEN, long(NANOSECONDS)}};
+  (void)futimens(HANDLE, TIMES);
+}
+
 void FOLDERCLOSE(const int32_t& FOLDER) { close(FOLDER); }

@@ -17,6 +17,8 @@ struct EDITIONFACTS {
   const char* NAME;         // "fatfetch" or "recover"
   const char* WHATITIS;     // one line for --version
   const char* VOLUMEKINDS;  // "FAT32", "FAT16 and FAT12": for --help
+  const char* USAGE = nullptr;  // a program's own --help text, printed as it stands (its name in
+                                // place of each %s); null: the FAT editions' text
 };
 extern const EDITIONFACTS EDITION;
 
@@ -57,6 +59,9 @@ struct HOSTSETTINGS {
       false;  // --any-writer: entries as today's systems and clockless devices write them
   bool DOSRULES = false;  // --dos-rules: entries as DOS writes them, whoever wrote the volume
   uint16_t CODEPAGE = 437;  // --codepage 437 or 850: the character set of the short names
+  bool NOFAT = false;       // --no-fat: never read the FAT, follow no chain
+  bool FATONLYOPTION = false;  // --any-writer or --codepage was given: options of the FAT
+                               // volumes' short names
 };
 
 /// The host options of this run (all at their defaults until READHOSTOPTIONS has run).
@@ -149,6 +154,12 @@ void ABSOLUTEREAD(const uint8_t& DRIVE, const uint32_t& FIRSTSECTOR, const uint1
 /// image or device now, so that they are there when asked for. Nothing is read into the program,
 /// and nothing is counted; sectors outside the volume are left alone.
 void READSOON(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& COUNT);
+
+/// The first sector from FIRSTSECTOR on of DOS drive DRIVE's volume that may hold data: where an
+/// image file has a hole (the kernel's SEEK_DATA), its sectors read as zeros and a pass may skip
+/// them unread. FIRSTSECTOR itself for a block device, or when the host cannot tell; the volume's
+/// sector count when only a hole is left. Reads nothing and counts nothing.
+uint64_t NEXTDATASECTOR(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR);
 
 /// How many sectors have arrived as zeros because they could not be read, since the start.
 uint64_t FAILEDSECTORS();
@@ -295,6 +306,14 @@ void SETFILETIME(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& M
 bool SAMEFILEIN(const int32_t& FOLDER, const std::string& NAME, const uint64_t& SIZE,
                 const uint16_t& YEAR, const uint16_t& MONTH, const uint16_t& DAY,
                 const uint16_t& HOURS, const uint16_t& MINUTES, const uint16_t& SECONDS);
+
+/// Sets the modification time of the open file HANDLE (and its access time with it) to the moment
+/// given, to the NANOSECONDS: with UTCKNOWN a time UTCMINUTES east of UTC, else the host's local
+/// time. A time the host cannot represent leaves the file as it is.
+void SETFILEMOMENT(const uint16_t& HANDLE, const uint16_t& YEAR, const uint16_t& MONTH,
+                   const uint16_t& DAY, const uint16_t& HOURS, const uint16_t& MINUTES,
+                   const uint16_t& SECONDS, const uint32_t& NANOSECONDS, const bool& UTCKNOWN,
+                   const int16_t& UTCMINUTES);
 
 /// Closes a folder opened by FOLDEROPEN or SUBFOLDEROPEN.
 void FOLDERCLOSE(const int32_t& FOLDER);

@@ -51,6 +51,13 @@ std::string HOSTFILENAME(const std::string& NAME) {
 
 static void PRINTUSAGE() {
   const std::string NAME = EDITION.NAME;
+  if (EDITION.USAGE) {
+    std::string TEXT = EDITION.USAGE;
+    for (size_t AT = TEXT.find("%s"); AT != std::string::npos; AT = TEXT.find("%s", AT))
+      TEXT.replace(AT, 2, NAME);
+    std::fputs(TEXT.c_str(), stdout);
+    return;
+  }
   std::printf(
       "Usage: %s [--drive X=IMAGE[@N]]... [--] X:\\DIR\\FILE.EXT OUTFILE\n"
       "       %s [--drive X=IMAGE[@N]]... --list [--json] [--deleted] X:\\PATH...\n"
@@ -155,7 +162,13 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       ++AT;
       continue;
     }
+    if (WORD == "--no-fat") {
+      CHOSEN.NOFAT = true;
+      ++AT;
+      continue;
+    }
     if (WORD == "--any-writer") {
+      CHOSEN.FATONLYOPTION = true;
       CHOSEN.ANYWRITER = true;
       ++AT;
       continue;
@@ -176,6 +189,7 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       if (VALUE != "437" && VALUE != "850")
         USAGESTOP("--codepage wants 437 or 850, the code pages of DOS short names");
       CHOSEN.CODEPAGE = static_cast<uint16_t>(std::stoi(VALUE));
+      CHOSEN.FATONLYOPTION = true;
       ++AT;
       continue;
     }

@@ -17,13 +17,6 @@ std::string TYPEDOUTPUTNAME;
 std::string TYPEDPATHUTF8;
 LOOKOUT LOOKED;
 
-std::string GROUPED(const uint64_t& NUMBER) {
-  std::string DIGITS = std::to_string(NUMBER);
-  for (int AT = static_cast<int>(DIGITS.size()) - 3; AT > 0; AT -= 3)
-    DIGITS.insert(static_cast<size_t>(AT), ",");
-  return DIGITS;
-}
-
 void LOOKFOR(const int16_t& NUMBER) {
   // Sectors that failed while an earlier element was looked for do not matter: it was found.
   LOOKED = LOOKOUT();

@@ -4,6 +4,7 @@
 #include "disk/sector_reader.h"
 #include "disk/volume_kind.h"
 #include "platform/host.h"
+#include "recovery/outcome.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {
   const size_t COLON = SOURCEPATH.find(':');
@@ -63,4 +64,12 @@ std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512], const VOLUMEKIND& KIND
   const uint16_t HOLDING = TABLE ? PARTITIONHOLDING(DRIVE, KIND, true) : 0;
   return KINDWORDS(FOUND, SECTOR0, LETTER, DRIVEIMAGE(DRIVE), HOLDING,
                    KIND == FAT32VOLUME ? "a FAT32 volume" : "a FAT16 or FAT12 volume");
+}
+
+// Common to every edition (outcome.cpp is compiled into each FAT edition alone).
+std::string GROUPED(const uint64_t& NUMBER) {
+  std::string DIGITS = std::to_string(NUMBER);
+  for (int AT = static_cast<int>(DIGITS.size()) - 3; AT > 0; AT -= 3)
+    DIGITS.insert(static_cast<size_t>(AT), ",");
+  return DIGITS;
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks that every include points down the house: shell -> inventory -> recovery | fat16 ->
+# Checks that every include points down the house: shell -> exfat -> inventory -> recovery | fat16 ->
 # dirent -> disk -> platform. A room includes its own headers and those of the rooms below it;
 # fat16/ (recover's edition) may include recovery/, whose shared path rules it links, never the
 # reverse. Only platform/ includes the operating system's headers. Of the rooms around the
@@ -16,9 +16,10 @@ function rank(ROOM) {
   if (ROOM == "dirent") return 3
   if (ROOM == "recovery" || ROOM == "fat16") return 4
   if (ROOM == "inventory") return 5
-  if (ROOM == "shell") return 6
-  if (ROOM == "tests") return 7
-  if (ROOM == "fuzz" || ROOM == "tools" || ROOM == "bench") return 8
+  if (ROOM == "exfat") return 6
+  if (ROOM == "shell") return 7
+  if (ROOM == "tests") return 8
+  if (ROOM == "fuzz" || ROOM == "tools" || ROOM == "bench") return 9
   return 0
 }
 {
@@ -28,7 +29,7 @@ function rank(ROOM) {
     HEADER = LINE; sub(/^</, "", HEADER); sub(/>.*/, "", HEADER)
     # The operating system headers: everything outside the C and C++ libraries.
     OS = HEADER ~ /^(sys|linux|asm)\// || HEADER ~ /^(unistd|fcntl|dirent|pty|termios|signal|poll|dlfcn|pthread)\.h$/
-    if (OS && rank(FROM) >= 1 && rank(FROM) <= 6 && FROM != "platform") {
+    if (OS && rank(FROM) >= 1 && rank(FROM) <= 7 && FROM != "platform") {
       print WHERE[1] ": " FROM "/ includes the system header <" HEADER ">"; BAD = 1
     }
     next

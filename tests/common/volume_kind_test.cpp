@@ -186,7 +186,7 @@ TEST(KINDWORDS, NameTheKindAndTheNextStep) {
   EXPECT_EQ(KINDWORDS(PICTUREFILE, JPEG.ZERO, "C", "p.jpg").substr(0, 32),
             "it is a JPEG picture, not a volu");
   EXPECT_EQ(KINDWORDS(EXFATVOLUME, S.ZERO, "C", "x"),
-            "it is an exFAT volume, which neither fatfetch nor recover reads");
+            "it is an exFAT volume: exFAT volumes are read by exfatfetch");
   EXPECT_EQ(KINDWORDS(FATORUNKNOWN, S.ZERO, "C", "x"), "");
 }
 

@@ -41,7 +41,7 @@ TEST_F(OTHERVOLUMES, EachFileSystemAsItsFormatterWritesItIsNamed) {
     std::vector<std::string> ARGUMENTS;  // before the image's name
     const char* SAYS;
   } CASES[] = {
-      {"mkfs.exfat", "exfatprogs", {}, "it is an exFAT volume, which neither fatfetch nor recover"},
+      {"mkfs.exfat", "exfatprogs", {}, "it is an exFAT volume: exFAT volumes are read by exfatfetch"},
       {"mkfs.ntfs", "ntfs-3g", {"-F", "-Q", "-q"}, "it is an NTFS volume"},
       {"mkfs.ext2", "e2fsprogs", {"-q", "-F"}, "it is an ext2 volume"},
       {"mkfs.ext3", "e2fsprogs", {"-q", "-F"}, "it is an ext3 volume"},
