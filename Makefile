@@ -19,7 +19,7 @@ all:
 test:
 	@if $(MAKE) test-release test-sanitize fuzz; then \
 	  echo "make test: everything passed (release, sanitizers, fuzz); the fuzz run's" \
-	    "messages are in $(FUZZBUILD)/fuzz-fatfetch.log and $(FUZZBUILD)/fuzz-recover.log"; \
+	    "messages are in $(FUZZBUILD)/fuzz-fatfetch.log, fuzz-recover.log and fuzz-exfatfetch.log"; \
 	else \
 	  echo "make test: FAILED, see the first failure above"; exit 1; \
 	fi

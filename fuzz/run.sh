@@ -40,5 +40,5 @@ for EDITION in fatfetch recover exfatfetch; do
   # How it went: the number of inputs run, in how long, and the final statistics.
   grep -a -E '^Done [0-9]+ runs|^stat::' "$LOG" || true
 done
-echo "fuzz: no fault in either edition; what the targets printed is in" \
-  "$BUILD/fuzz-fatfetch.log and $BUILD/fuzz-recover.log"
+echo "fuzz: no fault in any edition; what the targets printed is in" \
+  "$BUILD/fuzz-fatfetch.log, $BUILD/fuzz-recover.log and $BUILD/fuzz-exfatfetch.log"
