@@ -68,8 +68,7 @@ bool HEADFORANYWRITER(const uint8_t* BYTES, const uint32_t& CLUSTER) {
   return DOTNAMESITSELF(BYTES, CLUSTER, SLOT) && ACCEPTEDONLYWITHANYWRITER(SLOT, SCORING);
 }
 
-// ---- The walk's state
-// ----------------------------------------------------------------------------
+// ---- The walk's state --------------------------------------------------------------------------
 
 struct WALKSTATE {
   VOLUMELAYOUT LAYOUT;
@@ -146,10 +145,9 @@ uint64_t SCANPOSITION(const int64_t& SECTOR, const uint32_t& S) {
   return uint64_t(SECTOR) * 16 + S;
 }
 
-// ---- Directory runs
-// ------------------------------------------------------------------------------ A folder is its
-// consecutive clusters from its first, to its end slot, as the folder search reads it. Each rule of
-// that reading stands once, here.
+// ---- Directory runs ----------------------------------------------------------------------------
+// A folder is its consecutive clusters from its first, to its end slot, as the folder search reads
+// it. Each rule of that reading stands once, here.
 
 // Whether the run that began FROM clusters ago ends before CLUSTER, whose bytes are BYTES: the
 // volume ends, the cluster belongs to a run already walked, or it is another directory's head.
@@ -334,8 +332,7 @@ void WALKROOTAREA() {
   }
 }
 
-// ---- The pass over the data region
-// ---------------------------------------------------------------
+// ---- What the pass looks for in a cluster ------------------------------------------------------
 
 // Whether a cluster that is no directory's head holds directory slots: up to its end slot only
 // live entries as today's writers store them, deleted slots and long-name slots, at least one
