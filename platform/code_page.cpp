@@ -140,11 +140,3 @@ std::string CODEPAGETOUTF8(const std::string& TEXT, const uint16_t& CODEPAGE,
   }
   return OUT;
 }
-
-bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT) {
-  return UTF8TOCODEPAGE(TEXT, 437, CP437TEXT);
-}
-
-std::string CP437TOUTF8(const std::string& TEXT, const bool& CONTROLGLYPHS) {
-  return CODEPAGETOUTF8(TEXT, 437, CONTROLGLYPHS);
-}

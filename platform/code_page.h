@@ -27,9 +27,3 @@ void APPENDUTF8(const uint32_t& CODE, std::string& OUT);
 /// with POSITION where it was, when the bytes there are not a well-formed character (overlong
 /// forms and surrogates included).
 bool NEXTUTF8(const std::string& TEXT, size_t& POSITION, uint32_t& CODE);
-
-/// UTF8TOCODEPAGE for code page 437.
-bool UTF8TOCP437(const std::string& TEXT, std::string& CP437TEXT);
-
-/// CODEPAGETOUTF8 for code page 437.
-std::string CP437TOUTF8(const std::string& TEXT, const bool& CONTROLGLYPHS);

@@ -5,17 +5,17 @@
 
 namespace {
 
-TEST(UTF8TOCP437, ConvertsTextWhoseEveryCharacterIsInTheCodePage) {
+TEST(UTF8TOCODEPAGE, ConvertsTextWhoseEveryCharacterIsInTheCodePage) {
   std::string OUT;
-  EXPECT_TRUE(UTF8TOCP437("C:\\M\xC3\x9CLL\\DATEI.TXT", OUT));
+  EXPECT_TRUE(UTF8TOCODEPAGE("C:\\M\xC3\x9CLL\\DATEI.TXT", 437, OUT));
   EXPECT_EQ(OUT, "C:\\M\x9ALL\\DATEI.TXT");
-  EXPECT_TRUE(UTF8TOCP437("\xE2\x96\x91\xC2\xA0", OUT));  // a shade and the no-break space
+  EXPECT_TRUE(UTF8TOCODEPAGE("\xE2\x96\x91\xC2\xA0", 437, OUT));  // a shade and the no-break space
   EXPECT_EQ(OUT, "\xB0\xFF");
-  EXPECT_TRUE(UTF8TOCP437("plain", OUT));
+  EXPECT_TRUE(UTF8TOCODEPAGE("plain", 437, OUT));
   EXPECT_EQ(OUT, "plain");
 }
 
-TEST(UTF8TOCP437, LeavesOtherTextUnchanged) {
+TEST(UTF8TOCODEPAGE, LeavesOtherTextUnchanged) {
   const std::string OTHERS[] = {
       "\xC3\x9C \xE6\x97\xA5",  // one character outside the code page spoils the whole text
       "\x9A\x81",               // code page 437 already: not UTF-8
@@ -25,23 +25,23 @@ TEST(UTF8TOCP437, LeavesOtherTextUnchanged) {
   };
   for (const std::string& TEXT : OTHERS) {
     std::string OUT = "stale";
-    EXPECT_FALSE(UTF8TOCP437(TEXT, OUT));
+    EXPECT_FALSE(UTF8TOCODEPAGE(TEXT, 437, OUT));
     EXPECT_EQ(OUT, TEXT);
   }
 }
 
-TEST(CP437TOUTF8, RoundTripsTheUpperHalf) {
+TEST(CODEPAGETOUTF8, RoundTripsTheUpperHalf) {
   std::string ALL;
   for (int CODE = 0x80; CODE <= 0xFF; ++CODE) ALL += static_cast<char>(CODE);
   std::string BACK;
-  EXPECT_TRUE(UTF8TOCP437(CP437TOUTF8(ALL, false), BACK));
+  EXPECT_TRUE(UTF8TOCODEPAGE(CODEPAGETOUTF8(ALL, 437, false), 437, BACK));
   EXPECT_EQ(BACK, ALL);
 }
 
-TEST(CP437TOUTF8, ShowsControlCodesAsGlyphsOnlyForTheConsole) {
+TEST(CODEPAGETOUTF8, ShowsControlCodesAsGlyphsOnlyForTheConsole) {
   const std::string TEXT = std::string("A\x1B[2J\x7F") + '\0';
-  EXPECT_EQ(CP437TOUTF8(TEXT, true), std::string("A\xE2\x86\x90[2J\xE2\x8C\x82 "));
-  EXPECT_EQ(CP437TOUTF8(TEXT, false), TEXT);
+  EXPECT_EQ(CODEPAGETOUTF8(TEXT, 437, true), std::string("A\xE2\x86\x90[2J\xE2\x8C\x82 "));
+  EXPECT_EQ(CODEPAGETOUTF8(TEXT, 437, false), TEXT);
 }
 
 // Code page 850 keeps 437's letters up to 0x9A and puts Western European letters where 437 has
@@ -82,7 +82,6 @@ TEST(CODEPAGETOUTF8, RoundTripsEachUpperHalfAndKeepsTheControlGlyphs) {
   }
   EXPECT_EQ(CODEPAGETOUTF8("\xD8", 850, false), "\xC3\x8F");
   EXPECT_EQ(CODEPAGETOUTF8("\xD8", 437, false), "\xE2\x95\xAA");
-  EXPECT_EQ(CODEPAGETOUTF8(ALL, 437, true), CP437TOUTF8(ALL, true));
 }
 
 // The C library's iconv as the oracle of both tables, byte by byte over each upper half.
