@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "tests/image_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make-bench-directory IMAGE\n");
-    return 64;
+    return USAGEERROR;
   }
   VOLUMESHAPE SHAPE;
   SHAPE.TOTALSECTORS = 131072;  // 64 MiB

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "tests/image_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: make-many-entries IMAGE FILES FILEBYTES PERFOLDER\n");
-    return 64;
+    return USAGEERROR;
   }
   const uint32_t FILES = uint32_t(std::strtoul(argv[2], nullptr, 10));
   const uint32_t BYTES = uint32_t(std::strtoul(argv[3], nullptr, 10));

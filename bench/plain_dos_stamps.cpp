@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "tests/plain_stamps.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: plain-dos-stamps IMAGE\n");
-    return 64;
+    return USAGEERROR;
   }
   std::string PROBLEM;
   if (MAKEPLAINDOSSTAMPS(argv[1], PROBLEM)) return 0;

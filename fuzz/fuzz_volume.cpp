@@ -42,7 +42,7 @@ void RUNONE(const std::string& PATH) {
   FORGETDRIVES();
   CLEARSECTORFAULTS();
   // A sector 0 the drive table refuses (a protective MBR with no valid GPT) ends the run
-  // there, as the program's usage error 64 does.
+  // there, as the program's usage error (USAGEERROR) does.
   std::string PROBLEM;
   if (!MAPDRIVE("C=/proc/self/fd/" + std::to_string(VOLUME), PROBLEM, FINDVOLUME)) return;
   BUILDINVALID();

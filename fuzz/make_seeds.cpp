@@ -7,6 +7,7 @@
 #include <vector>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "tests/exfat_writer.h"
 #include "tests/seed_volumes.h"
 
@@ -23,7 +24,7 @@ static void SAVESEED(const VOLUME& V, const std::string& PATH) {
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "usage: make-fuzz-seeds FAT32FOLDER FAT16FOLDER [EXFATFOLDER]\n");
-    return 64;
+    return USAGEERROR;
   }
   const std::string FAT32SEEDS = argv[1], FAT16SEEDS = argv[2];
   mkdir(FAT32SEEDS.c_str(), 0755);

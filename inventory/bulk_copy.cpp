@@ -4,6 +4,7 @@
 
 #include "disk/sector_reader.h"
 #include "inventory/text_forms.h"
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/copy_run.h"
@@ -200,7 +201,7 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   int32_t BASE = -1;
   if (FOLDEROPEN(OUTDIR, BASE) != 0) {
     HOSTMESSAGE(FOLDERPROBLEM());
-    return 73;
+    return FILESNOTWRITTEN;
   }
   uint64_t TOTAL = 0, DONE = 0, FILES = 0;
   for (const ENTRYRECORD& E : ALL.ENTRIES) {
@@ -351,7 +352,7 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" +
             T.FIRSTPROBLEM + "; what was written of them was removed)";
   HOSTMESSAGE(TERMINALTEXT(LINE));
-  if (T.UNWRITTEN || T.EXISTING) return 73;  // not everything asked for was written
-  if (T.WITHGAPS || T.PASTEND || T.INFRONT || T.RUNINTO) return 74;
-  return 0;
+  if (T.UNWRITTEN || T.EXISTING) return FILESNOTWRITTEN;  // not everything asked for was written
+  if (T.WITHGAPS || T.PASTEND || T.INFRONT || T.RUNINTO) return COPIEDWITHGAPS;
+  return COPIED;
 }

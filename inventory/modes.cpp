@@ -48,7 +48,7 @@ static int RUNONEPATH(const std::string& WORD, const std::string& OUTDIR, COPYNA
       TAKEINVENTORY(SOURCE, CHOSEN.DELETED, CHOSEN.LIST, ALL, LAYOUT, PROBLEM);
   if (OUTCOME == NOVOLUME) {
     HOSTMESSAGE(PROBLEM);
-    return 65;
+    return NOUSABLEVOLUME;
   }
   const uint64_t UNREAD = FAILEDSECTORS() - UNREADBEFORE;
   const std::string UNREADLINE = GROUPED(UNREAD) + (UNREAD == 1 ? " sector" : " sectors") +
@@ -62,10 +62,10 @@ static int RUNONEPATH(const std::string& WORD, const std::string& OUTDIR, COPYNA
       " only for stamps as today's systems and devices without a clock write them: --any-writer "
       "takes " +
       (REFUSED == 1 ? "it" : "them") + " too (and may take a stale entry)";
-  int STATUS = 0;
+  int STATUS = COPIED;
   if (OUTCOME == NOTHINGTHERE) {
     HOSTMESSAGE("nothing found at " + WORD);
-    STATUS = 1;
+    STATUS = NOTFOUND;
   } else if (CHOSEN.COPYALL) {
     STATUS = COPYINVENTORY(ALL, LAYOUT, OUTDIR, NAMES);
   } else {
@@ -78,19 +78,19 @@ static int RUNONEPATH(const std::string& WORD, const std::string& OUTDIR, COPYNA
     HOSTMESSAGE(GROUPED(PASSED) + (PASSED == 1 ? " deleted entry was" : " deleted entries were") +
                 " passed over: --deleted " + (CHOSEN.COPYALL ? "copies" : "lists") +
                 (PASSED == 1 ? " it" : " them") + " too");
-  if (TELLCUTFOLDERS(ALL) && STATUS <= 1) STATUS = 74;
+  if (TELLCUTFOLDERS(ALL) && STATUS <= NOTFOUND) STATUS = MISSEDSECTORS;
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
   if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT(CHOSEN.COPYALL ? "the copy" : "the listing");
-  return STATUS <= 1 ? 74 : STATUS;
+  return STATUS <= NOTFOUND ? MISSEDSECTORS : STATUS;
 }
 
 // How bad a path's exit status is, for the run's: a failure (65, 73) over 74 (something may be
 // missing or wrong) over 1 (nothing there) over 0.
 static int SEVERITY(const int& STATUS) {
-  if (STATUS == 0) return 0;
-  if (STATUS == 1) return 1;
-  return STATUS == 74 ? 2 : 3;
+  if (STATUS == COPIED) return 0;
+  if (STATUS == NOTFOUND) return 1;
+  return STATUS == MISSEDSECTORS ? 2 : 3;
 }
 
 int RUNINVENTORYMODE() {
@@ -107,7 +107,7 @@ int RUNINVENTORYMODE() {
   for (size_t I = 0; I < PATHS; ++I) REFUSEWILDCARDS(WORDS[I]);  // before any is read
   const std::string OUTDIR = CHOSEN.COPYALL ? WORDS.back() : std::string();
   COPYNAMES NAMES;
-  int WORST = 0;
+  int WORST = COPIED;
   for (size_t I = 0; I < PATHS; ++I) {
     const int STATUS = RUNONEPATH(WORDS[I], OUTDIR, NAMES);
     if (SEVERITY(STATUS) > SEVERITY(WORST)) WORST = STATUS;  // of two failures, the first

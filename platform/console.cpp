@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/code_page.h"
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/run_end.h"
 
@@ -82,24 +83,24 @@ void ERRORSTOP(const uint16_t& NUMBER, const std::string& DETAIL) {
 void OUTOFMEMORY() {
   // Written without taking memory; a second shortage on the way out ends at once.
   static bool ENDING = false;
-  if (ENDING) _exit(71);
+  if (ENDING) _exit(NOMEMORY);
   ENDING = true;
   ENDPROGRESS();
   std::fflush(stdout);
   std::fputs(EDITION.NAME, stderr);
   std::fputs(": out of memory\n", stderr);
   ABANDONOUTPUT();
-  ENDPROGRAM(71);
+  ENDPROGRAM(NOMEMORY);
 }
 
 void USAGESTOP(const std::string& TEXT) {
   HOSTMESSAGE(TEXT);
-  ENDPROGRAM(64);
+  ENDPROGRAM(USAGEERROR);
 }
 
 void PERMISSIONSTOP(const std::string& TEXT) {
   HOSTMESSAGE(TEXT);
-  ENDPROGRAM(77);
+  ENDPROGRAM(NOPERMISSION);
 }
 
 uint64_t DIVIDE(const uint64_t& DIVIDEND, const uint64_t& DIVISOR) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/run_end.h"
 
@@ -15,7 +16,7 @@ void ENDPROGRAM(const int& STATUS) {
     HOSTMESSAGE(std::string("standard output could not be written") +
                 (REASON != 0 ? std::string(": ") + std::strerror(REASON) : std::string()) +
                 "; its lines are lost");
-    if (STATUS == 0) ENDSTATUS = 72;
+    if (STATUS == COPIED) ENDSTATUS = STDOUTLOST;
     std::clearerr(stdout);
   }
   std::fflush(stderr);

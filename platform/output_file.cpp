@@ -12,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "platform/drive_table.h"
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
 #include "platform/run_end.h"
@@ -123,7 +124,7 @@ void ONSIGNAL(int NUMBER) {
   ADD(LINE, LENGTH, sizeof LINE, SIGNALNAME(NUMBER));
   LINE[LENGTH++] = '\n';
   (void)!write(2, LINE, LENGTH);
-  _exit(128 + NUMBER);
+  _exit(ENDEDBYSIGNAL + NUMBER);
 }
 
 void ONNOMEMORY() { OUTOFMEMORY(); }
@@ -165,7 +166,7 @@ void ENDOUTPUT(const std::string& WHY, const bool& SAY) {
 [[noreturn]] void ENDINTERRUPTED() {
   const int NUMBER = CAUGHT;
   ENDOUTPUT(std::string("interrupted by ") + SIGNALNAME(NUMBER), true);
-  ENDPROGRAM(128 + NUMBER);
+  ENDPROGRAM(ENDEDBYSIGNAL + NUMBER);
 }
 
 // DOS's number for a failed open or create.
@@ -272,7 +273,7 @@ uint16_t OPENFILE(const std::string& NAME, const bool& CREATING, uint16_t& HANDL
     close(DESCRIPTOR);
     FORGETOUTPUT();
     HOSTMESSAGE(HOSTNAME + " is being written by another run; nothing was written to it");
-    ENDPROGRAM(75);
+    ENDPROGRAM(OUTPUTINUSE);
   }
   if (CAUGHT) ENDINTERRUPTED();
   HANDLE = static_cast<uint16_t>(DESCRIPTOR);
@@ -455,7 +456,7 @@ void FILECLOSE(const uint16_t& HANDLE) {
     const int NUMBER = CAUGHT;
     HOSTMESSAGE(std::string("interrupted by ") + SIGNALNAME(NUMBER) + " after " + NAME +
                 " was written in full");
-    ENDPROGRAM(128 + NUMBER);
+    ENDPROGRAM(ENDEDBYSIGNAL + NUMBER);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// How a run ends, as its exit status tells, and what it tells a person on stderr about it.
+// How a run ends, as its exit status (platform/exit_status.h) tells, and what it tells a person
+// on stderr about it.
 
 #include <cstdint>
 #include <string>
@@ -7,13 +8,7 @@
 #include "dirent/directory_entry.h"
 #include "dirent/long_name.h"
 #include "dirent/score.h"
-
-constexpr int COPIED = 0;           // the file was copied, or help was shown
-constexpr int NOTFOUND = 1;         // "Can't Find the File", or a silent end
-constexpr int NOUSABLEVOLUME = 65;  // the drive holds no volume this edition can read
-constexpr int AMBIGUOUS = 66;       // the path named several candidates: the first was copied
-constexpr int COPIEDWITHGAPS = 74;  // copied, but some sectors could not be read
-constexpr int MISSEDSECTORS = 74;   // not found, but sectors the search needed could not be read
+#include "platform/exit_status.h"
 
 /// The exit status of the run; NOTFOUND until the procedure that ends the run says otherwise.
 /// The main program ends with it.

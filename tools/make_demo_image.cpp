@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "tests/image_writer.h"
 
 static void SAVE(const std::string& PATH, const std::vector<uint8_t>& DATA) {
@@ -59,7 +60,7 @@ static void FILL(VOLUME& V, const std::string& ORIGINALS) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make-demo-image IMAGEFOLDER ORIGINALSFOLDER\n");
-    return 64;
+    return USAGEERROR;
   }
   const std::string IMAGES = argv[1], ORIGINALS = argv[2];
   mkdir(ORIGINALS.c_str(), 0755);
