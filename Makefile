@@ -1,13 +1,14 @@
 # A thin front for CMake. The programs are build/fatfetch, build/recover and build/exfatfetch.
 BUILD    ?= build
 SANITIZE ?= build-sanitize
+THREADSAN ?= build-tsan
 FUZZBUILD ?= build-fuzz
 FUZZTIME ?= 10
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all test test-release test-sanitize fuzz demo bench clean install package
+.PHONY: all test test-release test-sanitize test-thread fuzz demo bench clean install package
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -43,6 +44,16 @@ test-sanitize:
 	cmake --build $(SANITIZE) -j $(JOBS)
 	$(call RUNTESTS,$(SANITIZE))
 
+# Every test again, built with ThreadSanitizer: the crew's members read and test their shares of
+# a pass beside the program's thread (recovery/round_crew.h), in the tests' own processes and in
+# the programs the tests run. A race ends the process with 88, which fails its test; the tests of
+# memory limits skip, since the sanitizer's shadow memory needs more address space than they leave.
+test-thread: export TSAN_OPTIONS = halt_on_error=1:exitcode=88
+test-thread:
+	cmake -S . -B $(THREADSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREADSANITIZE=ON
+	cmake --build $(THREADSAN) -j $(JOBS)
+	$(call RUNTESTS,$(THREADSAN))
+
 # The libFuzzer targets (clang), each run for FUZZTIME seconds; a fault fails it and leaves the
 # input in $(FUZZBUILD)/artifacts. A longer run: make fuzz FUZZTIME=600.
 fuzz:
@@ -70,4 +81,4 @@ package: all
 	cd $(BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(FUZZBUILD) demo.img demo16.img
+	rm -rf $(BUILD) $(SANITIZE) $(THREADSAN) $(FUZZBUILD) demo.img demo16.img

@@ -299,6 +299,7 @@ static RUNRESULT SPAWN(const std::string& PROGRAM, const std::vector<std::string
     // A sanitizer's report must never pass for one of the programs' own statuses (1 is one).
     putenv(const_cast<char*>("ASAN_OPTIONS=exitcode=86:detect_leaks=1"));
     putenv(const_cast<char*>("UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"));
+    putenv(const_cast<char*>("TSAN_OPTIONS=exitcode=88:halt_on_error=1"));
     for (const std::string& SETTING : ENVIRONMENT) putenv(const_cast<char*>(SETTING.c_str()));
     std::vector<char*> ARGV;
     ARGV.push_back(const_cast<char*>(PROGRAM.c_str()));

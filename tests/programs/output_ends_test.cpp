@@ -503,7 +503,7 @@ TEST_P(OUTPUTENDS, ABulkCopysFileIsLockedWhileWrittenAndASignalRemovesIt) {
 // the output is opened, and no output file appears; an existing one stays as it was. The limits
 // tried go from one the program cannot even start under to one it runs under.
 TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than any limit leaves";
 #endif
   const std::vector<uint8_t> DATA = SMALLVOLUME();
@@ -548,7 +548,7 @@ TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
 // four threads with stacks of 8 MiB fitted but their buffers did not; on one processor no thread
 // starts and the test shows nothing.
 TEST_P(OUTPUTENDS, AMemoryLimitARunEndsWellUnderItEndsWellUnderAnyHigherOne) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than any limit leaves";
 #endif
   SMALLVOLUME();
