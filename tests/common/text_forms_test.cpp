@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unordered_set>
+#include <vector>
+
+#include "platform/code_page.h"
 
 namespace {
 
@@ -51,6 +55,38 @@ TEST(TEXTFORMS, EachFormEscapesHostileBytesItsOwnWay) {
     bool SAFE = !C.SAFE;
     EXPECT_EQ(HOSTNAMEOF(C.TEXT, SAFE), C.HOST);
     EXPECT_EQ(SAFE, C.SAFE);
+  }
+}
+
+// Every control character, C0, DEL and C1, one at a time between two letters: each form escapes
+// it, and the characters just outside the ranges (the blank, the tilde, the no-break space) stay.
+TEST(TEXTFORMS, EveryControlCharacterIsEscapedInEachForm) {
+  std::vector<uint32_t> CONTROLS;
+  for (uint32_t CODE = 0x00; CODE <= 0x1F; ++CODE) CONTROLS.push_back(CODE);
+  for (uint32_t CODE = 0x7F; CODE <= 0x9F; ++CODE) CONTROLS.push_back(CODE);
+  for (const uint32_t CODE : CONTROLS) {
+    SCOPED_TRACE(CODE);
+    std::string TEXT = "a";
+    APPENDUTF8(CODE, TEXT);
+    TEXT += "b";
+    char HEX[8];
+    std::snprintf(HEX, sizeof HEX, "%02X", static_cast<unsigned>(CODE));
+    EXPECT_EQ(TERMINALTEXT(TEXT), std::string("a\\x") + HEX + "b");
+    EXPECT_EQ(JSONSTRING(TEXT), std::string("\"a\\u00") + HEX + "b\"");
+    bool SAFE = true;
+    EXPECT_EQ(HOSTNAMEOF(TEXT, SAFE), "a_b");
+    EXPECT_FALSE(SAFE);
+  }
+  for (const uint32_t CODE : {uint32_t(0x20), uint32_t(0x7E), uint32_t(0xA0)}) {
+    SCOPED_TRACE(CODE);
+    std::string TEXT = "a";
+    APPENDUTF8(CODE, TEXT);
+    TEXT += "b";
+    EXPECT_EQ(TERMINALTEXT(TEXT), TEXT);
+    EXPECT_EQ(JSONSTRING(TEXT), "\"" + TEXT + "\"");
+    bool SAFE = false;
+    EXPECT_EQ(HOSTNAMEOF(TEXT, SAFE), TEXT);
+    EXPECT_TRUE(SAFE);
   }
 }
 
