@@ -1,3 +1,5 @@
+#include "platform/exit_status.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit_status.h"
 #include "tests/program_runner.h"
 
 namespace {
@@ -52,8 +53,7 @@ std::vector<std::string> LINES(const std::string& TEXT) {
 bool OPENSWITH(const std::string& TEXT, const int& STATUS) {
   const std::string NUMBER = std::to_string(STATUS);
   return TEXT.compare(0, NUMBER.size(), NUMBER) == 0 &&
-         (TEXT.size() == NUMBER.size() || TEXT[NUMBER.size()] == ' ' ||
-          TEXT[NUMBER.size()] == '+');
+         (TEXT.size() == NUMBER.size() || TEXT[NUMBER.size()] == ' ' || TEXT[NUMBER.size()] == '+');
 }
 
 // README.md: a row "| 74 | ... |" of the table under "## Exit status".
