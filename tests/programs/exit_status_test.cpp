@@ -19,21 +19,20 @@ const struct {
   const char* NAME;
   int STATUS;
   const char* WORDS;  // lower case
-  bool FAT32ONLY;     // recover's fixed root holds no entries that the volume cannot tell apart
 } NAMED[] = {
-    {"COPIED", COPIED, "copied", false},
-    {"NOTFOUND", NOTFOUND, "not found", false},
-    {"USAGEERROR", USAGEERROR, "usage error", false},
-    {"NOUSABLEVOLUME", NOUSABLEVOLUME, "no usable volume", false},
-    {"AMBIGUOUS", AMBIGUOUS, "ambiguous", true},
-    {"NOMEMORY", NOMEMORY, "out of memory", false},
-    {"STDOUTLOST", STDOUTLOST, "could not be written", false},
-    {"FILESNOTWRITTEN", FILESNOTWRITTEN, "written", false},
-    {"COPIEDWITHGAPS", COPIEDWITHGAPS, "sectors", false},
-    {"MISSEDSECTORS", MISSEDSECTORS, "sectors", false},
-    {"OUTPUTINUSE", OUTPUTINUSE, "another run", false},
-    {"NOPERMISSION", NOPERMISSION, "may not be read by this user", false},
-    {"ENDEDBYSIGNAL", ENDEDBYSIGNAL, "signal", false},
+    {"COPIED", COPIED, "copied"},
+    {"NOTFOUND", NOTFOUND, "not found"},
+    {"USAGEERROR", USAGEERROR, "usage error"},
+    {"NOUSABLEVOLUME", NOUSABLEVOLUME, "no usable volume"},
+    {"AMBIGUOUS", AMBIGUOUS, "ambiguous"},
+    {"NOMEMORY", NOMEMORY, "out of memory"},
+    {"STDOUTLOST", STDOUTLOST, "could not be written"},
+    {"FILESNOTWRITTEN", FILESNOTWRITTEN, "written"},
+    {"COPIEDWITHGAPS", COPIEDWITHGAPS, "sectors"},
+    {"MISSEDSECTORS", MISSEDSECTORS, "sectors"},
+    {"OUTPUTINUSE", OUTPUTINUSE, "another run"},
+    {"NOPERMISSION", NOPERMISSION, "may not be read by this user"},
+    {"ENDEDBYSIGNAL", ENDEDBYSIGNAL, "signal"},
 };
 
 std::string LOWER(std::string TEXT) {
@@ -110,7 +109,6 @@ TEST_F(EXITTABLES, EveryNamedStatusStandsInEachTableByItsNumber) {
       SCOPED_TRACE(N.NAME);
       EXPECT_TRUE(INREADME(README, N.STATUS, N.WORDS)) << "README.md";
       EXPECT_TRUE(INHELP(HELP.OUT, N.STATUS, N.WORDS)) << "--help";
-      if (N.FAT32ONLY && NAME == "recover") continue;
       EXPECT_TRUE(INPAGE(PAGE, N.STATUS, N.WORDS)) << "docs/" << NAME << ".1";
     }
   }
