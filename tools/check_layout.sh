@@ -4,11 +4,11 @@
 # its kind is the kind of the group CMakeLists.txt builds it in:
 #   shared         the object libraries platform, endprogram and common: one object, in every
 #                  program (and in the tests of the common parts)
-#   each edition   EDITIONBOUNDSOURCES and the programs' own sources (shell/main.cpp): compiled
-#                  again into each edition's parts, bound to that edition's definitions
+#   both FAT editions  EDITIONBOUNDSOURCES and the main of fatfetch and recover (shell/main.cpp):
+#                  compiled again into each FAT edition's parts, bound to its definitions
 #   FAT32 only     fat32parts, linked into fatfetch
 #   FAT16 only     fat16parts, linked into recover
-#   exFAT only     exfatparts, for the exFAT edition
+#   exFAT only     exfatparts and exfatfetch's main (shell/exfat_main.cpp), linked into exfatfetch
 # A group of another name fails the check until it is given a kind here and in the table.
 # Prints every disagreement and exits 1 when there is one.
 # Usage: tools/check_layout.sh [SOURCEFOLDER]
@@ -24,9 +24,10 @@ BUILT=$(sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' |
   CALL = $0; sub(/\(.*/, "", CALL)
   sub(/^[a-z_]*\(/, ""); sub(/\)$/, ""); GROUP = $1
   KIND = ""
-  if (CALL == "add_executable") KIND = "each edition"  # a program: its main
+  if (CALL == "add_executable" && (GROUP == "fatfetch" || GROUP == "recover")) KIND = "both FAT editions"
+  if (CALL == "add_executable" && GROUP == "exfatfetch") KIND = "exFAT only"
   if (GROUP == "platform" || GROUP == "endprogram" || GROUP == "common") KIND = "shared"
-  else if (GROUP == "EDITIONBOUNDSOURCES") KIND = "each edition"
+  else if (GROUP == "EDITIONBOUNDSOURCES") KIND = "both FAT editions"
   else if (GROUP == "fat32parts") KIND = "FAT32 only"
   else if (GROUP == "fat16parts") KIND = "FAT16 only"
   else if (GROUP == "exfatparts") KIND = "exFAT only"
