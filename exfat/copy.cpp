@@ -158,7 +158,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
   int32_t BASE = -1;
   if (FOLDEROPEN(OUTDIR, BASE) != 0) {
     HOSTMESSAGE(FOLDERPROBLEM());
-    return 73;
+    return FILESNOTWRITTEN;
   }
   uint64_t TOTAL = 0, FILES = 0;
   for (const int32_t& I : ORDER)
@@ -277,7 +277,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
     LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" +
             T.FIRSTPROBLEM + "; what was written of them was removed)";
   HOSTMESSAGE(TERMINALTEXT(LINE));
-  if (T.UNWRITTEN || T.EXISTING) return 73;
-  if (T.DOUBTFUL || T.UNREAD || T.PASTHEAP || T.RUNINTO) return 74;
-  return 0;
+  if (T.UNWRITTEN || T.EXISTING) return FILESNOTWRITTEN;
+  if (T.DOUBTFUL || T.UNREAD || T.PASTHEAP || T.RUNINTO) return COPIEDWITHGAPS;
+  return COPIED;
 }

@@ -10,6 +10,7 @@
 #include "exfat/tree.h"
 #include "inventory/listing.h"
 #include "inventory/text_forms.h"
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/outcome.h"
@@ -213,11 +214,11 @@ std::string NODEPATH(const EXFATTREE& TREE, const int32_t& NODE) {
 }
 
 int BROKENSTATUS(const EXFATTREE& TREE) {
-  if (TREE.BROKENSETS == 0) return 0;
+  if (TREE.BROKENSETS == 0) return COPIED;
   HOSTMESSAGE(GROUPED(TREE.BROKENSETS) + (TREE.BROKENSETS == 1 ? " entry set" : " entry sets") +
               " failed a rule and were passed over (the first: " + SHOWN(TREE.FIRSTBROKEN) +
               "): what they named is not here");
-  return 74;
+  return MISSEDSECTORS;
 }
 
 int ONEFILE(const std::vector<std::string>& WORDS) {
@@ -226,7 +227,7 @@ int ONEFILE(const std::vector<std::string>& WORDS) {
   const std::string OUTWORD = DOSWORDS().back();
   SETTYPEDOUTPUT(OUTWORD, OUTWORD);
   EXFATTREE* TREE = TREEOF(PATH);
-  if (!TREE) return 65;
+  if (!TREE) return NOUSABLEVOLUME;
   if (PATH.UNITS.empty()) USAGESTOP("the path " + SHOWN(PATH.TYPED) + " names the root: name a file in it, or --list it");
   const RESOLVED R = RESOLVE(*TREE, PATH);
   if (!R.FOUND) {
@@ -241,12 +242,12 @@ int ONEFILE(const std::vector<std::string>& WORDS) {
     }
     HOSTMESSAGE("cannot find " + SHOWN(PATH.TYPED) + ": " + SHOWN(WHYNOT));
     const int BROKEN = BROKENSTATUS(*TREE);
-    return FAILEDSECTORS() != 0 || BROKEN ? 74 : 1;
+    return FAILEDSECTORS() != 0 || BROKEN ? MISSEDSECTORS : NOTFOUND;
   }
   const EXFATNODE& NODE = TREE->NODES[size_t(R.NODE)];
   if (NODE.ISDIR()) {
     HOSTMESSAGE(SHOWN(PATH.TYPED) + " is a folder: --list shows it, --copy-all copies it");
-    return 1;
+    return NOTFOUND;
   }
   const size_t CAPACITY = 1u << 20;
   PAGEBUFFER AREA = NEWPAGEBUFFER(CAPACITY, false);
@@ -263,7 +264,7 @@ int ONEFILE(const std::vector<std::string>& WORDS) {
   FILEWRITE(HANDLE, AREA[0], 0, WRITTEN);  // cut at the file's size: no tail of a longer file
   FILECLOSE(HANDLE);
   ENDPROGRESS();
-  int STATUS = R.AMBIGUOUS ? 66 : 0;
+  int STATUS = R.AMBIGUOUS ? AMBIGUOUS : COPIED;
   std::string LINE = "copied " + SHOWN(NODEPATH(*TREE, R.NODE)) + " to " + SHOWN(WORDS[1]) + ": " +
                      GROUPED(FACTS.BYTES) + (FACTS.BYTES == 1 ? " byte" : " bytes");
   if (NODE.SET.FIRSTCLUSTER != 0) LINE += " from cluster " + GROUPED(NODE.SET.FIRSTCLUSTER);
@@ -278,30 +279,30 @@ int ONEFILE(const std::vector<std::string>& WORDS) {
     HOSTMESSAGE("its FAT chain could not be trusted (" + NODE.CLUSTERS.WHY +
                 "): its clusters were read as the consecutive clusters from its first, and its "
                 "bytes past the first cluster may be another file's");
-    STATUS = 74;
+    STATUS = COPIEDWITHGAPS;
   }
   if (NODE.OVERWRITTEN) {
     HOSTMESSAGE("a live entry holds some of its clusters now: its bytes are likely another file's");
-    STATUS = 74;
+    STATUS = COPIEDWITHGAPS;
   }
   if (FACTS.PASTDRIVE) {
     HOSTMESSAGE("the image ends before the file does: the copy holds its first " +
                 GROUPED(FACTS.BYTES) + " of " + GROUPED(NODE.SET.DATALENGTH) + " bytes");
-    STATUS = 74;
+    STATUS = COPIEDWITHGAPS;
   } else if (NODE.SET.DATALENGTH > FACTS.BYTES) {
     HOSTMESSAGE("its size of " + GROUPED(NODE.SET.DATALENGTH) +
                 " bytes is more than the cluster heap holds: its entry set is damaged, and only " +
                 GROUPED(FACTS.BYTES) + " bytes were written");
-    STATUS = 74;
+    STATUS = COPIEDWITHGAPS;
   } else if (FACTS.PASTHEAP || NODE.CLUSTERS.OUTSIDE) {
     HOSTMESSAGE("its first cluster or its size runs past the cluster heap: " + GROUPED(FACTS.PASTHEAP) +
                 " bytes are zeros");
-    STATUS = 74;
+    STATUS = COPIEDWITHGAPS;
   }
   if (FACTS.UNREAD) {
     HOSTMESSAGE(GROUPED(FACTS.UNREAD) + (FACTS.UNREAD == 1 ? " sector" : " sectors") +
                 " could not be read: zeros stand in for them");
-    STATUS = 74;
+    STATUS = COPIEDWITHGAPS;
   }
   return STATUS;
 }
@@ -311,10 +312,10 @@ int INVENTORYMODE(const std::vector<std::string>& WORDS) {
   const size_t PATHS = COPYALL ? WORDS.size() - 1 : WORDS.size();
   std::vector<TYPEDPATHS> ALLPATHS(PATHS);
   for (size_t I = 0; I < PATHS; ++I) PARSEPATH(WORDS[I], ALLPATHS[I]);
-  int STATUS = 0;
+  int STATUS = COPIED;
   bool ANYTHING = false, NOVOLUME = false;
   const auto WORSE = [&STATUS](const int& S) {
-    if (S == 73 || (S == 74 && STATUS != 73)) STATUS = S;
+    if (S == FILESNOTWRITTEN || (S == MISSEDSECTORS && STATUS != FILESNOTWRITTEN)) STATUS = S;
   };
   for (const TYPEDPATHS& PATH : ALLPATHS) {
     EXFATTREE* TREE = TREEOF(PATH);
@@ -375,7 +376,8 @@ int INVENTORYMODE(const std::vector<std::string>& WORDS) {
                 " could not be read while looking; entries may lie in them");
     WORSE(74);
   }
-  if (!ANYTHING) return NOVOLUME && ALLPATHS.size() == 1 ? 65 : STATUS ? STATUS : 1;
+  if (!ANYTHING)
+    return NOVOLUME && ALLPATHS.size() == 1 ? NOUSABLEVOLUME : STATUS ? STATUS : NOTFOUND;
   return STATUS;
 }
 
