@@ -10,14 +10,25 @@
 #include "disk/sector_reader.h"
 #include "disk/stored_numbers.h"
 
-/// Clears RECORD, then reads sector 0 of the drive named by READDRIVE into it; a failed read
-/// leaves it all zero bytes.
+/// Where the boot sector the run reads the volume by came from.
+enum BOOTSOURCE : uint8_t {
+  SECTORZEROBOOT,  // the volume's own sector 0
+  BACKUPBOOT,      // FAT32's copy in sector 6: sector 0 is no boot sector the walk can use
+};
+
+/// Where BOOT came from, and, when not from sector 0, why sector 0 was passed over ("its boot
+/// sector is all zero bytes"). Written by READBOOT, then only read.
+extern BOOTSOURCE BOOTFROM;
+extern std::string BOOTDAMAGE;
+
+/// Clears RECORD, then reads sector SECTORNO (0, the boot sector) of the drive named by READDRIVE
+/// into it; a failed read leaves it all zero bytes.
 template <typename BOOTRECORD>
-void READBOOTINTO(BOOTRECORD& RECORD) {
+void READBOOTINTO(BOOTRECORD& RECORD, const uint32_t& SECTORNO = 0) {
   static_assert(sizeof(BOOTRECORD) == 512, "a boot sector record is one sector");
   std::memset(&RECORD, 0, sizeof RECORD);
   uint8_t SECTOR[512] = {};
-  READSECTOR(0, *SECTOR, sizeof SECTOR);
+  READSECTOR(SECTORNO, *SECTOR, sizeof SECTOR);
   std::memcpy(&RECORD, SECTOR, sizeof RECORD);
 }
 

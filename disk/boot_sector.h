@@ -55,7 +55,16 @@ extern uint32_t DIRAREA;
 /// only read.
 extern uint32_t VOLUMESECTORS;
 
-/// Clears BOOT, then reads sector 0 of the drive named by READDRIVE into it.
+/// Whether RECORD is a boot sector fatfetch can walk by: the rules both editions apply first, a
+/// FAT32 block (a 32-bit FAT size, version 0), sectors recorded, and FATs that end before the
+/// last of them.
+bool USABLEFAT32(const DISKBOOT& RECORD);
+
+/// Clears BOOT, then reads sector 0 of the drive named by READDRIVE into it. When sector 0 is
+/// not a boot sector the walk can use (zeros, garbage, a bad field) and bears no other file
+/// system's or partition table's mark, and sector 6 is a usable FAT32 boot sector that names
+/// itself the backup (its BKBOOTSEC is 6), BOOT is sector 6's, BOOTFROM says so, and
+/// BOOTDAMAGE says what was wrong with sector 0.
 void READBOOT();
 
 /// RESERVEDSECTORS + FATS x FATSIZE32, computed exactly.

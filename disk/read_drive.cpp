@@ -1,3 +1,6 @@
+#include "disk/boot_record.h"
 #include "disk/sector_reader.h"
 
 std::string READDRIVE;
+BOOTSOURCE BOOTFROM = SECTORZEROBOOT;
+std::string BOOTDAMAGE;

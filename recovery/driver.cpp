@@ -230,6 +230,7 @@ static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& 
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  TELLBOOTSOURCE();
   FILESPECS();
   DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32; checked below
   VOLUMESECTORS = VOLUMESECTORSOF(BOOT);

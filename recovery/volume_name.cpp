@@ -1,6 +1,7 @@
 #include "recovery/volume_name.h"
 
 #include "dirent/name_rules.h"
+#include "disk/boot_record.h"
 #include "disk/sector_reader.h"
 #include "disk/volume_kind.h"
 #include "platform/host.h"
@@ -72,4 +73,10 @@ std::string GROUPED(const uint64_t& NUMBER) {
   for (int AT = static_cast<int>(DIGITS.size()) - 3; AT > 0; AT -= 3)
     DIGITS.insert(static_cast<size_t>(AT), ",");
   return DIGITS;
+}
+
+void TELLBOOTSOURCE() {
+  if (BOOTFROM != BACKUPBOOT) return;
+  HOSTMESSAGE("the boot sector of drive " + READDRIVE.substr(0, 1) + ": is damaged (" + BOOTDAMAGE +
+              "); its backup at sector 6 was used, and the report shows the backup's fields");
 }

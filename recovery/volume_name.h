@@ -31,3 +31,8 @@ void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND);
 /// is named with the --drive option that maps it. The empty text when it bears none: the
 /// edition's FAT rules then say why.
 std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512], const VOLUMEKIND& KIND);
+
+/// When the boot sector the run reads the volume by is not its sector 0 (BOOTFROM), says so on
+/// stderr in one line: what was wrong with sector 0, and which sector stood for it. Prints
+/// nothing otherwise.
+void TELLBOOTSOURCE();
