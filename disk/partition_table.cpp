@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "disk/boot_record.h"
+#include "disk/volume_kind.h"
+#include "disk/volume_search.h"
 #include "platform/host.h"
 
 uint16_t VOLUMEPARTITION[27];
@@ -53,11 +55,12 @@ struct VOLUMERULES {
   bool (*MBRTYPE)(const uint8_t& TYPE);
   bool EFISYSTEM;            // an EFI system partition counts, beside a basic data one
   const char* GPTTYPENAMES;  // for the line when the GPT has none
+  bool SEARCHED;             // a disk with no partition table is searched for FAT volumes
 };
 static const VOLUMERULES FATRULES = {PLAUSIBLEBOOT, FATPARTITIONTYPE, true,
-                                     "EFI system or Microsoft basic data"};
+                                     "EFI system or Microsoft basic data", true};
 static const VOLUMERULES EXFATRULES = {EXFATBOOTNAME, EXFATPARTITIONTYPE, false,
-                                       "Microsoft basic data"};
+                                       "Microsoft basic data", false};
 
 // One primary partition entry of an MBR, when it is there: a type, and a start and size that
 // lie inside PATH; with MAYBECUT a start inside PATH is enough, and SECTORS ends at PATH's end.
@@ -246,9 +249,52 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
   return true;
 }
 
-static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
-                         const VOLUMERULES& RULES, std::string& PROBLEM) {
+// Whether sector 0 (SECTOR, its 512 bytes) of DRIVE's image leaves the disk to the search: no
+// mark of another file system, of a partition table or of a file; zeros, noise, or a FAT boot
+// sector too damaged to be plausible.
+static bool SEARCHABLE(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR) {
+  uint8_t SECTOR0[512], SECTOR2[512] = {};
+  std::memcpy(SECTOR0, SECTOR.data(), sizeof SECTOR0);
+  std::vector<uint8_t> BYTES;
+  if (IMAGESECTORS(DRIVE) > 2 && READIMAGEBYTES(DRIVE, 2 * SECTORBYTES, 512, BYTES))
+    std::memcpy(SECTOR2, BYTES.data(), sizeof SECTOR2);
+  const SECTORZEROKIND KIND = KINDOFSECTORZERO(SECTOR0, SECTOR2);
+  return KIND == FATORUNKNOWN || KIND == ALLZEROS || KIND == NOBOOTMARK;
+}
+
+// The volume of a disk whose sector 0 leaves it to the search: the first volume the search
+// finds, when it finds one away from sector 0, with the note that says where and how. At sector
+// 0 (a volume whose own boot sector is damaged) the volume stays the whole path, and the
+// program's own reads of it say the rest.
+static void SEARCHEDVOLUME(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR,
+                           uint64_t& FIRSTSECTOR, uint64_t& SECTORS) {
+  std::vector<FOUNDVOLUME> FOUND;
+  if (!SEARCHABLE(DRIVE, SECTOR) || !SEARCHVOLUMES(DRIVE, false, FOUND)) return;
+  const FOUNDVOLUME& V = FOUND[0];
+  if (V.FIRSTSECTOR == 0) return;
   const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
+  FIRSTSECTOR = V.FIRSTSECTOR;
+  SECTORS = std::min(V.SECTORS, PATHSECTORS - V.FIRSTSECTOR);
+  const std::string PATH = DRIVEIMAGE(DRIVE);
+  const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
+  uint8_t SECTOR0[512];
+  std::memcpy(SECTOR0, SECTOR.data(), sizeof SECTOR0);
+  const bool ZEROS = std::all_of(SECTOR0, SECTOR0 + 512, [](const uint8_t& B) { return B == 0; });
+  SEARCHNOTE[DRIVE] = PATH + " has no partition table (its sector 0 is " +
+                      (ZEROS ? "all zero bytes" : "neither a boot sector nor a table") +
+                      "): the search found a " + V.KIND + " volume by " + HOWFOUNDWORDS(V) +
+                      (V.FITS ? "" : ", cut by the image's end") + "; drive " + LETTER +
+                      ": is that volume, as --drive " + LETTER + "=" + PATH + "@+" +
+                      std::to_string(V.FIRSTSECTOR) + " maps it";
+}
+
+static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
+                         const uint64_t& STARTSECTOR, const VOLUMERULES& RULES,
+                         std::string& PROBLEM) {
+  const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
+  SEARCHNOTE[DRIVE].clear();
+  VOLUMEPARTITION[DRIVE] = 0;
+  if (STARTSECTOR != NOSTARTSECTOR) return WHOLEPATHVOLUME(DRIVE, 0, STARTSECTOR, PROBLEM);
   std::vector<uint8_t> SECTOR(512, 0);
   const bool HAVESECTOR0 = PATHSECTORS > 0 && READIMAGEBYTES(DRIVE, 0, 512, SECTOR);
   MBRSECTOR MBR;
@@ -282,17 +328,23 @@ static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
           VOLUMEPARTITION[DRIVE] = static_cast<uint16_t>(NUMBER);
         }
       }
+    if (VOLUMEPARTITION[DRIVE] == 0 && RULES.SEARCHED)
+      SEARCHEDVOLUME(DRIVE, SECTOR, FIRSTSECTOR, SECTORS);
+  } else if (!HAVESECTOR0 && PATHSECTORS > 0 && RULES.SEARCHED) {
+    SEARCHEDVOLUME(DRIVE, SECTOR, FIRSTSECTOR, SECTORS);
   }
   SETDRIVEVOLUME(DRIVE, FIRSTSECTOR, SECTORS);
   return true;
 }
 
-bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
-  return FINDVOLUMEBY(DRIVE, PARTITION, FATRULES, PROBLEM);
+bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, const uint64_t& STARTSECTOR,
+                std::string& PROBLEM) {
+  return FINDVOLUMEBY(DRIVE, PARTITION, STARTSECTOR, FATRULES, PROBLEM);
 }
 
-bool FINDEXFATVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
-  return FINDVOLUMEBY(DRIVE, PARTITION, EXFATRULES, PROBLEM);
+bool FINDEXFATVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION,
+                     const uint64_t& STARTSECTOR, std::string& PROBLEM) {
+  return FINDVOLUMEBY(DRIVE, PARTITION, STARTSECTOR, EXFATRULES, PROBLEM);
 }
 
 // The fields at offsets 0 to 35 that both boot sector layouts share, and the rest of the sector.

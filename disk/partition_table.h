@@ -89,14 +89,21 @@ uint32_t CRC32(const std::vector<uint8_t>& BYTES);
 /// of an MBR in sector 0; otherwise it is the whole path. PARTITION asks for GPT entry N of a
 /// GPT disk, else for primary partition N. A partition that starts inside the path but runs past
 /// its end (an image cut short) is taken as far as the path holds it, when asked for or when no
-/// partition of the kind lies whole inside. Returns false, with one line in PROBLEM, when the
-/// partition asked for is not there or a protective MBR has no valid GPT behind it.
-bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+/// partition of the kind lies whole inside. When sector 0 is neither a plausible boot sector nor
+/// a partition table (zeros, noise, no table's entries) and bears no other file system's mark,
+/// the disk is searched for volumes (disk/volume_search.h) and the volume is the first one
+/// found; SEARCHNOTE says where and how. STARTSECTOR (@+SECTOR) makes the volume all of the path
+/// from that sector on, whatever sector 0 holds. Returns false, with one line in PROBLEM, when
+/// the partition or sector asked for is not there or a protective MBR has no valid GPT behind
+/// it.
+bool FINDVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, const uint64_t& STARTSECTOR,
+                std::string& PROBLEM);
 
 /// FINDVOLUME for an exFAT volume: without @N, sector 0 that names itself EXFAT is the volume;
 /// else the first Microsoft basic data partition of a GPT disk, or the first primary partition of
-/// type 0x07 of an MBR; else the whole path. @N as for FINDVOLUME.
-bool FINDEXFATVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+/// type 0x07 of an MBR; else the whole path (no search). @N and @+SECTOR as for FINDVOLUME.
+bool FINDEXFATVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION,
+                     const uint64_t& STARTSECTOR, std::string& PROBLEM);
 
 /// The partition each drive's volume is, by the number @N gives it (GPT entry N, or primary
 /// partition N of an MBR); 0 when the volume is the whole image or device. Entry 0 and the

@@ -89,7 +89,18 @@ void SETDRIVEVOLUME(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uin
   HOSTDRIVES[DRIVE].SECTORS = SECTORS;
 }
 
-bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM) {
+bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, const uint64_t& STARTSECTOR,
+                     std::string& PROBLEM) {
+  if (STARTSECTOR != NOSTARTSECTOR) {
+    const uint64_t SECTORS = IMAGESECTORS(DRIVE);
+    if (STARTSECTOR >= SECTORS) {
+      PROBLEM = DRIVEIMAGE(DRIVE) + " has no sector " + std::to_string(STARTSECTOR) +
+                " (it holds " + std::to_string(SECTORS) + " sectors)";
+      return false;
+    }
+    SETDRIVEVOLUME(DRIVE, STARTSECTOR, SECTORS - STARTSECTOR);
+    return true;
+  }
   if (PARTITION == 0) return true;
   PROBLEM = DRIVEIMAGE(DRIVE) + " has no partition " + std::to_string(PARTITION) +
             " (no partition table is read for it)";
@@ -119,9 +130,10 @@ static std::string DENIEDPROBLEM(const std::string& PATH, const int& REASON) {
          " card.img card.map) and read card.img";
 }
 
-// Splits "X=PATH" or "X=PATH@N" into its drive, path and partition number (0 when not asked).
+// Splits "X=PATH", "X=PATH@N" or "X=PATH@+SECTOR" into its drive, path, partition number (0 when
+// not asked) and start sector (NOSTARTSECTOR when not asked).
 static bool SPLITOPTION(const std::string& OPTION, uint8_t& DRIVE, std::string& PATH,
-                        uint16_t& PARTITION, std::string& PROBLEM) {
+                        uint16_t& PARTITION, uint64_t& STARTSECTOR, std::string& PROBLEM) {
   const char LETTER = OPTION.empty() ? '\0' : OPTION[0];
   const bool ISLETTER = (LETTER >= 'A' && LETTER <= 'Z') || (LETTER >= 'a' && LETTER <= 'z');
   if (!ISLETTER || OPTION.size() < 3 || OPTION[1] != '=') {
@@ -131,7 +143,20 @@ static bool SPLITOPTION(const std::string& OPTION, uint8_t& DRIVE, std::string& 
   DRIVE = static_cast<uint8_t>((LETTER & ~0x20) - 'A' + 1);
   PATH = OPTION.substr(2);
   PARTITION = 0;
+  STARTSECTOR = NOSTARTSECTOR;
   const size_t AT = PATH.rfind('@');
+  if (AT != std::string::npos && AT + 2 < PATH.size() && PATH[AT + 1] == '+' &&
+      PATH.find_first_not_of("0123456789", AT + 2) == std::string::npos) {
+    const std::string NUMBER = PATH.substr(AT + 2);
+    PATH.erase(AT);
+    // At most 2^48 sectors (128 PiB): more digits name no sector of any disk.
+    if (NUMBER.size() > 15 || PATH.empty()) {
+      PROBLEM = "--drive " + OPTION + ": @+SECTOR wants the volume's first sector of the image";
+      return false;
+    }
+    STARTSECTOR = std::stoull(NUMBER);
+    return true;
+  }
   if (AT != std::string::npos && AT + 1 < PATH.size() &&
       PATH.find_first_not_of("0123456789", AT + 1) == std::string::npos) {
     const std::string NUMBER = PATH.substr(AT + 1);
@@ -148,9 +173,10 @@ static bool SPLITOPTION(const std::string& OPTION, uint8_t& DRIVE, std::string& 
 bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM, VOLUMEFINDER& FINDVOLUME) {
   uint8_t DRIVE = 0;
   uint16_t PARTITION = 0;
+  uint64_t STARTSECTOR = NOSTARTSECTOR;
   HOSTDRIVE ENTRY;
   DENIED = false;
-  if (!SPLITOPTION(OPTION, DRIVE, ENTRY.PATH, PARTITION, PROBLEM)) return false;
+  if (!SPLITOPTION(OPTION, DRIVE, ENTRY.PATH, PARTITION, STARTSECTOR, PROBLEM)) return false;
   const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
   if (HOSTDRIVES[DRIVE].DESCRIPTOR >= 0) {
     PROBLEM = "drive " + LETTER + ": is mapped twice";
@@ -191,7 +217,7 @@ bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM, VOLUMEFINDER& FIN
   ENTRY.SECTORS = ENTRY.PATHSECTORS;  // the whole of PATH, until FINDVOLUME says otherwise
   ENTRY.DESCRIPTOR = DESCRIPTOR;
   HOSTDRIVES[DRIVE] = ENTRY;
-  if (!FINDVOLUME(DRIVE, PARTITION, PROBLEM)) {
+  if (!FINDVOLUME(DRIVE, PARTITION, STARTSECTOR, PROBLEM)) {
     close(DESCRIPTOR);
     HOSTDRIVES[DRIVE] = HOSTDRIVE();
     return false;

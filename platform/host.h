@@ -26,14 +26,20 @@ extern const EDITIONFACTS EDITION;
 
 /// How the volume inside a drive's image or device is found once it is open (see MAPDRIVE):
 /// DRIVE (1 = A:) is mapped to the whole of its path, PARTITION is the N of @N (0 when none was
-/// asked for). It reads the path's bytes with READIMAGEBYTES and may set the volume with
+/// asked for), STARTSECTOR the SECTOR of @+SECTOR (NOSTARTSECTOR when none was). It reads the path's bytes with READIMAGEBYTES and may set the volume with
 /// SETDRIVEVOLUME; it returns true, or false with one line in PROBLEM naming what is wrong.
 /// Partition tables are on-disk records and are read above the host layer: the program hands
 /// its finder (disk/partition_table.h) to READHOSTOPTIONS.
-using VOLUMEFINDER = bool(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+using VOLUMEFINDER = bool(const uint8_t& DRIVE, const uint16_t& PARTITION,
+                          const uint64_t& STARTSECTOR, std::string& PROBLEM);
 
-/// The finder that reads no partition table: the volume is the whole path, and @N is refused.
-bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, std::string& PROBLEM);
+/// The STARTSECTOR of a --drive option without @+SECTOR.
+constexpr uint64_t NOSTARTSECTOR = UINT64_MAX;
+
+/// The finder that reads no partition table: the volume is the whole path, or with @+SECTOR all
+/// of it from that sector on; @N is refused.
+bool WHOLEPATHVOLUME(const uint8_t& DRIVE, const uint16_t& PARTITION, const uint64_t& STARTSECTOR,
+                     std::string& PROBLEM);
 
 /// Reads the host options in front of the DOS words (--drive X=PATH[@N], --help, --version, --)
 /// and builds the command tail from the words after them. Each --drive is mapped as it comes, its
@@ -94,10 +100,10 @@ void SETTYPEDOUTPUT(const std::string& TYPED, const std::string& UPPERCASED);
 
 // ---- Drive table -------------------------------------------------------------------------------
 
-/// Maps a DOS drive to a volume, from the value of a --drive option: "X=PATH" or "X=PATH@N".
-/// PATH is opened read-only; it must be a regular file or a block device. The drive is then
-/// the whole of PATH, and FINDVOLUME, given the drive and N (0 without @N), finds the volume in
-/// it. Returns true when the drive is mapped; otherwise PROBLEM holds one line naming what is
+/// Maps a DOS drive to a volume, from the value of a --drive option: "X=PATH", "X=PATH@N" or
+/// "X=PATH@+SECTOR". PATH is opened read-only; it must be a regular file or a block device. The
+/// drive is then the whole of PATH, and FINDVOLUME, given the drive, N (0 without @N) and SECTOR
+/// (NOSTARTSECTOR without @+SECTOR), finds the volume in it. Returns true when the drive is mapped; otherwise PROBLEM holds one line naming what is
 /// wrong and nothing is mapped.
 bool MAPDRIVE(const std::string& OPTION, std::string& PROBLEM,
               VOLUMEFINDER& FINDVOLUME = WHOLEPATHVOLUME);

@@ -32,7 +32,8 @@ void TELLPARTITIONHOLDING(const VOLUMEKIND& KIND);
 /// edition's FAT rules then say why.
 std::string OTHERKINDWORDS(const uint8_t (&SECTOR0)[512], const VOLUMEKIND& KIND);
 
-/// When the boot sector the run reads the volume by is not its sector 0 (BOOTFROM), says so on
-/// stderr in one line: what was wrong with sector 0, and which sector stood for it. Prints
-/// nothing otherwise.
+/// Says on stderr how the layout of the volume was found, when it was not as usual: the search's
+/// note for a disk with no partition table (SEARCHNOTE), and, when the boot sector the run reads
+/// the volume by is not its sector 0 (BOOTFROM), what was wrong with sector 0 and which sector
+/// stood for it. Prints nothing otherwise.
 void TELLBOOTSOURCE();

@@ -200,8 +200,8 @@ TEST_F(FAULTS, AnElementThatCanNeverMatchIsNotLookedForBeyondTheFirstCluster) {
       {"in a folder: its second cluster is not read", "C:\\DOCS\\TOO|LONGNAME.TXT",
        "C:\\DOCS\\NOTHERE.TXT", false, false},
       {"a character neither name holds", "C:\\DOCS\\A<B.TXT", "C:\\DOCS\\AB.TXT", false, false},
-      {"in the root: the data region is not scanned", "C:\\TOO>LONGNAME.TXT",
-       "C:\\NOTHERE.TXT", true, false},
+      {"in the root: the data region is not scanned", "C:\\TOO>LONGNAME.TXT", "C:\\NOTHERE.TXT",
+       true, false},
       {"a long name is looked for as far as a short one", "C:\\DOCS\\ABCDEFG.TEXT",
        "C:\\DOCS\\ABCDEFG.TXU", false, true},
       {"in the root too", "C:\\TOOLONGNAME.TXT", "C:\\NOTHERE.TXT", true, true},
@@ -221,11 +221,17 @@ TEST_F(FAULTS, AnElementThatCanNeverMatchIsNotLookedForBeyondTheFirstCluster) {
   }
 }
 
+// On FAT32 its copy in sector 6 is unreadable too: with that copy readable, fatfetch reads the
+// volume by it.
 TEST_F(FAULTS, AnUnreadableBootSectorIsAnAllZeroOne) {
-  const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {0});
+  const FAULTRUN R = FETCH("C:\\DOCS\\A.TXT", {0, 6});
   EXPECT_EQ(R.STATUS, 65);
   EXPECT_NE(LASTLINE(R.OUT).find("its boot sector is all zero bytes"), std::string::npos);
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+  if (TESTEDKIND != FAT32) return;
+  const FAULTRUN BYCOPY = FETCH("C:\\DOCS\\A.TXT", {0});
+  EXPECT_EQ(BYCOPY.STATUS, 0) << BYCOPY.OUT;
+  EXPECT_TRUE(FILEEXISTS(IN("out.bin")));
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST_F(HOSTILE, EveryBootSectorFieldAtZeroAndAtItsLargest) {
       uint8_t STORED[4];
       SETLONG(STORED[0], C.VALUE);  // the field's low WIDTH bytes, as the volume stores them
       PUTBYTES(V, C.OFFSET, std::vector<uint8_t>(STORED, STORED + C.WIDTH));
+      // On FAT32 in the copy in sector 6 too, which would stand in for a boot sector refused.
+      if (KIND == FAT32)
+        PUTBYTES(V, 6 * 512 + C.OFFSET, std::vector<uint8_t>(STORED, STORED + C.WIDTH));
       SAVEVOLUME(V, IN("v.img"));
       unlink(IN("out").c_str());
       const RUNRESULT R = RUN(KIND == FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM,

@@ -23,8 +23,13 @@ void PUTFILE(const std::string& FOLDER, const std::string& IMAGE, const std::str
   MCOPY(IMAGE, FOLDER + "/host.bin", DOSPATH);
 }
 
+// recover takes entries as mtools writes them (creation stamps set) with --any-writer.
+bool ISRECOVER(const char* PROGRAM) { return std::string(PROGRAM) == RECOVERPROGRAM; }
+
 RUNRESULT FETCHFROM(const char* PROGRAM, const std::string& FOLDER, const std::string& DRIVE,
                     const std::string& PATH) {
+  if (ISRECOVER(PROGRAM))
+    return RUN(PROGRAM, {"--any-writer", "--drive", DRIVE, PATH, "out.bin"}, FOLDER);
   return RUN(PROGRAM, {"--drive", DRIVE, PATH, "out.bin"}, FOLDER);
 }
 
@@ -63,7 +68,8 @@ TEST_F(LOSTLAYOUT, ADamagedFAT32BootSectorGivesWayToItsCopyInSector6) {
       EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
       EXPECT_NE(R.ERR.find("its backup at sector 6 was used"), std::string::npos) << R.ERR;
     }
-    const RUNRESULT LIST = RUN(FATFETCHPROGRAM, {"--drive", "C=card.img", "--list", "C:\\"}, FOLDER);
+    const RUNRESULT LIST =
+        RUN(FATFETCHPROGRAM, {"--drive", "C=card.img", "--list", "C:\\"}, FOLDER);
     EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
     EXPECT_NE(LIST.OUT.find("C:\\DCIM\\DEEP.BIN"), std::string::npos) << LIST.OUT;
     EXPECT_NE(LIST.ERR.find("its backup at sector 6 was used"), std::string::npos) << LIST.ERR;
@@ -105,6 +111,98 @@ TEST_F(LOSTLAYOUT, Sector6StandsInOnlyForADamagedBootSectorAndOnlyAsTheCopy) {
   EXPECT_EQ(R.STATUS, 65) << R.OUT << R.ERR;
   EXPECT_NE(R.OUT.find("it is a FAT16 or FAT12 volume"), std::string::npos) << R.OUT;
   EXPECT_EQ(R.ERR.find("sector 6 was used"), std::string::npos) << R.ERR;
+}
+
+// A disk of 64 MiB whose partition table is gone, its volume at FIRSTSECTOR as mkfs.fat writes
+// it (FAT32 or FAT16 by KIND), with DATA as ::/DCIM/PHOTO.BIN. DAMAGE says what is gone.
+enum TABLEDAMAGE : uint8_t { SECTOR0ZEROED, ENTRIESZEROED, BOOTTOO };
+
+void LOSTTABLEDISK(const std::string& FOLDER, const std::string& DISK, const uint64_t& FIRSTSECTOR,
+                   const char* KIND, const std::vector<uint8_t>& DATA, const TABLEDAMAGE& DAMAGE) {
+  const uint64_t SECTORS = 90000;
+  PARTITIONDISK(DISK, 64ull << 20,
+                "label: dos\nstart=" + std::to_string(FIRSTSECTOR) +
+                    ", size=" + std::to_string(SECTORS) + ", type=c\n");
+  FORMATAT(DISK, FIRSTSECTOR, SECTORS, {"-F", KIND, "-i", "1234ABCD", "-n", "FOUND"});
+  const std::string AT = DISK + "@@" + std::to_string(FIRSTSECTOR * 512);
+  MMD(AT, "::/DCIM");
+  PUTFILE(FOLDER, AT, "::/DCIM/PHOTO.BIN", DATA);
+  if (DAMAGE == ENTRIESZEROED) PUTBYTESAT(DISK, 446, std::vector<uint8_t>(64, 0));
+  else PUTBYTESAT(DISK, 0, std::vector<uint8_t>(512, 0));
+  if (DAMAGE == BOOTTOO) PUTBYTESAT(DISK, FIRSTSECTOR * 512, std::vector<uint8_t>(512, 0));
+}
+
+// The search finds the volume wherever a card's writer put it, in the order of its passes, and
+// stderr says where and how; both editions, the table zeroed or only its entries.
+TEST_F(LOSTLAYOUT, ADiskWithNoPartitionTableIsSearchedForItsVolume) {
+  const std::vector<uint8_t> PHOTO = PATTERN(50000, 3);
+  const struct {
+    const char* PROGRAM;
+    const char* KIND;
+    uint64_t FIRSTSECTOR;
+    TABLEDAMAGE DAMAGE;
+    const char* SAYS;
+  } CASES[] = {
+      {FATFETCHPROGRAM, "32", 2048, SECTOR0ZEROED,
+       "the search found a FAT32 volume by its boot sector at sector 2048, a 1 MiB boundary "
+       "(confirmed: its copy 6 sectors on agrees); drive C: is that volume, as --drive "
+       "C=disk.img@+2048 maps it"},
+      {FATFETCHPROGRAM, "32", 63, ENTRIESZEROED,
+       "by its boot sector at sector 63, a multiple of 63 sectors"},
+      {FATFETCHPROGRAM, "32", 5001, SECTOR0ZEROED,
+       "by its boot sector at sector 5001, found by a look at every sector"},
+      {FATFETCHPROGRAM, "32", 8192, BOOTTOO,
+       "by the copy of its boot sector at sector 8198 (its boot sector at sector 8192, a 1 MiB "
+       "boundary, is damaged; confirmed: its FAT's first entries hold the media byte"},
+      {RECOVERPROGRAM, "16", 2048, SECTOR0ZEROED,
+       "the search found a FAT16 volume by its boot sector at sector 2048, a 1 MiB boundary "
+       "(confirmed: its FAT's first entries hold the media byte and the end mark)"},
+      {RECOVERPROGRAM, "12", 4095, ENTRIESZEROED,
+       "a FAT12 volume by its boot sector at sector 4095"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(std::string(C.KIND) + " at " + std::to_string(C.FIRSTSECTOR));
+    LOSTTABLEDISK(FOLDER, IN("disk.img"), C.FIRSTSECTOR, C.KIND, PHOTO, C.DAMAGE);
+    const RUNRESULT R = FETCHFROM(C.PROGRAM, FOLDER, "C=disk.img", "C:\\DCIM\\PHOTO.BIN");
+    EXPECT_EQ(R.STATUS, 0) << R.OUT << R.ERR;
+    EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(PHOTO));
+    EXPECT_NE(R.ERR.find("disk.img has no partition table"), std::string::npos) << R.ERR;
+    EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
+    EXPECT_NE(R.OUT.find("Boot Sector Volume Label = FOUND"), std::string::npos) << R.OUT;
+    const RUNRESULT LIST =
+        RUN(C.PROGRAM, {"--any-writer", "--drive", "C=disk.img", "--list", "C:\\"}, FOLDER);
+    EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+    EXPECT_NE(LIST.OUT.find("C:\\DCIM\\PHOTO.BIN"), std::string::npos) << LIST.OUT;
+    // The suffix the line gives maps the same volume.
+    const RUNRESULT AT = FETCHFROM(
+        C.PROGRAM, FOLDER, "C=disk.img@+" + std::to_string(C.FIRSTSECTOR), "C:\\DCIM\\PHOTO.BIN");
+    EXPECT_EQ(AT.STATUS, C.DAMAGE == BOOTTOO && ISRECOVER(C.PROGRAM) ? 65 : 0) << AT.ERR;
+    EXPECT_EQ(AT.ERR.find("no partition table"), std::string::npos) << AT.ERR;
+    RUN("rm", {"-f", "out.bin", "disk.img"}, FOLDER);
+  }
+}
+
+// A volume at a 1 MiB boundary is found before one at a lower sector that only a later pass
+// looks at; a boot sector no second fact confirms (its FATs zeroed) is passed over; a disk with
+// none ends 65 as before, its sector 0 named.
+TEST_F(LOSTLAYOUT, TheSearchKeepsItsPassesOrderAndTakesOnlyConfirmedVolumes) {
+  const std::string DISK = IN("disk.img");
+  PARTITIONDISK(DISK, 64ull << 20, "label: dos\nstart=63, size=40000, type=c\n");
+  FORMATAT(DISK, 63, 40000, {"-F", "16", "-i", "1234ABCD", "-n", "ODD"});
+  FORMATAT(DISK, 61440, 40000, {"-F", "16", "-i", "1234ABCD", "-n", "ALIGNED"});
+  PUTBYTESAT(DISK, 0, std::vector<uint8_t>(512, 0));
+  RUNRESULT R = FETCHFROM(RECOVERPROGRAM, FOLDER, "C=disk.img", "C:\\NONE.TXT");
+  EXPECT_NE(R.ERR.find("at sector 61440, a 1 MiB boundary"), std::string::npos) << R.ERR;
+  EXPECT_NE(R.OUT.find("Boot Sector Volume Label = ALIGNED"), std::string::npos) << R.OUT;
+  // The aligned one's FATs zeroed: nothing confirms it, and the one at sector 63 is taken.
+  ZEROFATS(DISK, 61440 * 512);
+  R = FETCHFROM(RECOVERPROGRAM, FOLDER, "C=disk.img", "C:\\NONE.TXT");
+  EXPECT_NE(R.ERR.find("at sector 63, a multiple of 63 sectors"), std::string::npos) << R.ERR;
+  ZEROFATS(DISK, 63 * 512);
+  R = FETCHFROM(RECOVERPROGRAM, FOLDER, "C=disk.img", "C:\\NONE.TXT");
+  EXPECT_EQ(R.STATUS, 65) << R.ERR;
+  EXPECT_EQ(R.ERR.find("the search found"), std::string::npos) << R.ERR;
+  EXPECT_NE(R.OUT.find("its boot sector is all zero bytes"), std::string::npos) << R.OUT;
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ void EXPECTREFUSED(const std::string& FOLDER, const char* PROGRAM, const FATKIND
     DIRECTORY ROOT = ROOTDIRECTORY(V);
     ADDFILE(V, ROOT, "F.TXT", PATTERN(100, 1));
     C.CHANGE(V);
+    // FAT32's copy in sector 6 says the same: with a sound copy, fatfetch reads by it.
+    if (KIND == FAT32) std::copy(V.BYTES.begin(), V.BYTES.begin() + 512, V.BYTES.begin() + 6 * 512);
     SAVEVOLUME(V, FOLDER + "/v.img");
     const RUNRESULT R = RUN(PROGRAM, {"--drive", "C=v.img", "C:\\F.TXT", "out"}, FOLDER);
     EXPECT_EQ(R.STATUS, 65);

@@ -1,0 +1,266 @@
+#include "disk/volume_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "disk/stored_numbers.h"
+#include "platform/host.h"
+
+std::string SEARCHNOTE[27];
+
+static const uint64_t SECTORBYTES = 512;
+
+// The fields of either boot sector layout that the search reads, as offsets into the sector.
+static const size_t BYTESPERSECTORAT = 11, SECTORSPERCLUSTERAT = 13, RESERVEDAT = 14, FATSAT = 16,
+                    ROOTENTRIESAT = 17, SMALLTOTALAT = 19, MEDIAAT = 21, FATSIZE16AT = 22,
+                    TOTALAT = 32, FATSIZE32AT = 36, FAT32VERSIONAT = 42, BACKUPAT = 50,
+                    LABEL32AT = 71, LABEL16AT = 43;
+
+// The bytes of the FAT32 boot sector a copy must agree in: the parameter block and the FAT32
+// block, to the label and the file system's name.
+static const size_t AGREEFIRST = 11, AGREEEND = 90;
+
+static uint32_t RECORDEDSECTORS(const uint8_t (&B)[512]) {
+  const uint32_t TOTAL = LONGVALUE(B[TOTALAT]);
+  return TOTAL != 0 ? TOTAL : WORDVALUE(B[SMALLTOTALAT]);
+}
+
+uint8_t PLAUSIBLEFATBITS(const uint8_t (&B)[512]) {
+  const uint8_t SPC = B[SECTORSPERCLUSTERAT];
+  const uint8_t FATS = B[FATSAT];
+  const uint8_t MEDIA = B[MEDIAAT];
+  const uint16_t RESERVED = WORDVALUE(B[RESERVEDAT]);
+  if (WORDVALUE(B[BYTESPERSECTORAT]) != 512 || SPC == 0 || (SPC & (SPC - 1)) != 0) return 0;
+  if (RESERVED == 0 || FATS == 0 || FATS > 4 || (MEDIA != 0xF0 && MEDIA < 0xF8)) return 0;
+  const uint64_t TOTAL = RECORDEDSECTORS(B);
+  const uint16_t ROOTENTRIES = WORDVALUE(B[ROOTENTRIESAT]);
+  const uint16_t FATSIZE16 = WORDVALUE(B[FATSIZE16AT]);
+  if (ROOTENTRIES == 0 && FATSIZE16 == 0) {
+    const uint64_t FATSIZE32 = LONGVALUE(B[FATSIZE32AT]);
+    if (FATSIZE32 == 0 || WORDVALUE(B[FAT32VERSIONAT]) != 0) return 0;
+    return RESERVED + FATS * FATSIZE32 + SPC < TOTAL ? 32 : 0;
+  }
+  if (ROOTENTRIES == 0 || FATSIZE16 == 0) return 0;
+  const uint64_t DATA = RESERVED + uint64_t(FATS) * FATSIZE16 + (32u * ROOTENTRIES + 511) / 512;
+  if (DATA + SPC >= TOTAL) return 0;
+  return (TOTAL - DATA) / SPC < 4085 ? 12 : 16;
+}
+
+// The sectors of DRIVE's image from SECTOR on, COUNT of them, when the image holds them all.
+static bool READSECTORSAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const size_t& COUNT,
+                          std::vector<uint8_t>& BYTES) {
+  if (SECTOR + COUNT > IMAGESECTORS(DRIVE)) return false;
+  return READIMAGEBYTES(DRIVE, SECTOR * SECTORBYTES, COUNT * SECTORBYTES, BYTES);
+}
+
+// Whether the first FAT of the volume whose boot sector is BOOT, at sector FIRST of the image,
+// begins as its writer leaves it: entry 0 holds the media byte, with all bits set above it, and
+// entry 1 the end mark (its low bytes all set).
+static bool FATBEGINSRIGHT(const uint8_t& DRIVE, const uint64_t& FIRST, const uint8_t (&BOOT)[512],
+                           const uint8_t& BITS) {
+  std::vector<uint8_t> FAT;
+  if (!READSECTORSAT(DRIVE, FIRST + WORDVALUE(BOOT[RESERVEDAT]), 1, FAT)) return false;
+  if (FAT[0] != BOOT[MEDIAAT] || FAT[1] != 0xFF || FAT[2] != 0xFF) return false;
+  if (BITS == 32) return (FAT[3] & 0x0F) == 0x0F && FAT[4] == 0xFF && FAT[5] == 0xFF;
+  return true;
+}
+
+static std::string TEXTAT(const uint8_t (&B)[512], const size_t& AT, const size_t& COUNT) {
+  std::string TEXT;
+  for (size_t I = 0; I < COUNT; ++I) {
+    const uint8_t C = B[AT + I];
+    TEXT += C >= 32 && C < 127 ? static_cast<char>(C) : '?';
+  }
+  while (!TEXT.empty() && TEXT.back() == ' ') TEXT.pop_back();
+  return TEXT;
+}
+
+static SEARCHSTEP STEPOF(const uint64_t& SECTOR) {
+  if (SECTOR % 2048 == 0) return ATMEBIBYTE;
+  return SECTOR % 63 == 0 ? ATTRACK : ATANYSECTOR;
+}
+
+// The volume whose boot sector, or FAT32 copy of it, is the sector SECTOR of the image (its
+// bytes BYTES), when a second fact confirms it: true with VOLUME filled.
+static bool CONFIRMEDAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const uint8_t (&BYTES)[512],
+                        FOUNDVOLUME& VOLUME) {
+  const uint8_t BITS = PLAUSIBLEFATBITS(BYTES);
+  if (BITS == 0) return false;
+  VOLUME = FOUNDVOLUME();
+  VOLUME.FATBITS = BITS;
+  VOLUME.KIND = BITS == 32 ? "FAT32" : BITS == 16 ? "FAT16" : "FAT12";
+  VOLUME.SECTORS = RECORDEDSECTORS(BYTES);
+  const std::string LABEL =
+      BITS == 32 ? TEXTAT(BYTES, LABEL32AT, 11) : TEXTAT(BYTES, LABEL16AT, 11);
+  VOLUME.LABEL = LABEL == "NO NAME" ? "" : LABEL;
+  bool CONFIRMED = false;
+  if (BITS == 32) {
+    std::vector<uint8_t> COPY;
+    if (READSECTORSAT(DRIVE, SECTOR + 6, 1, COPY) &&
+        std::equal(BYTES + AGREEFIRST, BYTES + AGREEEND, COPY.begin() + AGREEFIRST)) {
+      CONFIRMED = true;
+      VOLUME.CONFIRMED = "its copy 6 sectors on agrees";
+    }
+  }
+  if (!CONFIRMED && FATBEGINSRIGHT(DRIVE, SECTOR, BYTES, BITS)) {
+    CONFIRMED = true;
+    VOLUME.CONFIRMED = "its FAT's first entries hold the media byte and the end mark";
+  }
+  VOLUME.FIRSTSECTOR = SECTOR;
+  VOLUME.HOW = BYBOOTSECTOR;
+  // Not confirmed as a boot sector of its own: it may be the FAT32 copy of a damaged one, 6
+  // sectors before it, when it says it is a copy and the FAT it places agrees.
+  if (!CONFIRMED && BITS == 32 && SECTOR >= 6 && WORDVALUE(BYTES[BACKUPAT]) == 6 &&
+      FATBEGINSRIGHT(DRIVE, SECTOR - 6, BYTES, BITS)) {
+    CONFIRMED = true;
+    VOLUME.FIRSTSECTOR = SECTOR - 6;
+    VOLUME.HOW = BYBACKUPBOOT;
+    VOLUME.CONFIRMED = "its FAT's first entries hold the media byte and the end mark";
+  }
+  VOLUME.STEP = STEPOF(VOLUME.FIRSTSECTOR);
+  VOLUME.FITS = VOLUME.FIRSTSECTOR + VOLUME.SECTORS <= IMAGESECTORS(DRIVE);
+  return CONFIRMED;
+}
+
+// A quick look that passes over most sectors of a disk: 512-byte sectors, a power of two sectors
+// per cluster, reserved sectors and FATs.
+static inline bool MAYBEBOOT(const uint8_t* B) {
+  const uint8_t SPC = B[SECTORSPERCLUSTERAT];
+  return B[BYTESPERSECTORAT] == 0x00 && B[BYTESPERSECTORAT + 1] == 0x02 && SPC != 0 &&
+         (SPC & (SPC - 1)) == 0 && B[FATSAT] != 0 && (B[RESERVEDAT] | B[RESERVEDAT + 1]) != 0;
+}
+
+// Whether SECTOR lies inside a volume of FOUND; PASTIT is then the sector after it.
+static bool INSIDEFOUND(const std::vector<FOUNDVOLUME>& FOUND, const uint64_t& SECTOR,
+                        uint64_t& PASTIT) {
+  for (const FOUNDVOLUME& V : FOUND)
+    if (SECTOR >= V.FIRSTSECTOR && SECTOR < V.FIRSTSECTOR + std::max<uint64_t>(V.SECTORS, 1)) {
+      PASTIT = V.FIRSTSECTOR + std::max<uint64_t>(V.SECTORS, 1);
+      return true;
+    }
+  return false;
+}
+
+static bool ALREADYFOUND(const std::vector<FOUNDVOLUME>& FOUND, const uint64_t& FIRSTSECTOR) {
+  for (const FOUNDVOLUME& V : FOUND)
+    if (V.FIRSTSECTOR == FIRSTSECTOR) return true;
+  return false;
+}
+
+// The search reads this many sectors at a time in its pass over every sector: 4 MiB.
+static const uint64_t SWEEPSECTORS = 8192;
+
+bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUME>& FOUND) {
+  FOUND.clear();
+  const uint64_t DISK = IMAGESECTORS(DRIVE);
+  std::vector<uint8_t> BYTES;
+  uint8_t SECTOR[512];
+  FOUNDVOLUME VOLUME;
+  bool HAVECUT = false;  // without ALL: the first volume found that the disk's end cuts
+  FOUNDVOLUME CUT;
+  // A volume found: with ALL it is kept; without, the first that fits ends the search.
+  const auto TAKE = [&](const FOUNDVOLUME& V) {
+    if (ALREADYFOUND(FOUND, V.FIRSTSECTOR)) return false;
+    if (ALL) {
+      FOUND.push_back(V);
+      return false;
+    }
+    if (V.FITS) {
+      FOUND.assign(1, V);
+      return true;
+    }
+    if (!HAVECUT) {
+      HAVECUT = true;
+      CUT = V;
+    }
+    return false;
+  };
+  // First the 1 MiB boundaries: a boot sector there, or its FAT32 copy 6 sectors on, each read
+  // alone (seven sectors, one read).
+  for (uint64_t AT = 0; AT < DISK; AT += 2048) {
+    const size_t COUNT = static_cast<size_t>(std::min<uint64_t>(7, DISK - AT));
+    if (!READSECTORSAT(DRIVE, AT, COUNT, BYTES)) continue;
+    for (const size_t OFFSET : {size_t(0), size_t(6)}) {
+      if (OFFSET >= COUNT) continue;
+      std::memcpy(SECTOR, BYTES.data() + OFFSET * SECTORBYTES, 512);
+      if (!MAYBEBOOT(SECTOR) || !CONFIRMEDAT(DRIVE, AT + OFFSET, SECTOR, VOLUME)) continue;
+      if (VOLUME.FIRSTSECTOR != AT) continue;  // a copy, at a boundary of its own, belongs later
+      if (TAKE(VOLUME)) return true;
+      break;
+    }
+  }
+  // Then every sector, in one pass of large reads: a volume at a multiple of 63 or 2048 ends the
+  // search when it is found (every such sector before it was looked at), one at any other sector
+  // waits for the pass's end. With ALL, the pass skips over each volume found.
+  bool HAVEODD = false;
+  FOUNDVOLUME ODD;
+  STARTPROGRESS("searching " + DRIVEIMAGE(DRIVE) + " for volumes", DISK * SECTORBYTES, true);
+  uint64_t AT = 0;
+  while (AT < DISK) {
+    uint64_t PASTIT = 0;
+    if (ALL && INSIDEFOUND(FOUND, AT, PASTIT)) {
+      AT = PASTIT;
+      continue;
+    }
+    uint64_t COUNT = std::min<uint64_t>(SWEEPSECTORS, DISK - AT);
+    // A read ends where a volume found at a boundary begins: the pass goes on past it.
+    for (const FOUNDVOLUME& V : FOUND)
+      if (ALL && V.FIRSTSECTOR > AT) COUNT = std::min(COUNT, V.FIRSTSECTOR - AT);
+    if (!READSECTORSAT(DRIVE, AT, static_cast<size_t>(COUNT), BYTES)) {
+      AT += COUNT;
+      continue;
+    }
+    SHOWPROGRESS(AT * SECTORBYTES);
+    uint64_t NEXT = AT + COUNT;
+    for (uint64_t S = 0; S < COUNT; ++S) {
+      const uint8_t* HERE = BYTES.data() + S * SECTORBYTES;
+      if (!MAYBEBOOT(HERE)) continue;
+      std::memcpy(SECTOR, HERE, 512);
+      if (!CONFIRMEDAT(DRIVE, AT + S, SECTOR, VOLUME)) continue;
+      if (ALL) {
+        if (!ALREADYFOUND(FOUND, VOLUME.FIRSTSECTOR)) {
+          FOUND.push_back(VOLUME);
+          NEXT = VOLUME.FIRSTSECTOR + std::max<uint64_t>(VOLUME.SECTORS, 1);
+          break;
+        }
+        continue;
+      }
+      if (VOLUME.STEP == ATMEBIBYTE) continue;  // the first pass has judged it
+      if (VOLUME.STEP == ATTRACK) {
+        if (TAKE(VOLUME)) {
+          ENDPROGRESS();
+          return true;
+        }
+        continue;
+      }
+      if (!HAVEODD && VOLUME.FITS) {
+        HAVEODD = true;
+        ODD = VOLUME;
+      }
+      if (!VOLUME.FITS) TAKE(VOLUME);
+    }
+    AT = std::max(NEXT, AT + 1);
+  }
+  ENDPROGRESS();
+  if (ALL) {
+    std::sort(FOUND.begin(), FOUND.end(), [](const FOUNDVOLUME& A, const FOUNDVOLUME& B) {
+      return A.FIRSTSECTOR < B.FIRSTSECTOR;
+    });
+    return !FOUND.empty();
+  }
+  if (HAVEODD) FOUND.assign(1, ODD);
+  else if (HAVECUT) FOUND.assign(1, CUT);
+  return !FOUND.empty();
+}
+
+std::string HOWFOUNDWORDS(const FOUNDVOLUME& VOLUME) {
+  const std::string WHERE = VOLUME.STEP == ATMEBIBYTE ? ", a 1 MiB boundary"
+                            : VOLUME.STEP == ATTRACK  ? ", a multiple of 63 sectors"
+                                                      : ", found by a look at every sector";
+  const std::string AT = std::to_string(VOLUME.FIRSTSECTOR);
+  if (VOLUME.HOW == BYBACKUPBOOT)
+    return "the copy of its boot sector at sector " + std::to_string(VOLUME.FIRSTSECTOR + 6) +
+           " (its boot sector at sector " + AT + WHERE + (WHERE.empty() ? "" : ",") +
+           " is damaged; confirmed: " + VOLUME.CONFIRMED + ")";
+  return "its boot sector at sector " + AT + WHERE + " (confirmed: " + VOLUME.CONFIRMED + ")";
+}
