@@ -249,16 +249,20 @@ static bool FINDGPTVOLUME(const uint8_t& DRIVE, const uint64_t& PATHSECTORS,
   return true;
 }
 
-// Whether sector 0 (SECTOR, its 512 bytes) of DRIVE's image leaves the disk to the search: no
-// mark of another file system, of a partition table or of a file; zeros, noise, or a FAT boot
-// sector too damaged to be plausible.
-static bool SEARCHABLE(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR) {
+// What sector 0 (SECTOR, its 512 bytes) of DRIVE's image is; and whether it leaves the disk to
+// the search: no mark of another file system, of a partition table or of a file; zeros, noise,
+// or a FAT boot sector too damaged to be plausible.
+static SECTORZEROKIND KINDOFIMAGE(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR) {
   uint8_t SECTOR0[512], SECTOR2[512] = {};
   std::memcpy(SECTOR0, SECTOR.data(), sizeof SECTOR0);
   std::vector<uint8_t> BYTES;
   if (IMAGESECTORS(DRIVE) > 2 && READIMAGEBYTES(DRIVE, 2 * SECTORBYTES, 512, BYTES))
     std::memcpy(SECTOR2, BYTES.data(), sizeof SECTOR2);
-  const SECTORZEROKIND KIND = KINDOFSECTORZERO(SECTOR0, SECTOR2);
+  return KINDOFSECTORZERO(SECTOR0, SECTOR2);
+}
+
+static bool SEARCHABLE(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR) {
+  const SECTORZEROKIND KIND = KINDOFIMAGE(DRIVE, SECTOR);
   return KIND == FATORUNKNOWN || KIND == ALLZEROS || KIND == NOBOOTMARK;
 }
 
@@ -408,4 +412,75 @@ uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND, const bo
         BOOTOFKIND(DRIVE, FIRSTSECTOR, KIND))
       return static_cast<uint16_t>(NUMBER);
   return 0;
+}
+
+// What the first sector of a partition that starts at FIRSTSECTOR holds, into VOLUME: a FAT
+// volume's kind and label, an exFAT volume, or nothing known.
+static void NAMEPARTITION(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, FOUNDVOLUME& VOLUME) {
+  std::vector<uint8_t> BYTES;
+  if (!READIMAGEBYTES(DRIVE, FIRSTSECTOR * SECTORBYTES, 512, BYTES)) return;
+  uint8_t SECTOR[512];
+  std::memcpy(SECTOR, BYTES.data(), sizeof SECTOR);
+  const uint8_t BITS = PLAUSIBLEFATBITS(SECTOR);
+  if (std::memcmp(SECTOR + 3, "EXFAT   ", 8) == 0) {
+    VOLUME.KIND = "exFAT";
+    return;
+  }
+  if (BITS == 0) return;
+  VOLUME.FATBITS = BITS;
+  VOLUME.KIND = BITS == 32 ? "FAT32" : BITS == 16 ? "FAT16" : "FAT12";
+  std::string LABEL;
+  for (size_t I = 0; I < 11; ++I) {
+    const uint8_t C = SECTOR[(BITS == 32 ? 71 : 43) + I];
+    LABEL += C >= 32 && C < 127 ? static_cast<char>(C) : '?';
+  }
+  while (!LABEL.empty() && LABEL.back() == ' ') LABEL.pop_back();
+  VOLUME.LABEL = LABEL == "NO NAME" ? "" : LABEL;
+}
+
+std::vector<FOUNDVOLUME> VOLUMESON(const uint8_t& DRIVE) {
+  std::vector<FOUNDVOLUME> VOLUMES;
+  const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
+  std::vector<uint8_t> SECTOR;
+  if (PATHSECTORS > 0 && READIMAGEBYTES(DRIVE, 0, 512, SECTOR) && !PLAUSIBLEBOOT(SECTOR)) {
+    MBRSECTOR MBR;
+    std::memcpy(&MBR, SECTOR.data(), sizeof MBR);
+    uint64_t FIRST = 0, SECTORS = 0;
+    const auto ADD = [&](const uint32_t& NUMBER, const std::string& TYPE) {
+      FOUNDVOLUME V;
+      V.FIRSTSECTOR = FIRST;
+      V.SECTORS = SECTORS;
+      V.HOW = BYPARTITIONENTRY;
+      V.PARTITION = static_cast<uint16_t>(NUMBER);
+      V.KIND = TYPE;
+      NAMEPARTITION(DRIVE, FIRST, V);
+      VOLUMES.push_back(V);
+    };
+    GPTTABLE TABLE;
+    if (PROTECTIVEMBR(MBR)) {
+      if (FINDGPT(DRIVE, PATHSECTORS, TABLE))
+        for (uint32_t NUMBER = 1; NUMBER <= TABLE.ENTRIES; ++NUMBER)
+          if (GPTPARTITIONINSIDE(TABLE, NUMBER, PATHSECTORS, FIRST, SECTORS, MAYBECUT))
+            ADD(NUMBER, "no FAT volume");
+    } else if (KINDOFIMAGE(DRIVE, SECTOR) == MBRTABLE) {
+      for (int NUMBER = 1; NUMBER <= 4; ++NUMBER)
+        if (PARTITIONINSIDE(MBR, NUMBER, PATHSECTORS, FIRST, SECTORS, MAYBECUT)) {
+          static const char HEX[] = "0123456789ABCDEF";
+          const uint8_t TYPE = MBR.ENTRIES[NUMBER - 1].TYPE;
+          ADD(static_cast<uint32_t>(NUMBER),
+              std::string("type 0x") + HEX[TYPE >> 4] + HEX[TYPE & 15] + ", no FAT volume");
+        }
+    }
+  }
+  std::vector<FOUNDVOLUME> FOUND;
+  SEARCHVOLUMES(DRIVE, true, FOUND);
+  for (const FOUNDVOLUME& V : FOUND) {
+    bool ENTRY = false;
+    for (const FOUNDVOLUME& E : VOLUMES) ENTRY |= E.FIRSTSECTOR == V.FIRSTSECTOR;
+    if (!ENTRY) VOLUMES.push_back(V);
+  }
+  std::stable_sort(VOLUMES.begin(), VOLUMES.end(), [](const FOUNDVOLUME& A, const FOUNDVOLUME& B) {
+    return A.FIRSTSECTOR < B.FIRSTSECTOR;
+  });
+  return VOLUMES;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/stored_numbers.h"
+#include "disk/volume_search.h"
 
 /// One of the four primary partition entries of an MBR, byte for byte as stored.
 struct MBRENTRY {
@@ -125,3 +126,10 @@ enum VOLUMEKIND : uint8_t {
 /// nothing.
 uint16_t PARTITIONHOLDING(const uint8_t& DRIVE, const VOLUMEKIND& KIND,
                           const bool& WHOLETABLE = false);
+
+/// The volumes on the image or device behind DOS drive DRIVE, for --volumes: each used entry of
+/// its partition table (a GPT's, or an MBR's primary ones) that starts inside it, named by the
+/// boot sector in its first sector (FAT32, FAT16, FAT12, exFAT, or the entry's type), then every
+/// volume the search (disk/volume_search.h, reading the whole disk) finds where no entry starts,
+/// in the order of their first sectors.
+std::vector<FOUNDVOLUME> VOLUMESON(const uint8_t& DRIVE);

@@ -147,8 +147,9 @@ static bool ALREADYFOUND(const std::vector<FOUNDVOLUME>& FOUND, const uint64_t& 
   return false;
 }
 
-// The search reads this many sectors at a time in its pass over every sector: 4 MiB.
-static const uint64_t SWEEPSECTORS = 8192;
+// The search reads this many sectors at a time in its pass over every sector: 256 KiB, a read
+// that stays in the processor's cache, as cat's do (4 MiB reads ran at half its speed).
+static const uint64_t SWEEPSECTORS = 512;
 
 bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUME>& FOUND) {
   FOUND.clear();

@@ -68,6 +68,7 @@ struct HOSTSETTINGS {
   bool NOFAT = false;       // --no-fat: never read the FAT, follow no chain
   bool FATONLYOPTION = false;  // --any-writer or --codepage was given: options of the FAT
                                // volumes' short names
+  bool VOLUMES = false;     // --volumes: list the volumes on each drive's image or device
 };
 
 /// The host options of this run (all at their defaults until READHOSTOPTIONS has run).

@@ -67,7 +67,9 @@ static void PRINTUSAGE() {
       "Host options, before the DOS words (any other word with - in front is refused: -V, 64):\n"
       "  --drive X=PATH    DOS drive X: is the image file or block device PATH, read-only;\n"
       "                    on an MBR or GPT disk, its first FAT partition\n"
-      "  --drive X=PATH@N  DOS drive X: is partition N of the MBR or GPT disk PATH\n"
+      "  --drive X=PATH@N  DOS drive X: is partition N of the MBR or GPT disk PATH;\n"
+      "                    X=PATH@+S the volume at sector S of PATH\n"
+      "  --volumes         list the volumes on each PATH, with the @N or @+S that maps each\n"
       "  --list [--json]   list every entry under each PATH (X:\\ all, orphans too); --json: JSON\n"
       "  --copy-all        copy every file under each PATH into the folder OUTDIR (orphans into\n"
       "                    OUTDIR/FOUND.000); never overwrites, never follows a link there\n"
@@ -147,6 +149,11 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
       ++AT;
       continue;
     }
+    if (WORD == "--volumes") {
+      CHOSEN.VOLUMES = true;
+      ++AT;
+      continue;
+    }
     if (WORD == "--json") {
       CHOSEN.JSON = true;
       ++AT;
@@ -203,7 +210,10 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
   REFUSECONSOLEONDRIVE();
   if (CHOSEN.LIST && CHOSEN.COPYALL)
     USAGESTOP("--list and --copy-all cannot be asked for together");
-  if (CHOSEN.JSON && !CHOSEN.LIST) USAGESTOP("--json goes with --list");
+  if (CHOSEN.VOLUMES && (CHOSEN.LIST || CHOSEN.COPYALL))
+    USAGESTOP("--volumes cannot be asked for with --list or --copy-all");
+  if (CHOSEN.JSON && !CHOSEN.LIST && !CHOSEN.VOLUMES)
+    USAGESTOP("--json goes with --list or --volumes");
   if (CHOSEN.ANYWRITER && CHOSEN.DOSRULES)
     USAGESTOP("--any-writer and --dos-rules cannot be asked for together");
   // Once the DOS words have begun, a word like a host option is one put in the wrong place: read

@@ -4,6 +4,7 @@
 #include "dirent/score.h"
 #include "disk/partition_table.h"
 #include "inventory/modes.h"
+#include "inventory/volume_list.h"
 #include "platform/host.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
@@ -24,6 +25,7 @@ int RUNPROGRAM(const std::vector<std::string>& ARGUMENTS) {
   BUILDINVALID();
   SCORING.DELETED = SETTINGS().DELETED;
   SCORING.ANYWRITER = SETTINGS().ANYWRITER;
+  if (SETTINGS().VOLUMES) return RUNVOLUMESMODE();
   if (SETTINGS().LIST || SETTINGS().COPYALL) return RUNINVENTORYMODE();
   TELLTYPEDOUTPUT();  // first: when the output is standard output, the console moves to stderr
   PRINTLINE("");

@@ -161,6 +161,32 @@ bool HOSTOPTION(const std::vector<std::string>& ARGUMENTS, const std::string& OP
 
 // The modes --list and --copy-all: stdout is the listing alone (nothing for a copy), UTF-8 lines
 // ended by LF, no control byte in them; with --json each line one object of the listing's keys.
+// The lines of --volumes: each ended by LF, with no control byte; with --json each one object of
+// the documented fields.
+void CHECKVOLUMES(const std::string& OUT, const bool& JSON, const std::string& WHAT) {
+  static const std::regex OBJECT(
+      "\\{\"drive\": \"[A-Z]:\", \"image\": \".*\", \"suffix\": \"@\\+?[0-9]+\", "
+      "\"sector\": [0-9]+, \"kind\": \"[^\"]*\", \"sectors\": [0-9]+, \"bytes\": [0-9]+, "
+      "\"label\": \".*\", \"found\": \"(partition entry|boot sector|backup boot sector)\", "
+      "\"confirmed\": \"[^\"]*\", \"fits\": (true|false)\\}");
+  size_t AT = 0;
+  while (AT < OUT.size()) {
+    const size_t END = OUT.find('\n', AT);
+    EXPECT_NE(END, std::string::npos) << "a volume line not ended by LF: " << WHAT;
+    if (END == std::string::npos) break;
+    const std::string LINE = OUT.substr(AT, END - AT);
+    for (const char C : LINE) {
+      EXPECT_FALSE(static_cast<uint8_t>(C) < 0x20 || C == 0x7F)
+          << "a control byte in the volume line '" << LINE << "': " << WHAT;
+    }
+    if (JSON) {
+      EXPECT_TRUE(std::regex_match(LINE, OBJECT))
+          << "not a volume object: '" << LINE << "': " << WHAT;
+    }
+    AT = END + 1;
+  }
+}
+
 void CHECKLISTING(const std::string& OUT, const bool& JSON, const std::string& WHAT) {
   static const std::regex OBJECT(
       "\\{\"path\": \"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\", \"fetch\": .*, \"short\": .*, \"long\": .*, "
@@ -213,6 +239,10 @@ void CHECKINVARIANTS(const std::vector<std::string>& ARGUMENTS, const RUNRESULT&
                           return A == "--help" || A == "--version";
                         }) != ARGUMENTS.end();
   if (HOSTTEXT || R.STATUS == 64 || TOSTDOUT) return;
+  if (HOSTOPTION(ARGUMENTS, "--volumes")) {
+    CHECKVOLUMES(R.OUT, HOSTOPTION(ARGUMENTS, "--json"), WHAT);
+    return;
+  }
   if (HOSTOPTION(ARGUMENTS, "--list") || HOSTOPTION(ARGUMENTS, "--copy-all")) {
     CHECKLISTING(R.OUT, HOSTOPTION(ARGUMENTS, "--json"), WHAT);
     return;

@@ -205,4 +205,92 @@ TEST_F(LOSTLAYOUT, TheSearchKeepsItsPassesOrderAndTakesOnlyConfirmedVolumes) {
   EXPECT_NE(R.OUT.find("its boot sector is all zero bytes"), std::string::npos) << R.OUT;
 }
 
+// --volumes lists the table's entries and the volumes the search finds outside them, each with
+// the suffix that maps it; with the table gone, the search alone finds them all, a FAT32 one
+// whose boot sector is damaged by its copy. Each suffix maps its volume.
+TEST_F(LOSTLAYOUT, VolumesListsEveryVolumeWithTheSuffixThatMapsIt) {
+  const std::string DISK = IN("disk.img");
+  PARTITIONDISK(DISK, 64ull << 20,
+                "label: dos\nstart=2048, size=70000, type=c\nstart=100352, size=20000, type=6\n");
+  FORMATAT(DISK, 2048, 70000, {"-F", "32", "-i", "1234ABCD", "-n", "THIRTYTWO"});
+  FORMATAT(DISK, 80001, 8000, {"-F", "12", "-i", "1234ABCD", "-n", "STRAY"});
+  FORMATAT(DISK, 100352, 20000, {"-F", "16", "-i", "1234ABCD", "-n", "SIXTEEN"});
+  const auto VOLUMES = [&](const char* PROGRAM, const bool& JSON) {
+    std::vector<std::string> ARGUMENTS = {"--drive", "C=disk.img", "--volumes"};
+    if (JSON) ARGUMENTS.push_back("--json");
+    return RUN(PROGRAM, ARGUMENTS, FOLDER);
+  };
+  RUNRESULT R = VOLUMES(FATFETCHPROGRAM, false);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(R.OUT,
+            "C=disk.img@1            FAT32  34.2 MiB  at sector 2048  \"THIRTYTWO\"  partition "
+            "entry 1\n"
+            "C=disk.img@+80001       FAT12  3.9 MiB  at sector 80001  \"STRAY\"  boot sector (its "
+            "FAT's first entries hold the media byte and the end mark)\n"
+            "C=disk.img@2            FAT16  9.8 MiB  at sector 100352  \"SIXTEEN\"  partition "
+            "entry 2\n");
+  EXPECT_EQ(R.ERR, "");
+  // Both programs list alike; the table gone, every volume is found by the search.
+  PUTBYTESAT(DISK, 0, std::vector<uint8_t>(512, 0));
+  PUTBYTESAT(DISK, 2048 * 512, std::vector<uint8_t>(512, 0));
+  R = VOLUMES(RECOVERPROGRAM, true);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(R.OUT,
+            "{\"drive\": \"C:\", \"image\": \"disk.img\", \"suffix\": \"@+2048\", \"sector\": "
+            "2048, \"kind\": \"FAT32\", \"sectors\": 69984, \"bytes\": 35831808, \"label\": "
+            "\"THIRTYTWO\", \"found\": \"backup boot sector\", \"confirmed\": \"its FAT's first "
+            "entries hold the media byte and the end mark\", \"fits\": true}\n"
+            "{\"drive\": \"C:\", \"image\": \"disk.img\", \"suffix\": \"@+80001\", \"sector\": "
+            "80001, \"kind\": \"FAT12\", \"sectors\": 8000, \"bytes\": 4096000, \"label\": "
+            "\"STRAY\", \"found\": \"boot sector\", \"confirmed\": \"its FAT's first entries hold "
+            "the media byte and the end mark\", \"fits\": true}\n"
+            "{\"drive\": \"C:\", \"image\": \"disk.img\", \"suffix\": \"@+100352\", \"sector\": "
+            "100352, \"kind\": \"FAT16\", \"sectors\": 20000, \"bytes\": 10240000, \"label\": "
+            "\"SIXTEEN\", \"found\": \"boot sector\", \"confirmed\": \"its FAT's first entries "
+            "hold the media byte and the end mark\", \"fits\": true}\n");
+  // Each suffix maps its volume: the report names its label.
+  const struct {
+    const char* PROGRAM;
+    const char* SUFFIX;
+    const char* LABEL;
+  } MAPS[] = {{FATFETCHPROGRAM, "@+2048", "THIRTYTWO"},
+              {RECOVERPROGRAM, "@+80001", "STRAY"},
+              {RECOVERPROGRAM, "@+100352", "SIXTEEN"}};
+  for (const auto& M : MAPS) {
+    const RUNRESULT ONE =
+        FETCHFROM(M.PROGRAM, FOLDER, std::string("C=disk.img") + M.SUFFIX, "C:\\NONE.TXT");
+    EXPECT_NE(ONE.OUT.find(std::string("Boot Sector Volume Label = ") + M.LABEL), std::string::npos)
+        << M.SUFFIX << ONE.OUT;
+  }
+}
+
+// What --volumes and @+SECTOR refuse: a path beside --volumes, --volumes with --list, a sector
+// past the image's end; a file with no volume lists none and ends 1.
+TEST_F(LOSTLAYOUT, VolumesAndStartSectorsRefuseWhatTheyCannotDo) {
+  WRITEFILE(IN("noise.bin"), BYTESTEXT(PATTERN(1 << 20, 5)));
+  const struct {
+    std::vector<std::string> ARGUMENTS;
+    int STATUS;
+    const char* SAYS;
+  } CASES[] = {
+      {{"--drive", "C=noise.bin", "--volumes", "C:\\"}, 64, "--volumes takes no path"},
+      {{"--drive", "C=noise.bin", "--volumes", "--list", "C:\\"}, 64, "cannot be asked for with"},
+      {{"--volumes"}, 64, "--volumes wants a drive"},
+      {{"--drive", "C=noise.bin@+2048", "C:\\A.TXT", "out"},
+       64,
+       "noise.bin has no sector 2048 (it holds 2048 sectors)"},
+      {{"--drive", "C=noise.bin@+", "C:\\A.TXT", "out"}, 64, "cannot open noise.bin@+"},
+      {{"--drive", "C=noise.bin", "--volumes"}, 1, "no volume found on noise.bin"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.SAYS);
+    for (const char* PROGRAM : {FATFETCHPROGRAM, RECOVERPROGRAM}) {
+      const RUNRESULT R = RUN(PROGRAM, C.ARGUMENTS, FOLDER);
+      EXPECT_EQ(R.STATUS, C.STATUS) << R.ERR;
+      EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
+      EXPECT_EQ(R.OUT, "");
+    }
+  }
+}
+
 }  // namespace
