@@ -510,7 +510,10 @@ TEST_P(OUTPUTENDS, TooLittleMemoryEndsWithOneLineAndLeavesNoFile) {
   const std::string IMAGE = IMAGEOF(IN("v.img"));
   int OUTOFMEMORY = 0;
   bool COPIED = false;
-  for (int LIMIT = 2048; LIMIT <= 16384 && !COPIED; LIMIT += 256) {  // KiB of address space
+  // From a limit under which the kernel can still map the program and its 1 MiB of static
+  // buffers: below it, exec itself ends in a signal before the loader runs (2048 KiB did once the
+  // program had grown past 620 KB).
+  for (int LIMIT = 2560; LIMIT <= 16384 && !COPIED; LIMIT += 256) {  // KiB of address space
     for (const bool EXISTING : {false, true}) {
       SCOPED_TRACE(std::to_string(LIMIT) + " KiB" + (EXISTING ? ", an older output" : ""));
       unlink(IN("out.bin").c_str());
