@@ -14,12 +14,17 @@
 enum BOOTSOURCE : uint8_t {
   SECTORZEROBOOT,  // the volume's own sector 0
   BACKUPBOOT,      // FAT32's copy in sector 6: sector 0 is no boot sector the walk can use
+  INFERREDBOOT,    // made from the layout the folder heads give: no boot sector is left
 };
 
 /// Where BOOT came from, and, when not from sector 0, why sector 0 was passed over ("its boot
 /// sector is all zero bytes"). Written by READBOOT, then only read.
 extern BOOTSOURCE BOOTFROM;
 extern std::string BOOTDAMAGE;
+
+/// The line that says how the layout was inferred from the folders, or why it could not be
+/// ("" when no inference was tried). Written by the edition's INFERBOOTIFLOST, then only read.
+extern std::string INFERNOTE;
 
 /// Clears RECORD, then reads sector SECTORNO (0, the boot sector) of the drive named by READDRIVE
 /// into it; a failed read leaves it all zero bytes.

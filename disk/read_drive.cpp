@@ -4,3 +4,4 @@
 std::string READDRIVE;
 BOOTSOURCE BOOTFROM = SECTORZEROBOOT;
 std::string BOOTDAMAGE;
+std::string INFERNOTE;

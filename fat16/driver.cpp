@@ -1,5 +1,6 @@
 #include "recovery/driver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dirent/score.h"
@@ -12,6 +13,7 @@
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
+#include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
@@ -32,6 +34,7 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     LINE = UNMAPPEDDRIVELINE();
     return true;
   }
+  if (BOOTFROM == INFERREDBOOT) return false;  // the folders' layout, checked as it was made
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
   if (!WHY.empty()) {
@@ -50,6 +53,46 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   LINE =
       "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT16 or FAT12 volume: " + WHY + ".";
   return true;
+}
+
+void INFERBOOTIFLOST() {
+  INFERNOTE.clear();
+  const bool USABLE = COMMONBOOTPROBLEM(BOOT).empty() && WORDVALUE(BOOT.SECTORSPERFAT) != 0 &&
+                      WORDVALUE(BOOT.ROOTDIRENTRIES) != 0;
+  if (USABLE || !READDRIVEMAPPED()) return;
+  uint8_t SECTOR0[512];
+  std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
+  if (!LAYOUTLOST(SECTOR0)) return;
+  const std::string LETTER = READDRIVE.substr(0, 1);
+  const uint8_t DRIVE = static_cast<uint8_t>(LETTER[0] - 64);  // A is 1
+  const std::string COMMON = COMMONBOOTPROBLEM(BOOT);
+  const std::string DAMAGE = COMMON.empty() ? "its fields give no FAT16 or FAT12 layout" : COMMON;
+  INFERREDLAYOUT LAYOUT;
+  std::string WHY;
+  if (INFERLAYOUT(DRIVE, true, LAYOUT, WHY) &&
+      (LAYOUT.ROOTSTART > 0xFFFF || LAYOUT.ROOTSECTORS > 4095))
+    WHY = "the folder heads put the root area at sectors " + std::to_string(LAYOUT.ROOTSTART) +
+          " to " + std::to_string(LAYOUT.CLUSTER2 - 1) +
+          ", further than a layout made of them can say";
+  if (!WHY.empty()) {
+    INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
+                "), and no layout can be inferred from its folders: " + WHY;
+    return;
+  }
+  DISKBOOT MADE;
+  std::memset(&MADE, 0, sizeof MADE);
+  SETWORD(MADE.BYTESPERSECTOR, 512);
+  MADE.SECTORSPERCLUSTER = static_cast<uint8_t>(LAYOUT.SECTORSPERCLUSTER);
+  SETWORD(MADE.RESERVEDSECTORS, LAYOUT.ROOTSTART);
+  SETWORD(MADE.ROOTDIRENTRIES, 16 * LAYOUT.ROOTSECTORS);
+  SETLONG(MADE.TOTALSECTORS, std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX));
+  BOOT = MADE;
+  BOOTFROM = INFERREDBOOT;
+  BOOTDAMAGE = DAMAGE;
+  INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
+              "): the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, true) +
+              "; the report shows it, the sectors in front of the root area as reserved ones, "
+              "and 0 for the fields no head gives";
 }
 
 // The root area's slot for ELEMENT, at slot AT of its sector SECTOR: the first whose typed short
@@ -95,6 +138,7 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  INFERBOOTIFLOST();
   TELLBOOTSOURCE();
   FILESPECS();
   VOLUMESECTORS = VOLUMESECTORSOF(BOOT);

@@ -17,6 +17,7 @@
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/first_look.h"
+#include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/round_crew.h"
@@ -47,6 +48,7 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     LINE = UNMAPPEDDRIVELINE();
     return true;
   }
+  if (BOOTFROM == INFERREDBOOT) return false;  // the folders' layout, checked as it was made
   const uint32_t SECTORS = VOLUMESECTORSOF(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
@@ -77,6 +79,44 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
   LINE =
       "Drive " + READDRIVE.substr(0, 1) + ": holds no usable FAT32 volume: " + WHY + "." + ADVICE;
   return true;
+}
+
+void INFERBOOTIFLOST() {
+  INFERNOTE.clear();
+  if (BOOTFROM != SECTORZEROBOOT || USABLEFAT32(BOOT) || !READDRIVEMAPPED()) return;
+  uint8_t SECTOR0[512];
+  std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
+  if (!LAYOUTLOST(SECTOR0)) return;
+  const std::string LETTER = READDRIVE.substr(0, 1);
+  const uint8_t DRIVE = static_cast<uint8_t>(LETTER[0] - 64);  // A is 1
+  const std::string COMMON = COMMONBOOTPROBLEM(BOOT);
+  const std::string DAMAGE = COMMON.empty() ? "its fields give no FAT32 layout" : COMMON;
+  INFERREDLAYOUT LAYOUT;
+  std::string WHY;
+  if (INFERLAYOUT(DRIVE, false, LAYOUT, WHY) && LAYOUT.CLUSTER2 > 0xFFFF)
+    WHY = "the folder heads put cluster 2 at sector " + std::to_string(LAYOUT.CLUSTER2) +
+          ", further than a layout made of them can say";
+  if (!WHY.empty()) {
+    INFERNOTE =
+        "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
+        ", and no copy in sector 6), and no layout can be inferred from its folders: " + WHY;
+    return;
+  }
+  DISKBOOT MADE;
+  std::memset(&MADE, 0, sizeof MADE);
+  SETWORD(MADE.BYTESPERSECTOR, 512);
+  MADE.SECTORSPERCLUSTER = static_cast<uint8_t>(LAYOUT.SECTORSPERCLUSTER);
+  SETWORD(MADE.RESERVEDSECTORS, LAYOUT.CLUSTER2);
+  SETLONG(MADE.TOTALSECTORS, std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX));
+  SETLONG(MADE.ROOTCLUSTER, 2);
+  BOOT = MADE;
+  BOOTFROM = INFERREDBOOT;
+  BOOTDAMAGE = DAMAGE;
+  INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
+              ", and no copy in sector 6): the layout was inferred from its folders: " +
+              INFERREDWORDS(LAYOUT, false) +
+              "; the report shows it, the sectors in front of cluster 2 as reserved ones, and 0 "
+              "for the fields no head gives";
 }
 
 // ---- Which directory a matching slot of the root scan lies in ----------------------------------
@@ -230,6 +270,7 @@ static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& 
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  INFERBOOTIFLOST();
   TELLBOOTSOURCE();
   FILESPECS();
   DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32; checked below

@@ -28,3 +28,12 @@ bool VOLUMEUNUSABLE(std::string& LINE);
 /// root's first cluster (cluster 2), recover its fixed root area, each up to the root's end slot;
 /// nothing else is read. The volume's globals must be set. Each edition defines it.
 bool ROOTSTAMPEDAFTERDOS();
+
+/// After READBOOT: when BOOT is no boot sector the edition can walk and sector 0 leaves none to
+/// read the volume by (LAYOUTLOST), infers the layout from the folder heads (INFERLAYOUT) and
+/// makes BOOT of it: 512-byte sectors, the cluster size, the sectors in front of the data
+/// region (FAT32) or of the root area (FAT16/12) as reserved sectors, the root area's entries,
+/// the drive's sectors, and 0 in every field no head gives (FATs, FAT size, media, label);
+/// BOOTFROM says so and INFERNOTE says how, or why no layout could be inferred. Each edition
+/// defines it.
+void INFERBOOTIFLOST();

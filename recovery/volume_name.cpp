@@ -80,6 +80,7 @@ void TELLBOOTSOURCE() {
   const std::string LETTER = READDRIVE.substr(0, 1);
   const uint8_t DRIVE = static_cast<uint8_t>(LETTER.empty() ? 0 : LETTER[0] - 64);  // A is 1
   if (DRIVE >= 1 && DRIVE <= 26 && !SEARCHNOTE[DRIVE].empty()) HOSTMESSAGE(SEARCHNOTE[DRIVE]);
+  if (!INFERNOTE.empty()) HOSTMESSAGE(INFERNOTE);
   if (BOOTFROM != BACKUPBOOT) return;
   HOSTMESSAGE("the boot sector of drive " + READDRIVE.substr(0, 1) + ": is damaged (" + BOOTDAMAGE +
               "); its backup at sector 6 was used, and the report shows the backup's fields");

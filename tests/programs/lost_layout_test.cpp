@@ -293,4 +293,115 @@ TEST_F(LOSTLAYOUT, VolumesAndStartSectorsRefuseWhatTheyCannotDo) {
   }
 }
 
+// A volume with no boot sector left: the layout comes from its folder heads, both editions, and
+// every mode works by it; the report shows the inferred values and stderr says how many heads
+// gave them.
+TEST_F(LOSTLAYOUT, WithNoBootSectorLeftTheLayoutIsInferredFromTheFolderHeads) {
+  const std::vector<uint8_t> DEEP = PATTERN(30000, 4), TOP = PATTERN(900, 5);
+  const struct {
+    const char* PROGRAM;
+    std::vector<std::string> FORMAT;
+    uint64_t BYTES;
+    const char* SAYS;
+    const char* RESERVED;  // the report's line: the sectors in front of the data or root area
+  } CASES[] = {
+      {FATFETCHPROGRAM,
+       {"-F", "32", "-s", "8"},
+       300ull << 20,
+       "the layout was inferred from its folders: 4 KiB clusters (8 sectors), cluster 2 at sector "
+       "1232, the root from cluster 2 (2 folders name it as parent), from 3 folder heads that all "
+       "agree",
+       "Reserved Sectors         =  1232 "},
+      {RECOVERPROGRAM,
+       {"-F", "16", "-s", "4"},
+       64ull << 20,
+       "the layout was inferred from its folders: 2 KiB clusters (4 sectors), cluster 2 at sector "
+       "292, the root directory area at sectors 260 to 291, from 3 folder heads that all agree",
+       "Reserved Sectors         =  260 "},
+      {RECOVERPROGRAM,
+       {"-F", "12", "-s", "2"},
+       4ull << 20,
+       "the layout was inferred from its folders: 1 KiB clusters (2 sectors)",
+       "Reserved Sectors         =  "},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.SAYS);
+    const std::string IMAGE = IN("card.img");
+    std::vector<std::string> ARGUMENTS = C.FORMAT;
+    ARGUMENTS.insert(ARGUMENTS.end(), {"-i", "1234ABCD"});
+    FORMAT(IMAGE, C.BYTES, ARGUMENTS);
+    for (const char* FOLDERNAME : {"::/DCIM", "::/DCIM/100PHOTO", "::/DOCS"})
+      MMD(IMAGE, FOLDERNAME);
+    PUTFILE(FOLDER, IMAGE, "::/DCIM/100PHOTO/DEEP.BIN", DEEP);
+    PUTFILE(FOLDER, IMAGE, "::/TOP.BIN", TOP);
+    PUTBYTESAT(IMAGE, 0, std::vector<uint8_t>(512, 0));
+    PUTBYTESAT(IMAGE, 6 * 512, std::vector<uint8_t>(512, 0));
+    for (const char* PATH : {"C:\\DCIM\\100PHOTO\\DEEP.BIN", "C:\\TOP.BIN"}) {
+      const RUNRESULT R = FETCHFROM(C.PROGRAM, FOLDER, "C=card.img", PATH);
+      EXPECT_EQ(R.STATUS, 0) << PATH << R.OUT << R.ERR;
+      EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(PATH[3] == 'D' ? DEEP : TOP)) << PATH;
+      EXPECT_NE(R.ERR.find("has no boot sector to read it by (its boot sector is all zero bytes"),
+                std::string::npos)
+          << R.ERR;
+      EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
+      EXPECT_NE(R.OUT.find(C.RESERVED), std::string::npos) << R.OUT;
+      EXPECT_NE(R.OUT.find("Number of Fats           =  0 "), std::string::npos) << R.OUT;
+    }
+    const RUNRESULT COPY = RUN(
+        C.PROGRAM, {"--any-writer", "--drive", "C=card.img", "--copy-all", "C:\\", "od"}, FOLDER);
+    EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
+    EXPECT_TRUE(READFILE(IN("od/DCIM/100PHOTO/DEEP.BIN")) == BYTESTEXT(DEEP));
+    EXPECT_TRUE(READFILE(IN("od/TOP.BIN")) == BYTESTEXT(TOP));
+    RUN("rm", {"-rf", "od", "card.img", "out.bin"}, FOLDER);
+  }
+}
+
+// Heads too few, or heads that disagree (one written where the others' layout puts no such
+// cluster): no layout is taken, the run ends 65 and stderr says why.
+TEST_F(LOSTLAYOUT, TooFewOrDisagreeingFolderHeadsGiveNoLayout) {
+  for (const bool FAT32 : {true, false}) {
+    SCOPED_TRACE(FAT32 ? "fatfetch" : "recover");
+    const char* PROGRAM = FAT32 ? FATFETCHPROGRAM : RECOVERPROGRAM;
+    const std::string IMAGE = IN("card.img");
+    FORMAT(IMAGE, FAT32 ? 300ull << 20 : 64ull << 20,
+           {"-F", FAT32 ? "32" : "16", "-s", "8", "-i", "1234ABCD"});
+    MMD(IMAGE, "::/ONLY");
+    PUTFILE(FOLDER, IMAGE, "::/ONLY/A.BIN", PATTERN(5000, 6));
+    RUN("cp", {"card.img", "one.img"}, FOLDER);
+    MMD(IMAGE, "::/TWO");
+    for (const char* DAMAGED : {"one.img", "card.img"}) {
+      PUTBYTESAT(IN(DAMAGED), 0, std::vector<uint8_t>(512, 0));
+      PUTBYTESAT(IN(DAMAGED), 6 * 512, std::vector<uint8_t>(512, 0));
+    }
+    RUNRESULT R = FETCHFROM(PROGRAM, FOLDER, "C=one.img", "C:\\ONLY\\A.BIN");
+    EXPECT_EQ(R.STATUS, 65) << R.ERR;
+    EXPECT_NE(R.ERR.find("no layout can be inferred from its folders: only 1 folder head was "
+                         "found, and two that agree are needed"),
+              std::string::npos)
+        << R.ERR;
+    EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    // Two folders give the layout; a copy of a head an odd number of sectors further on
+    // disagrees with it.
+    R = FETCHFROM(PROGRAM, FOLDER, "C=card.img", "C:\\ONLY\\A.BIN");
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    RUN("rm", {"-f", "out.bin", "one.img"}, FOLDER);
+    std::vector<uint8_t> HEAD;
+    uint64_t AT = 0;
+    for (uint64_t SECTOR = 1; SECTOR < 200000 && HEAD.empty(); ++SECTOR) {
+      const std::vector<uint8_t> BYTES = SECTORAT(IMAGE, SECTOR);
+      if (BYTES[0] == '.' && BYTES[1] == ' ' && BYTES[32] == '.' && BYTES[33] == '.') {
+        HEAD = BYTES;
+        AT = SECTOR;
+      }
+    }
+    ASSERT_FALSE(HEAD.empty());
+    PUTBYTESAT(IMAGE, (AT + 4099) * 512, HEAD);
+    R = FETCHFROM(PROGRAM, FOLDER, "C=card.img", "C:\\ONLY\\A.BIN");
+    EXPECT_EQ(R.STATUS, 65) << R.ERR;
+    EXPECT_NE(R.ERR.find("folder heads were found, but they disagree"), std::string::npos) << R.ERR;
+    EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    RUN("rm", {"-f", "card.img"}, FOLDER);
+  }
+}
+
 }  // namespace

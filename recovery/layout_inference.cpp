@@ -1,0 +1,164 @@
+#include "recovery/layout_inference.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "disk/volume_kind.h"
+#include "disk/volume_search.h"
+#include "platform/host.h"
+
+bool LAYOUTLOST(const uint8_t (&SECTOR0)[512]) {
+  const uint8_t NOSECTOR2[512] = {};
+  const SECTORZEROKIND KIND = KINDOFSECTORZERO(SECTOR0, NOSECTOR2);
+  return PLAUSIBLEFATBITS(SECTOR0) == 0 &&
+         (KIND == FATORUNKNOWN || KIND == ALLZEROS || KIND == NOBOOTMARK);
+}
+
+// A folder head found: its sector, the cluster its "." names, the one its ".." names.
+struct FOLDERHEAD {
+  uint64_t SECTOR;
+  uint32_t CLUSTER;
+  uint32_t PARENT;
+};
+
+static const uint8_t DIRECTORYBIT = 0x10;
+
+// The cluster slot S of SECTOR names: 32 bits, or with FIXEDROOT the low 16.
+static uint32_t SLOTCLUSTER(const uint8_t* SECTOR, const int& S, const bool& FIXEDROOT) {
+  const uint8_t* SLOT = SECTOR + 32 * S;
+  const uint32_t LOW = uint32_t(SLOT[26]) | uint32_t(SLOT[27]) << 8;
+  const uint32_t HIGH = uint32_t(SLOT[20]) | uint32_t(SLOT[21]) << 8;
+  return FIXEDROOT ? LOW : HIGH << 16 | LOW;
+}
+
+// Whether SECTOR is a folder's head: "." and then "..", both folders.
+static bool HEADAT(const uint8_t* SECTOR) {
+  return SECTOR[0] == '.' && std::memcmp(SECTOR + 1, "          ", 10) == 0 &&
+         (SECTOR[11] & DIRECTORYBIT) != 0 && SECTOR[32] == '.' && SECTOR[33] == '.' &&
+         std::memcmp(SECTOR + 34, "         ", 9) == 0 && (SECTOR[43] & DIRECTORYBIT) != 0;
+}
+
+// Whether SECTOR may be one of a directory's: each slot free (first byte 0), or an entry whose
+// attribute byte is one a slot holds and whose name bytes are no control codes; a long-name part
+// (attribute 0x0F) holds other bytes. EMPTY says whether every slot is free.
+static bool DIRECTORYLIKE(const uint8_t* SECTOR, bool& EMPTY) {
+  EMPTY = true;
+  for (int S = 0; S < 16; ++S) {
+    const uint8_t* SLOT = SECTOR + 32 * S;
+    if (SLOT[0] == 0) {
+      if (std::any_of(SLOT, SLOT + 32, [](const uint8_t& B) { return B != 0; })) return false;
+      continue;
+    }
+    EMPTY = false;
+    if (SLOT[11] == 0x0F) continue;
+    if ((SLOT[11] & 0xC0) != 0) return false;
+    for (int I = 1; I < 11; ++I)
+      if (SLOT[I] < 0x20) return false;
+  }
+  return true;
+}
+
+// The heads read at once: 256 KiB.
+static const uint16_t HEADREAD = 512;
+
+bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LAYOUT,
+                 std::string& WHY) {
+  LAYOUT = INFERREDLAYOUT();
+  const uint64_t SECTORS = std::min<uint64_t>(DRIVESECTORS(DRIVE), UINT32_MAX);
+  std::vector<uint8_t> BYTES(size_t(HEADREAD) * 512);
+  std::vector<FOLDERHEAD> HEADS;
+  STARTPROGRESS("looking for folder heads", SECTORS * 512, true);
+  for (uint64_t AT = 1; AT < SECTORS; AT += HEADREAD) {
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(HEADREAD, SECTORS - AT));
+    EXTENDEDREAD(DRIVE, static_cast<uint32_t>(AT), COUNT, BYTES[0],
+                 static_cast<uint32_t>(BYTES.size()));
+    SHOWPROGRESS(AT * 512);
+    for (uint16_t S = 0; S < COUNT; ++S) {
+      const uint8_t* SECTOR = BYTES.data() + size_t(S) * 512;
+      if (!HEADAT(SECTOR)) continue;
+      const uint32_t CLUSTER = SLOTCLUSTER(SECTOR, 0, FIXEDROOT);
+      if (CLUSTER >= 2) HEADS.push_back({AT + S, CLUSTER, SLOTCLUSTER(SECTOR, 1, FIXEDROOT)});
+    }
+  }
+  ENDPROGRESS();
+  const std::string FOUND = std::to_string(HEADS.size()) +
+                            (HEADS.size() == 1 ? " folder head was" : " folder heads were");
+  if (HEADS.size() < 2) {
+    WHY = "only " + FOUND + " found, and two that agree are needed";
+    return false;
+  }
+  // The first two heads of different clusters give the answer; every head must agree with it.
+  const FOLDERHEAD& A = HEADS[0];
+  const FOLDERHEAD* B = nullptr;
+  for (const FOLDERHEAD& H : HEADS)
+    if (H.CLUSTER != A.CLUSTER) {
+      B = &H;
+      break;
+    }
+  const int64_t SPAN = B ? int64_t(B->SECTOR) - int64_t(A.SECTOR) : 0;
+  const int64_t CLUSTERS = B ? int64_t(B->CLUSTER) - int64_t(A.CLUSTER) : 0;
+  const int64_t SIZE = CLUSTERS != 0 && SPAN % CLUSTERS == 0 ? SPAN / CLUSTERS : 0;
+  if (SIZE <= 0 || SIZE > 128 || (SIZE & (SIZE - 1)) != 0) {
+    WHY = FOUND + " found, but they give no cluster size of a power of two sectors";
+    return false;
+  }
+  const int64_t CLUSTER2 = int64_t(A.SECTOR) - (int64_t(A.CLUSTER) - 2) * SIZE;
+  if (CLUSTER2 < 1 || uint64_t(CLUSTER2) >= SECTORS) {
+    WHY = FOUND + " found, but they put cluster 2 at sector " + std::to_string(CLUSTER2) +
+          ", outside the volume";
+    return false;
+  }
+  uint64_t CHILDREN = 0;
+  for (const FOLDERHEAD& H : HEADS) {
+    if (int64_t(H.SECTOR) != CLUSTER2 + (int64_t(H.CLUSTER) - 2) * SIZE) {
+      WHY = FOUND + " found, but they disagree (the head at sector " + std::to_string(H.SECTOR) +
+            " names cluster " + std::to_string(H.CLUSTER) + ", which " + std::to_string(SIZE) +
+            "-sector clusters from sector " + std::to_string(CLUSTER2) +
+            " do not put there), so none is taken";
+      return false;
+    }
+    CHILDREN += H.PARENT == 0;
+  }
+  LAYOUT.HEADS = HEADS.size();
+  LAYOUT.SECTORSPERCLUSTER = static_cast<uint32_t>(SIZE);
+  LAYOUT.CLUSTER2 = uint64_t(CLUSTER2);
+  LAYOUT.ROOTCHILDREN = CHILDREN;
+  if (!FIXEDROOT) return true;
+  // The fixed root area: the directory sectors just before cluster 2, from the first that holds
+  // an entry (its entries fill it from its start; the zeros before it are a FAT's free end).
+  uint64_t FIRST = 0;
+  uint8_t SECTOR[512];
+  for (uint64_t HERE = uint64_t(CLUSTER2) - 1; HERE >= 1 && uint64_t(CLUSTER2) - HERE <= 4095;
+       --HERE) {
+    EXTENDEDREAD(DRIVE, static_cast<uint32_t>(HERE), 1, SECTOR[0], sizeof SECTOR);
+    bool EMPTY = true;
+    if (!DIRECTORYLIKE(SECTOR, EMPTY)) break;
+    if (!EMPTY) FIRST = HERE;
+  }
+  if (FIRST == 0) {
+    WHY = FOUND +
+          " found, but no root directory area with entries lies before cluster 2, at "
+          "sector " +
+          std::to_string(CLUSTER2);
+    return false;
+  }
+  LAYOUT.ROOTSTART = FIRST;
+  LAYOUT.ROOTSECTORS = static_cast<uint32_t>(uint64_t(CLUSTER2) - FIRST);
+  return true;
+}
+
+std::string INFERREDWORDS(const INFERREDLAYOUT& LAYOUT, const bool& FIXEDROOT) {
+  const uint32_t SPC = LAYOUT.SECTORSPERCLUSTER;
+  const std::string SIZE = SPC >= 2 ? std::to_string(SPC / 2) + " KiB" : "512-byte";
+  std::string WORDS = SIZE + " clusters (" + std::to_string(SPC) +
+                      (SPC == 1 ? " sector" : " sectors") + "), cluster 2 at sector " +
+                      std::to_string(LAYOUT.CLUSTER2);
+  if (FIXEDROOT)
+    WORDS += ", the root directory area at sectors " + std::to_string(LAYOUT.ROOTSTART) + " to " +
+             std::to_string(LAYOUT.CLUSTER2 - 1);
+  else
+    WORDS += ", the root from cluster 2 (" + std::to_string(LAYOUT.ROOTCHILDREN) +
+             (LAYOUT.ROOTCHILDREN == 1 ? " folder names" : " folders name") + " it as parent)";
+  return WORDS + ", from " + std::to_string(LAYOUT.HEADS) + " folder heads that all agree";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The layout of a volume with no boot sector left, inferred from its folders: a folder's first
+// sector holds "." naming its own cluster and ".." naming its parent's, so two such heads give
+// the cluster size and where cluster 2 lies.
+
+#include <cstdint>
+#include <string>
+
+/// A layout the folder heads give.
+struct INFERREDLAYOUT {
+  uint64_t HEADS = 0;              // folder heads found, all of which agree
+  uint32_t SECTORSPERCLUSTER = 0;  // a power of two
+  uint64_t CLUSTER2 = 0;           // the volume's sector of cluster 2
+  uint64_t ROOTSTART = 0;          // FAT16/12: the fixed root area's first sector
+  uint32_t ROOTSECTORS = 0;        // FAT16/12: its sectors, up to cluster 2
+  uint64_t ROOTCHILDREN = 0;       // heads whose ".." names the root (0)
+};
+
+/// Whether sector 0 of a volume, SECTOR0, leaves no boot sector to read it by: no FAT boot
+/// sector either edition finds plausible, and no mark of another file system, a partition table
+/// or a file (zeros, noise, a boot sector with a field out of range).
+bool LAYOUTLOST(const uint8_t (&SECTOR0)[512]);
+
+/// Reads the volume of DOS drive DRIVE (1 = A:) whole, in large reads, for folder heads, and
+/// infers its layout from them: FAT32 (cluster numbers of 32 bits) unless FIXEDROOT, FAT16 and
+/// FAT12 (16 bits, and a fixed root area: the run of directory sectors just before cluster 2).
+/// Two heads with different clusters give the cluster size and cluster 2's sector; every head
+/// must agree with them. Returns false, with WHY saying so ("only 1 folder head was found"), when
+/// fewer than two heads are found, they disagree, they put cluster 2 outside the volume, or (with
+/// FIXEDROOT) no root area lies before cluster 2.
+bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LAYOUT,
+                 std::string& WHY);
+
+/// The words for LAYOUT, for the line on stderr: "4 KiB clusters (8 sectors), cluster 2 at sector
+/// 2080, from 12 folder heads".
+std::string INFERREDWORDS(const INFERREDLAYOUT& LAYOUT, const bool& FIXEDROOT);
