@@ -15,6 +15,7 @@ enum BOOTSOURCE : uint8_t {
   SECTORZEROBOOT,  // the volume's own sector 0
   BACKUPBOOT,      // FAT32's copy in sector 6: sector 0 is no boot sector the walk can use
   INFERREDBOOT,    // made from the layout the folder heads give: no boot sector is left
+  NOLAYOUT,        // --layout inferred, and the folder heads give no layout
 };
 
 /// Where BOOT came from, and, when not from sector 0, why sector 0 was passed over ("its boot

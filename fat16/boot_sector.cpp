@@ -7,7 +7,11 @@
 DISKBOOT BOOT;
 uint32_t VOLUMESECTORS = 0;
 
-void READBOOT() { READBOOTINTO(BOOT); }
+void READBOOT() {
+  READBOOTINTO(BOOT);
+  BOOTFROM = SECTORZEROBOOT;
+  BOOTDAMAGE.clear();
+}
 
 // Current formatters reserve more than the one sector DOS wrote (mkfs.fat reserves 4 on a
 // 64 MiB volume), so the reserved area is taken as recorded. The boot sector is one of the

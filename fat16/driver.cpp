@@ -35,6 +35,12 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     return true;
   }
   if (BOOTFROM == INFERREDBOOT) return false;  // the folders' layout, checked as it was made
+  if (BOOTFROM == NOLAYOUT) {
+    LINE = "Drive " + READDRIVE.substr(0, 1) +
+           ": holds no usable FAT16 or FAT12 volume: --layout inferred finds "
+           "no layout in its folders.";
+    return true;
+  }
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
   if (!WHY.empty()) {
@@ -59,10 +65,12 @@ void INFERBOOTIFLOST() {
   INFERNOTE.clear();
   const bool USABLE = COMMONBOOTPROBLEM(BOOT).empty() && WORDVALUE(BOOT.SECTORSPERFAT) != 0 &&
                       WORDVALUE(BOOT.ROOTDIRENTRIES) != 0;
-  if (USABLE || !READDRIVEMAPPED()) return;
+  const char ASKED = SETTINGS().LAYOUT;
+  if (ASKED == 'B' || !READDRIVEMAPPED()) return;
   uint8_t SECTOR0[512];
   std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
-  if (!LAYOUTLOST(SECTOR0)) return;
+  const bool FORCED = ASKED == 'I';
+  if (!FORCED && (USABLE || !LAYOUTLOST(SECTOR0))) return;
   const std::string LETTER = READDRIVE.substr(0, 1);
   const uint8_t DRIVE = static_cast<uint8_t>(LETTER[0] - 64);  // A is 1
   const std::string COMMON = COMMONBOOTPROBLEM(BOOT);
@@ -74,6 +82,13 @@ void INFERBOOTIFLOST() {
     WHY = "the folder heads put the root area at sectors " + std::to_string(LAYOUT.ROOTSTART) +
           " to " + std::to_string(LAYOUT.CLUSTER2 - 1) +
           ", further than a layout made of them can say";
+  if (!WHY.empty() && FORCED) {
+    INFERNOTE =
+        "drive " + LETTER +
+        ": --layout inferred asks for the layout of its folders, and none can be inferred: " + WHY;
+    BOOTFROM = NOLAYOUT;
+    return;
+  }
   if (!WHY.empty()) {
     INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
                 "), and no layout can be inferred from its folders: " + WHY;
@@ -89,8 +104,10 @@ void INFERBOOTIFLOST() {
   BOOT = MADE;
   BOOTFROM = INFERREDBOOT;
   BOOTDAMAGE = DAMAGE;
-  INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
-              "): the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, true) +
+  INFERNOTE = "drive " + LETTER + ": " +
+              (FORCED ? std::string("--layout inferred reads it by its folders")
+                      : "has no boot sector to read it by (" + DAMAGE + ")") +
+              ": the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, true) +
               "; the report shows it, the sectors in front of the root area as reserved ones, "
               "and 0 for the fields no head gives";
 }

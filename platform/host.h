@@ -69,6 +69,7 @@ struct HOSTSETTINGS {
   bool FATONLYOPTION = false;  // --any-writer or --codepage was given: options of the FAT
                                // volumes' short names
   bool VOLUMES = false;     // --volumes: list the volumes on each drive's image or device
+  char LAYOUT = 'A';        // --layout: 'A' as found (default), 'B' boot, 'I' inferred
 };
 
 /// The host options of this run (all at their defaults until READHOSTOPTIONS has run).

@@ -78,7 +78,7 @@ static void PRINTUSAGE() {
       "                    stamps, date 0 or 1980), a stale one too; the default where a live\n"
       "                    root entry carries creation or access stamps (stderr says so)\n"
       "  --dos-rules       entries only as DOS writes them, whoever wrote the volume\n"
-      "  --codepage 850    short names in code page 850 (Western Europe), not 437\n"
+      "  --codepage 850    names in code page 850   --layout inferred|boot  the folders' layout\n"
       "  --help            this text   --version  the program's version   --  ends the options\n"
       "\n"
       "DOS words: the file's path on a %s volume (short or long names, \\ or /), then the output.\n"
@@ -180,6 +180,20 @@ void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FI
     }
     if (WORD == "--dos-rules") {
       CHOSEN.DOSRULES = true;
+      ++AT;
+      continue;
+    }
+    if (WORD == "--layout" || WORD.compare(0, 9, "--layout=") == 0) {
+      std::string VALUE;
+      if (WORD == "--layout") {
+        if (AT + 1 >= ARGUMENTS.size()) USAGESTOP("--layout wants inferred or boot (see --help)");
+        VALUE = ARGUMENTS[++AT];
+      } else {
+        VALUE = WORD.substr(9);
+      }
+      if (VALUE != "inferred" && VALUE != "boot")
+        USAGESTOP("--layout wants inferred (the folder heads' layout) or boot (the boot sector's)");
+      CHOSEN.LAYOUT = VALUE == "boot" ? 'B' : 'I';
       ++AT;
       continue;
     }

@@ -49,6 +49,12 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
     return true;
   }
   if (BOOTFROM == INFERREDBOOT) return false;  // the folders' layout, checked as it was made
+  if (BOOTFROM == NOLAYOUT) {
+    LINE = "Drive " + READDRIVE.substr(0, 1) +
+           ": holds no usable FAT32 volume: --layout inferred finds "
+           "no layout in its folders.";
+    return true;
+  }
   const uint32_t SECTORS = VOLUMESECTORSOF(BOOT);
   std::string WHY = COMMONBOOTPROBLEM(BOOT);
   // A sector 0 the FAT rules refuse may bear another file system's mark, or a file's: named so.
@@ -83,10 +89,12 @@ bool VOLUMEUNUSABLE(std::string& LINE) {
 
 void INFERBOOTIFLOST() {
   INFERNOTE.clear();
-  if (BOOTFROM != SECTORZEROBOOT || USABLEFAT32(BOOT) || !READDRIVEMAPPED()) return;
+  const char ASKED = SETTINGS().LAYOUT;
+  if (ASKED == 'B' || !READDRIVEMAPPED()) return;
   uint8_t SECTOR0[512];
   std::memcpy(SECTOR0, &BOOT, sizeof SECTOR0);
-  if (!LAYOUTLOST(SECTOR0)) return;
+  const bool FORCED = ASKED == 'I';
+  if (!FORCED && (BOOTFROM != SECTORZEROBOOT || USABLEFAT32(BOOT) || !LAYOUTLOST(SECTOR0))) return;
   const std::string LETTER = READDRIVE.substr(0, 1);
   const uint8_t DRIVE = static_cast<uint8_t>(LETTER[0] - 64);  // A is 1
   const std::string COMMON = COMMONBOOTPROBLEM(BOOT);
@@ -96,6 +104,13 @@ void INFERBOOTIFLOST() {
   if (INFERLAYOUT(DRIVE, false, LAYOUT, WHY) && LAYOUT.CLUSTER2 > 0xFFFF)
     WHY = "the folder heads put cluster 2 at sector " + std::to_string(LAYOUT.CLUSTER2) +
           ", further than a layout made of them can say";
+  if (!WHY.empty() && FORCED) {
+    INFERNOTE =
+        "drive " + LETTER +
+        ": --layout inferred asks for the layout of its folders, and none can be inferred: " + WHY;
+    BOOTFROM = NOLAYOUT;
+    return;
+  }
   if (!WHY.empty()) {
     INFERNOTE =
         "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
@@ -112,11 +127,13 @@ void INFERBOOTIFLOST() {
   BOOT = MADE;
   BOOTFROM = INFERREDBOOT;
   BOOTDAMAGE = DAMAGE;
-  INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
-              ", and no copy in sector 6): the layout was inferred from its folders: " +
-              INFERREDWORDS(LAYOUT, false) +
-              "; the report shows it, the sectors in front of cluster 2 as reserved ones, and 0 "
-              "for the fields no head gives";
+  INFERNOTE =
+      "drive " + LETTER + ": " +
+      (FORCED ? std::string("--layout inferred reads it by its folders")
+              : "has no boot sector to read it by (" + DAMAGE + ", and no copy in sector 6)") +
+      ": the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, false) +
+      "; the report shows it, the sectors in front of cluster 2 as reserved ones, and 0 "
+      "for the fields no head gives";
 }
 
 // ---- Which directory a matching slot of the root scan lies in ----------------------------------

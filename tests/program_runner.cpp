@@ -88,7 +88,9 @@ std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
       break;
     }
     COPYALL |= ARGUMENTS[AT] == "--copy-all";
-    AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" ? 2 : 1;
+    AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" || ARGUMENTS[AT] == "--layout"
+              ? 2
+              : 1;
   }
   // --copy-all takes one or more paths, then OUTDIR: the last word.
   if (COPYALL && AT + 1 < ARGUMENTS.size()) return ARGUMENTS.back();

@@ -12,6 +12,9 @@ namespace {
 
 using LOSTLAYOUT = TEMPFOLDERTEST;
 
+// Where mkfs.fat is, for a run of it outside the formatter's helpers.
+std::vector<std::string> SBIN() { return {"PATH=/usr/sbin:/sbin:/usr/bin:/bin"}; }
+
 // A FAT32 volume of 64 MiB as mkfs.fat writes it, with a file in the root and one in a folder.
 void FAT32CARD(const std::string& IMAGE) {
   FORMAT(IMAGE, 64ull << 20, {"-F", "32", "-s", "1", "-i", "1234ABCD", "-n", "CARD"});
@@ -402,6 +405,50 @@ TEST_F(LOSTLAYOUT, TooFewOrDisagreeingFolderHeadsGiveNoLayout) {
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
     RUN("rm", {"-f", "card.img"}, FOLDER);
   }
+}
+
+// A card reformatted with other settings: the new boot sector is sound, the old folders do not
+// fit it. --layout inferred reads by the folders' layout, whatever the boot sector says, and
+// --layout boot keeps a damaged volume to its boot sector; a value of neither is a usage error.
+TEST_F(LOSTLAYOUT, LayoutInferredReadsAReformattedCardByItsFolders) {
+  const std::vector<uint8_t> DATA = PATTERN(20000, 9);
+  const std::string IMAGE = IN("card.img");
+  FORMAT(IMAGE, 300ull << 20, {"-F", "32", "-s", "1", "-i", "1234ABCD"});
+  for (const char* NAME : {"::/A", "::/B", "::/C"}) MMD(IMAGE, NAME);
+  PUTFILE(FOLDER, IMAGE, "::/B/PHOTO.BIN", DATA);
+  const RUNRESULT FORMATTED =
+      RUN("mkfs.fat", {"-F", "32", "-s", "8", "-i", "99999999", IMAGE}, FOLDER, SBIN());
+  ASSERT_EQ(FORMATTED.STATUS, 0) << FORMATTED.ERR;
+  RUNRESULT R = FETCHFROM(FATFETCHPROGRAM, FOLDER, "C=card.img", "C:\\B\\PHOTO.BIN");
+  EXPECT_NE(R.STATUS, 0);
+  EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+  R = RUN(FATFETCHPROGRAM,
+          {"--layout", "inferred", "--drive", "C=card.img", "C:\\B\\PHOTO.BIN", "out.bin"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA));
+  EXPECT_NE(R.ERR.find("--layout inferred reads it by its folders: the layout was inferred from "
+                       "its folders: 512-byte clusters (1 sector)"),
+            std::string::npos)
+      << R.ERR;
+  EXPECT_NE(R.OUT.find("Sectors/Cluster          =  1 "), std::string::npos) << R.OUT;
+  // Sector 0 zeroed as well: --layout boot keeps to the boot sector (and its copy, zeroed too).
+  PUTBYTESAT(IMAGE, 0, std::vector<uint8_t>(512, 0));
+  PUTBYTESAT(IMAGE, 6 * 512, std::vector<uint8_t>(512, 0));
+  RUN("rm", {"-f", "out.bin"}, FOLDER);
+  R = RUN(RECOVERPROGRAM,
+          {"--layout", "boot", "--drive", "C=card.img", "C:\\B\\PHOTO.BIN", "out.bin"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 65) << R.ERR;
+  EXPECT_EQ(R.ERR.find("inferred"), std::string::npos) << R.ERR;
+  WRITEFILE(IN("noise.bin"), BYTESTEXT(PATTERN(1 << 20, 5)));
+  R = RUN(FATFETCHPROGRAM,
+          {"--layout", "inferred", "--drive", "C=noise.bin", "C:\\A.BIN", "out.bin"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 65) << R.ERR;
+  EXPECT_NE(R.OUT.find("--layout inferred finds no layout in its folders."), std::string::npos);
+  R = RUN(RECOVERPROGRAM, {"--layout", "guess", "--drive", "C=card.img", "C:\\A.BIN", "out.bin"},
+          FOLDER);
+  EXPECT_EQ(R.STATUS, 64);
+  EXPECT_NE(R.ERR.find("--layout wants inferred"), std::string::npos) << R.ERR;
+  EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
 }
 
 }  // namespace
