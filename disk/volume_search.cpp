@@ -20,6 +20,10 @@ static const size_t BYTESPERSECTORAT = 11, SECTORSPERCLUSTERAT = 13, RESERVEDAT 
 // block, to the label and the file system's name.
 static const size_t AGREEFIRST = 11, AGREEEND = 90;
 
+// An exFAT main boot sector's volume length, and the end of the bytes its backup agrees in (the
+// volume's flags and its share in use, from byte 106, change as it is used).
+static const size_t EXFATLENGTHAT = 72, EXFATAGREEEND = 106;
+
 static uint32_t RECORDEDSECTORS(const uint8_t (&B)[512]) {
   const uint32_t TOTAL = LONGVALUE(B[TOTALAT]);
   return TOTAL != 0 ? TOTAL : WORDVALUE(B[SMALLTOTALAT]);
@@ -84,6 +88,23 @@ static SEARCHSTEP STEPOF(const uint64_t& SECTOR) {
 // bytes BYTES), when a second fact confirms it: true with VOLUME filled.
 static bool CONFIRMEDAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const uint8_t (&BYTES)[512],
                         FOUNDVOLUME& VOLUME) {
+  // An exFAT volume, named where it is found (neither FAT program reads it): its main boot
+  // sector, confirmed by the backup boot region's 12 sectors on, which agrees in the bytes in
+  // front of the volume's flags.
+  if (std::memcmp(BYTES + 3, "EXFAT   ", 8) == 0) {
+    std::vector<uint8_t> COPY;
+    if (!READSECTORSAT(DRIVE, SECTOR + 12, 1, COPY) ||
+        !std::equal(BYTES, BYTES + EXFATAGREEEND, COPY.begin()))
+      return false;
+    VOLUME = FOUNDVOLUME();
+    VOLUME.KIND = "exFAT";
+    VOLUME.FIRSTSECTOR = SECTOR;
+    VOLUME.SECTORS = QUADVALUE(BYTES[EXFATLENGTHAT]);
+    VOLUME.CONFIRMED = "its backup boot sector 12 sectors on agrees";
+    VOLUME.STEP = STEPOF(SECTOR);
+    VOLUME.FITS = SECTOR + VOLUME.SECTORS <= IMAGESECTORS(DRIVE);
+    return true;
+  }
   const uint8_t BITS = PLAUSIBLEFATBITS(BYTES);
   if (BITS == 0) return false;
   VOLUME = FOUNDVOLUME();
@@ -123,8 +144,9 @@ static bool CONFIRMEDAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const uint
 }
 
 // A quick look that passes over most sectors of a disk: 512-byte sectors, a power of two sectors
-// per cluster, reserved sectors and FATs.
+// per cluster, reserved sectors and FATs; or exFAT's name.
 static inline bool MAYBEBOOT(const uint8_t* B) {
+  if (B[3] == 'E' && std::memcmp(B + 3, "EXFAT   ", 8) == 0) return true;
   const uint8_t SPC = B[SECTORSPERCLUSTERAT];
   return B[BYTESPERSECTORAT] == 0x00 && B[BYTESPERSECTORAT + 1] == 0x02 && SPC != 0 &&
          (SPC & (SPC - 1)) == 0 && B[FATSAT] != 0 && (B[RESERVEDAT] | B[RESERVEDAT + 1]) != 0;
@@ -162,6 +184,7 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
   // A volume found: with ALL it is kept; without, the first that fits ends the search.
   const auto TAKE = [&](const FOUNDVOLUME& V) {
     if (ALREADYFOUND(FOUND, V.FIRSTSECTOR)) return false;
+    if (!ALL && V.FATBITS == 0) return false;  // an exFAT volume is no drive of these programs
     if (ALL) {
       FOUND.push_back(V);
       return false;
@@ -234,6 +257,7 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
         }
         continue;
       }
+      if (VOLUME.FATBITS == 0) continue;
       if (!HAVEODD && VOLUME.FITS) {
         HAVEODD = true;
         ODD = VOLUME;

@@ -10,6 +10,7 @@
 #include "exfat/tree.h"
 #include "inventory/listing.h"
 #include "inventory/text_forms.h"
+#include "inventory/volume_list.h"
 #include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
@@ -389,6 +390,11 @@ int RUNEXFATFETCH(const std::vector<std::string>& ARGUMENTS) {
   if (CHOSEN.FATONLYOPTION)
     USAGESTOP("--any-writer and --codepage are for the short names of FAT volumes; exFAT names "
               "are whole and need neither (see --help)");
+  // The folder heads that give a lost layout are FAT's; the volumes on a disk are any program's.
+  if (CHOSEN.LAYOUT != 'A')
+    USAGESTOP("--layout is for FAT volumes, whose layout folder heads can give; an exFAT volume's "
+              "is in its boot region (see --help)");
+  if (CHOSEN.VOLUMES) return RUNVOLUMESMODE();
   const std::vector<std::string>& WORDS = TYPEDWORDS();
   if (CHOSEN.COPYALL) {
     if (WORDS.size() < 2)

@@ -451,4 +451,21 @@ TEST_F(LOSTLAYOUT, LayoutInferredReadsAReformattedCardByItsFolders) {
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
 }
 
+// An exFAT volume on the disk is named where the search finds it, confirmed by its backup boot
+// region, and never mapped by the FAT programs' search; exfatfetch lists alike.
+TEST_F(LOSTLAYOUT, VolumesNamesAnExFATVolumeTheSearchFinds) {
+  ASSERT_EQ(RUN("truncate", {"-s", "16M", "x.img"}, FOLDER).STATUS, 0);
+  const RUNRESULT MADE = RUN("mkfs.exfat", {"x.img"}, FOLDER, SBIN());
+  if (MADE.STATUS == 127)
+    GTEST_SKIP() << "mkfs.exfat is not installed (apt-get install exfatprogs)";
+  ASSERT_EQ(MADE.STATUS, 0) << MADE.ERR;
+  for (const char* PROGRAM : {FATFETCHPROGRAM, EXFATFETCHPROGRAM}) {
+    const RUNRESULT R = RUN(PROGRAM, {"--drive", "C=x.img", "--volumes"}, FOLDER);
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_EQ(R.OUT,
+              "C=x.img@+0              exFAT  16.0 MiB  at sector 0  (no label)  boot sector "
+              "(its backup boot sector 12 sectors on agrees)\n");
+  }
+}
+
 }  // namespace
