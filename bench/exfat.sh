@@ -1,5 +1,6 @@
 #!/bin/bash
-# exfatfetch's benchmark: the copy of a 1 GiB file against dd of the same bytes (new output),
+# exfatfetch's benchmark: the copy of a 1 GiB file against dd of the same bytes (new output, and
+# over an existing one),
 # --list 'C:\' of a 2 GiB volume after a quick format (every directory lost) against cat of the
 # image, side by side in one hyperfine run each, and peak memory (/usr/bin/time -v) for 100,000
 # entries in one folder. The 2 GiB volume is written by exfat-fuse on a loop device, which needs
@@ -69,11 +70,17 @@ hyperfine --warmup 2 --runs "$RUNS" --style none --export-markdown "$WORK/exfatc
   --prepare "rm -f $WORK/exfat.out $WORK/exfat.dd; sync" \
   -n "dd bs=1M, 1 GiB" "dd if=$WORK/exfat2g.img of=$WORK/exfat.dd bs=1M iflag=skip_bytes,count_bytes skip=$SKIP count=1073741824 status=none" \
   -n "exfatfetch, 1 GiB" "$X --drive C=$WORK/exfat2g.img 'C:\\DATA\\random.bin' $WORK/exfat.out 2>/dev/null" >/dev/null
+# The same over outputs that exist already (each is written over, from its first byte).
+hyperfine --warmup 2 --runs "$RUNS" --style none --export-markdown "$WORK/exfatcopyover.md" \
+  -n "dd bs=1M, 1 GiB, over an existing file" "dd if=$WORK/exfat2g.img of=$WORK/exfat.dd bs=1M iflag=skip_bytes,count_bytes skip=$SKIP count=1073741824 conv=notrunc status=none" \
+  -n "exfatfetch, 1 GiB, over an existing file" "$X --drive C=$WORK/exfat2g.img 'C:\\DATA\\random.bin' $WORK/exfat.out 2>/dev/null" >/dev/null
 hyperfine -N --warmup 2 --runs "$RUNS" --style none --export-markdown "$WORK/exfatlist.md" \
   -n "cat 2 GiB image" "cat $WORK/exfat2g-qf.img" \
   -n "exfatfetch --list 2 GiB, quick-formatted" "$X --drive C=$WORK/exfat2g-qf.img --list C:\\" >/dev/null
 rm -f "$WORK/exfat.out" "$WORK/exfat.dd"
 echo
 cat "$WORK/exfatcopy.md"
+echo
+cat "$WORK/exfatcopyover.md"
 echo
 cat "$WORK/exfatlist.md"
