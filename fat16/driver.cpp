@@ -1,4 +1,5 @@
 #include "recovery/driver.h"
+#include "recovery/fat_chains.h"
 
 #include <cstring>
 
@@ -95,6 +96,7 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  FORGETFATS();
   FILESPECS();
   VOLUMESECTORS = VOLUMESECTORSOF(BOOT);
   NOTEVOLUMESECTORS(VOLUMESECTORS);

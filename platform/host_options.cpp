@@ -78,6 +78,8 @@ static void PRINTUSAGE() {
       "                    stamps, date 0 or 1980), a stale one too; the default where a live\n"
       "                    root entry carries creation or access stamps (stderr says so)\n"
       "  --dos-rules       entries only as DOS writes them, whoever wrote the volume\n"
+      "  --no-fat          never read the FAT: every file and folder from consecutive clusters\n"
+      "                    (the FATs are read otherwise, and a chain followed where they prove it)\n"
       "  --codepage 850    short names in code page 850 (Western Europe), not 437\n"
       "  --help            this text   --version  the program's version   --  ends the options\n"
       "\n"

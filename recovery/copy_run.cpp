@@ -17,8 +17,55 @@ static void WRITEOUT(const uint16_t& HANDLE, const uint8_t& DATA, const uint32_t
   if (WRITTEN < COUNT) ERRORSTOP(61, FILEPROBLEM());
 }
 
-void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
-                     uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS) {
+CHAINMAP MAPCHAIN(const CLUSTERCHAIN& CHAIN, const uint32_t& SECTORSPERCLUSTER,
+                  const int64_t& CLUSTER2SECTOR) {
+  CHAINMAP MAP;
+  MAP.RUNS = CHAIN.RUNS;
+  MAP.SECTORSPERCLUSTER = SECTORSPERCLUSTER;
+  MAP.CLUSTER2SECTOR = CLUSTER2SECTOR;
+  uint64_t BEFORE = 0;
+  for (const CHAINRUN& R : MAP.RUNS) {
+    MAP.BEFORE.push_back(BEFORE);
+    BEFORE += R.COUNT;
+  }
+  return MAP;
+}
+
+void PLANCHAIN(const bool& DELETED, const uint32_t& SIZE, const uint32_t& SECTORSPERCLUSTER,
+               const int64_t& CLUSTER2SECTOR, COPYPLAN& PLAN, CHAINMAP& MAP) {
+  PLAN.CHAIN = nullptr;
+  PLAN.DOUBT.clear();
+  if (SIZE == 0) return;
+  if (DELETED) {
+    // A deletion frees the chain; a cluster of it in a chain now is another file's.
+    const uint64_t CLUSTERS = (uint64_t(SIZE) + 512u * SECTORSPERCLUSTER - 1) /
+                              (512u * uint64_t(SECTORSPERCLUSTER));
+    for (uint64_t I = 0; I < CLUSTERS; ++I) {
+      const uint64_t CLUSTER = uint64_t(PLAN.FIRSTCLUSTER) + I;
+      if (CLUSTER > UINT32_MAX) break;
+      if (!CLUSTERINUSE(static_cast<uint32_t>(CLUSTER))) continue;
+      PLAN.DOUBT = "the FAT gives cluster " + GROUPED(CLUSTER) +
+                   ", one of those this deleted file was copied from, to a chain now: its bytes "
+                   "from byte " +
+                   GROUPED(I * 512u * SECTORSPERCLUSTER) + " on may be another file's";
+      return;
+    }
+    return;
+  }
+  const CLUSTERCHAIN CHAIN = FILECHAIN(PLAN.FIRSTCLUSTER, SIZE);
+  if (CHAIN.KIND == FATCHAIN) {
+    MAP = MAPCHAIN(CHAIN, SECTORSPERCLUSTER, CLUSTER2SECTOR);
+    PLAN.CHAIN = &MAP;
+  } else if (CHAIN.KIND == BROKENCHAIN) {
+    PLAN.DOUBT = "the FAT's chain for it is broken (" + CHAIN.WHY +
+                 "): it was copied from consecutive clusters, and its bytes after the first "
+                 "cluster may be another file's";
+  }
+}
+
+// The plan's sectors as they lie on the volume: COUNT from the plan's STARTSECTOR + OFFSET.
+static void READSTRETCH(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
+                        uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS) {
   if (COUNT == 0) return;
   const int64_t FIRST = PLAN.STARTSECTOR + OFFSET;
   const int64_t END = FIRST + COUNT;
@@ -64,6 +111,40 @@ void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_
   }
 }
 
+void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_t& COUNT,
+                     uint8_t& AREA, const uint32_t& CAPACITY, COPYGAPS& GAPS) {
+  if (PLAN.CHAIN == nullptr || PLAN.CHAIN->RUNS.empty()) {
+    READSTRETCH(PLAN, OFFSET, COUNT, AREA, CAPACITY, GAPS);
+    return;
+  }
+  // Piece by piece, each within one run of the chain: a piece's plan starts where the file's
+  // sector OFFSET + DONE lies, so the gaps are still counted in the file's own bytes.
+  const CHAINMAP& MAP = *PLAN.CHAIN;
+  const uint32_t SPC = MAP.SECTORSPERCLUSTER;
+  uint32_t DONE = 0;
+  while (DONE < COUNT) {
+    const uint64_t SECTOR = uint64_t(OFFSET) + DONE;
+    const uint64_t CLUSTER = SECTOR / SPC;
+    const size_t R = static_cast<size_t>(
+        std::upper_bound(MAP.BEFORE.begin(), MAP.BEFORE.end(), CLUSTER) - MAP.BEFORE.begin() - 1);
+    const CHAINRUN& RUN = MAP.RUNS[R];
+    const uint64_t INTO = CLUSTER - MAP.BEFORE[R];
+    uint8_t* const TO = &AREA + size_t(DONE) * 512;
+    if (INTO >= RUN.COUNT) {  // past the chain's last cluster: no sector of the file is there
+      std::memset(TO, 0, size_t(COUNT - DONE) * 512);
+      return;
+    }
+    const uint64_t LEFTINRUN = (RUN.COUNT - INTO) * SPC - SECTOR % SPC;
+    const uint32_t PIECE = static_cast<uint32_t>(std::min<uint64_t>(COUNT - DONE, LEFTINRUN));
+    COPYPLAN PIECEPLAN = PLAN;
+    PIECEPLAN.CHAIN = nullptr;
+    PIECEPLAN.STARTSECTOR = MAP.CLUSTER2SECTOR + (int64_t(RUN.FIRST) - 2 + int64_t(INTO)) * SPC +
+                            int64_t(SECTOR % SPC) - int64_t(SECTOR);
+    READSTRETCH(PIECEPLAN, static_cast<uint32_t>(SECTOR), PIECE, *TO, CAPACITY - DONE * 512, GAPS);
+    DONE += PIECE;
+  }
+}
+
 // The host messages after a copy of SIZE bytes: what was copied where; where the zeros lie; why
 // the file lay outside the volume's data region.
 static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t& ZEROS,
@@ -75,6 +156,8 @@ static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t&
   std::string LINE = "copied " + COPIEDPATH + " to " + TYPEDSPELLING(TYPEDOUTPUTNAME) + ": " +
                      GROUPED(SIZE) + (SIZE == 1 ? " byte" : " bytes") + " from cluster " +
                      GROUPED(PLAN.FIRSTCLUSTER);
+  if (PLAN.CHAIN != nullptr && PLAN.CHAIN->RUNS.size() > 1)
+    LINE += " on, by its FAT chain, in " + GROUPED(PLAN.CHAIN->RUNS.size()) + " pieces";
   if (ZEROS > 0) {
     const uint64_t TO = std::min(GAPS.TOBYTE, SIZE);
     LINE += "; " + GROUPED(ZEROS) + (ZEROS == 1 ? " sector" : " sectors") +
@@ -96,6 +179,13 @@ static void TELLCOPY(const COPYPLAN& PLAN, const uint64_t& SIZE, const uint64_t&
                 ") at byte " + GROUPED(std::min(GAPS.PASTBYTE, SIZE)) +
                 "; the bytes from there on are zeros. The likely causes: a fragmented file "
                 "(its clusters do not follow each other), or an image cut short");
+}
+
+// The word for a copy whose bytes may be another file's, which ends the run 74.
+static void TELLDOUBT(const COPYPLAN& PLAN) {
+  if (PLAN.DOUBT.empty()) return;
+  HOSTMESSAGE(PLAN.DOUBT);
+  RUNSTATUS = COPIEDWITHGAPS;
 }
 
 void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
@@ -147,6 +237,7 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   if (ZEROS == 0) {
     RUNSTATUS = COPIED;
     TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
+    TELLDOUBT(PLAN);
     return;
   }
   PRINTLINE(ZEROS == 1
@@ -155,4 +246,5 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   RUNSTATUS = COPIEDWITHGAPS;
   TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
   if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT("the copy");
+  TELLDOUBT(PLAN);
 }

@@ -1,4 +1,5 @@
 #include "recovery/driver.h"
+#include "recovery/fat_chains.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,6 +231,7 @@ static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& 
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  FORGETFATS();
   FILESPECS();
   DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32; checked below
   VOLUMESECTORS = VOLUMESECTORSOF(BOOT);

@@ -207,7 +207,7 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
 
   const RUNRESULT BULK = RUNWITH({"--deleted", "--copy-all", "C:\\", "all"});
   EXPECT_EQ(BULK.STATUS, 0) << BULK.ERR;
-  EXPECT_NE(BULK.ERR.find("1 deleted file skipped: its first cluster is another entry's now"),
+  EXPECT_NE(BULK.ERR.find("1 deleted file skipped: a cluster of it is another entry's now"),
             std::string::npos)
       << BULK.ERR;
   EXPECT_FALSE(FILEEXISTS(IN("all/DOCS/_EUSED.TXT")));
