@@ -32,7 +32,9 @@ struct FATSTATE {
 };
 FATSTATE F;
 
-bool BIT(const std::vector<uint64_t>& BITS, const uint32_t& C) { return BITS[C >> 6] >> (C & 63) & 1; }
+bool BIT(const std::vector<uint64_t>& BITS, const uint32_t& C) {
+  return BITS[C >> 6] >> (C & 63) & 1;
+}
 
 void SETBIT(std::vector<uint64_t>& BITS, const uint32_t& C) {
   BITS[C >> 6] |= uint64_t(1) << (C & 63);
@@ -55,7 +57,9 @@ uint32_t ENTRY(const uint32_t& K, const uint32_t& C) {
   return (C & 1) ? PAIR >> 4 : PAIR & 0xFFF;
 }
 
-uint32_t ENDMARK() { return F.PLACE.BITS == 32 ? 0x0FFFFFF8u : F.PLACE.BITS == 16 ? 0xFFF8u : 0xFF8u; }
+uint32_t ENDMARK() {
+  return F.PLACE.BITS == 32 ? 0x0FFFFFF8u : F.PLACE.BITS == 16 ? 0xFFF8u : 0xFF8u;
+}
 uint32_t BADMARK() { return ENDMARK() - 1; }
 
 // Reads the FATs of the volume once; with --no-fat, or when there are none to read, none.
