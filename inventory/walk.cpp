@@ -99,6 +99,7 @@ struct WALKSTATE {
   std::unordered_set<uint32_t> REFUSEDFOLDERS;  // clusters of folder entries NOTEREFUSED counted
   std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;  // the pass's: head, its parent
   bool PASSED = false;
+  bool ROOTCHAINED = false;  // FAT32: the root was walked by a chain the FAT proves
 };
 WALKSTATE W;
 
@@ -230,6 +231,8 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
   // A cluster placed by evidence goes on a folder read so: it has no chain of its own here.
   const CLUSTERCHAIN FOLDER = GOESON ? CLUSTERCHAIN() : FOLDERCHAIN(FIRST);
   if (PARENT >= 0 && !GOESON) W.ALL->ENTRIES[size_t(PARENT)].CHAINWAY = FOLDER.KIND;
+  if (!GOESON && PARENT < 0 && FIRST == 2 && !W.LAYOUT.FIXEDROOT)
+    W.ROOTCHAINED = FOLDER.KIND == FATCHAIN;
   const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDER);
   // The run ends at the first slot of a later cluster: the one before it was full, so the folder
   // may go on where only the FAT knows.
@@ -1069,6 +1072,15 @@ void FINDFETCHPATHS() {
     // name is matched by deleted slots all over the data region, which the filter does not hold.
     if (E.STATE == DELETEDENTRY) continue;
     const bool INTHEROOT = E.PARENT < 0 && E.STATE == LIVEENTRY;
+    // The root scan reads a proved root chain first, in its order: it takes the root's first
+    // entry of a name there, wherever else the name stands.
+    if (W.ROOTCHAINED && INTHEROOT) {
+      if (E.FIRSTINFOLDER) {
+        E.FETCH = BYROOTSCAN;
+        E.FETCHDEPTH = 1;
+      }
+      continue;
+    }
     const bool ALONE = W.PASSED && W.DUPLICATES.count(TYPEDNAMEHASH(E.NAME)) == 0;
     if (E.FIRSTINSCAN && (INTHEROOT || ALONE || W.LAYOUT.FIXEDROOT)) {
       E.FETCH = BYROOTSCAN;
