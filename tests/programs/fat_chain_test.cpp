@@ -210,27 +210,35 @@ TEST_F(FATCHAINS, AFragmentedFileByTheStateOfTheFATs) {
   }
 }
 
-// The root grew into a cluster past a folder that holds a namesake: the root's proved chain is
-// read first, so the root's own entry is taken, and the listing's fetch path says so.
-TEST_F(FATCHAINS, TheRootsProvedChainDecidesANamesake) {
+// A folder and the root both grew into later clusters, each holding a NAME.BIN: the folder's
+// first. Without the FAT nothing tells which is the root's (66, the folder's taken); with it the
+// root's proved chain is read first, and the folder's later cluster is the folder's.
+TEST_F(FATCHAINS, ProvedChainsDecideANamesakeInLaterClusters) {
   FORMAT(IN("v.img"), 40ull << 20, {"-F", "32", "-s", "1", "-i", "1234ABCD", "-n", "GROWN"});
   MMD(IN("v.img"), "::/D1");
+  for (int N = 1; N <= 14; ++N) PUT("::/D1/F" + std::to_string(N) + ".BIN", PATTERN(300, 5));
+  for (int N = 1; N <= 14; ++N) PUT("::/R" + std::to_string(N) + ".BIN", PATTERN(300, 6));
   const std::vector<uint8_t> INFOLDER = PATTERN(900, 1), INROOT = PATTERN(1100, 2);
   PUT("::/D1/NAME.BIN", INFOLDER);
-  for (int N = 1; N <= 20; ++N)
-    PUT("::/FILE" + std::to_string(N) + ".BIN", PATTERN(600, uint32_t(N + 10)));
   PUT("::/NAME.BIN", INROOT);
-  const std::vector<uint32_t> ROOT = CHAIN(0, 2);
+  const std::vector<uint32_t> ROOT = CHAIN(0, 2), D1 = CHAIN(0, FIRSTOF(FATFETCHPROGRAM, "D1"));
   ASSERT_EQ(ROOT.size(), 2u);
-  ASSERT_GT(ROOT[1], FIRSTOF(FATFETCHPROGRAM, "D1"));  // the root's later cluster lies past D1
+  ASSERT_EQ(D1.size(), 2u);
+  ASSERT_GT(ROOT[1], D1[1]);  // the folder's later cluster comes first
+  ASSERT_NE(D1[1], D1[0] + 1);
+  const RUNRESULT STALE =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--no-fat", "C:\\NAME.BIN", "n.bin"}, FOLDER);
+  EXPECT_EQ(STALE.STATUS, 66) << STALE.ERR;
   const RUNRESULT ONE =
       RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\NAME.BIN", "n.bin"}, FOLDER);
   EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;
   EXPECT_EQ(READFILE(IN("n.bin")), BYTESTEXT(INROOT));
-  EXPECT_EQ(ONE.ERR.find("ambiguous"), std::string::npos) << ONE.ERR;
   const RUNRESULT LIST =
       RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
   EXPECT_NE(LIST.OUT.find(R"({"path": "C:\\NAME.BIN", "fetch": "C:\\NAME.BIN")"), std::string::npos)
+      << LIST.OUT;
+  EXPECT_NE(LIST.OUT.find(R"({"path": "C:\\D1\\NAME.BIN", "fetch": "C:\\D1\\NAME.BIN")"),
+            std::string::npos)
       << LIST.OUT;
   EXPECT_EQ(LIST.OUT.find("FOUND.000"), std::string::npos) << LIST.OUT;
 }
