@@ -1,5 +1,4 @@
 #include "recovery/driver.h"
-#include "recovery/fat_chains.h"
 
 #include <cstring>
 
@@ -11,8 +10,10 @@
 #include "fat16/subdirectory.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/copy_run.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
+#include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
@@ -66,6 +67,7 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
   bool LONGFOUND = false;
   for (uint32_t HERE = 0; HERE < SECTORS && (SHORTWANTED || LONGWANTED || NOTING); ++HERE) {
     READSECTOR(FIRSTSECTOR + HERE, DISKDIR[0], sizeof DISKDIR);
+    if (NOTING) NOTEOTHERS(DISKDIR[0], sizeof DISKDIR);
     if (NOTING)
       for (uint32_t S = 0; S < 16; ++S) {
         DIRTYPE NOTED;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "dirent/score.h"
 #include "recovery/outcome.h"
+#include "recovery/slot_rules.h"
+#include "recovery/volume_layout.h"
 
 // Writes COUNT bytes of DATA at the output file's current position; a write the disk cannot take
 // in full is error stop 61, any other failure the file service's own error stop.
@@ -31,10 +35,27 @@ CHAINMAP MAPCHAIN(const CLUSTERCHAIN& CHAIN, const uint32_t& SECTORSPERCLUSTER,
   return MAP;
 }
 
+// The first clusters of the entries the walk read (at most 1 Mi).
+static std::unordered_set<uint32_t> OTHERS;
+
+void NOTEOTHERS(const uint8_t& SLOTS, const uint32_t& BYTES) {
+  for (uint32_t AT = 0; AT + 32 <= BYTES && OTHERS.size() < (1u << 20); AT += 32) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, &SLOTS + AT, sizeof SLOT);
+    if (SLOT.FILENAME[0] == DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) continue;
+    if (SLOT.FILENAME[0] == 0 || DIRSCORE(SLOT) <= 2) return;
+    if (SLOT.FILENAME[0] == '.') continue;
+    const uint32_t FIRST = SLOTFIRSTCLUSTER(SLOT);
+    if (FIRST >= 2 && ((SLOT.ATTRIBUTE & DIRECTORYBIT) || LONGVALUE(SLOT.FILESIZE) != 0))
+      OTHERS.insert(FIRST);
+  }
+}
+
 void PLANCHAIN(const bool& DELETED, const uint32_t& SIZE, const uint32_t& SECTORSPERCLUSTER,
                const int64_t& CLUSTER2SECTOR, COPYPLAN& PLAN, CHAINMAP& MAP) {
   PLAN.CHAIN = nullptr;
   PLAN.DOUBT.clear();
+  PLAN.SECTORSPERCLUSTER = SECTORSPERCLUSTER;
   if (SIZE == 0) return;
   if (DELETED) {
     // A deletion frees the chain; a cluster of it in a chain now is another file's.
@@ -212,8 +233,31 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   uint32_t SECTORS = PLAN.TOTALSECTORS;
   STARTPROGRESS("copying", uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER, true);
   COPYGAPS GAPS;
+  // Read from consecutive clusters, each later cluster is looked at: another entry's first, or a
+  // folder's head, is where the file runs into something else.
+  const bool CHECKED = PLAN.CHAIN == nullptr && PLAN.DOUBT.empty() && PLAN.SECTORSPERCLUSTER != 0;
+  uint32_t INTO = 0;
+  uint64_t INTOBYTE = 0;
+  const auto LOOKAT = [&](const uint32_t& FROM, const uint32_t& COUNT) {
+    const uint32_t SPC = PLAN.SECTORSPERCLUSTER;
+    if (!CHECKED || INTO != 0) return;
+    for (uint32_t S = (FROM + SPC - 1) / SPC * SPC; S < FROM + COUNT; S += SPC) {
+      if (S == 0) continue;
+      const uint64_t CLUSTER = uint64_t(PLAN.FIRSTCLUSTER) + S / SPC;
+      if (CLUSTER > UINT32_MAX) return;
+      const uint8_t(&SECTOR)[512] =
+          *reinterpret_cast<const uint8_t(*)[512]>(SECTORAREA + size_t(S - FROM) * 512);
+      if (OTHERS.count(static_cast<uint32_t>(CLUSTER)) ||
+          DIRECTORYHEAD(SECTOR, static_cast<uint32_t>(CLUSTER))) {
+        INTO = static_cast<uint32_t>(CLUSTER);
+        INTOBYTE = uint64_t(S) * 512;
+        return;
+      }
+    }
+  };
   while (SECTORS > PLAN.NUMBUFFFER) {
     READPLANSECTORS(PLAN, OFFSET, PLAN.NUMBUFFFER, SECTORAREA[0], CAPACITY, GAPS);
+    LOOKAT(OFFSET, PLAN.NUMBUFFFER);
     WRITEOUT(HANDLE, SECTORAREA[0], CHUNKBYTES);
     OFFSET += PLAN.NUMBUFFFER;
     SECTORS -= PLAN.NUMBUFFFER;
@@ -222,9 +266,11 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   // The rest of the whole sectors; with none left this is a zero-byte write, which cuts the
   // file at its start before the tail is written.
   READPLANSECTORS(PLAN, OFFSET, SECTORS, SECTORAREA[0], CAPACITY, GAPS);
+  LOOKAT(OFFSET, SECTORS);
   WRITEOUT(HANDLE, SECTORAREA[0], SECTORS * PLAN.BYTESPERSECTOR);
   if (PLAN.LEFTOVER != 0) {
     READPLANSECTORS(PLAN, OFFSET + SECTORS, 1, SECTORAREA[0], CAPACITY, GAPS);
+    LOOKAT(OFFSET + SECTORS, 1);
     WRITEOUT(HANDLE, SECTORAREA[0], PLAN.LEFTOVER);
   }
   // Cut at the file's size, so no tail of an older, longer file stays behind.
@@ -233,11 +279,17 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   ENDPROGRESS();
 
   const uint64_t ZEROS = FAILEDSECTORS() - FAILEDBEFORE + GAPS.BEFORE + GAPS.PAST;
+  COPYPLAN TOLD = PLAN;
+  if (INTO != 0)
+    TOLD.DOUBT = "it runs into cluster " + GROUPED(INTO) + " at byte " + GROUPED(INTOBYTE) +
+                 ", " + (OTHERS.count(INTO) ? "another entry's first cluster" : "a folder's head") +
+                 ": it was copied from consecutive clusters (likely fragmented), and its bytes "
+                 "from there on may be another file's";
   const uint64_t SIZE = uint64_t(PLAN.TOTALSECTORS) * PLAN.BYTESPERSECTOR + PLAN.LEFTOVER;
   if (ZEROS == 0) {
     RUNSTATUS = COPIED;
     TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
-    TELLDOUBT(PLAN);
+    TELLDOUBT(TOLD);
     return;
   }
   PRINTLINE(ZEROS == 1
@@ -246,5 +298,5 @@ void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH) {
   RUNSTATUS = COPIEDWITHGAPS;
   TELLCOPY(PLAN, SIZE, ZEROS, GAPS);
   if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT("the copy");
-  TELLDOUBT(PLAN);
+  TELLDOUBT(TOLD);
 }

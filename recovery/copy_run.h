@@ -37,6 +37,7 @@ struct COPYPLAN {
   uint32_t FIRSTCLUSTER;  // the slot's first cluster, for the line that tells the copy
   const CHAINMAP* CHAIN = nullptr;  // the file's proved FAT chain; none: consecutive sectors
   std::string DOUBT;                // why its bytes may be another file's; empty: no doubt
+  uint32_t SECTORSPERCLUSTER = 0;   // for the check of a consecutive copy's later clusters
 };
 
 /// What the copy met outside what it could read: sectors in front of the data region and from
@@ -48,6 +49,12 @@ struct COPYGAPS {
   uint64_t FROMBYTE = UINT64_MAX;  // the zero-filled stretch, from this byte of the file
   uint64_t TOBYTE = 0;             // up to this one, not included
 };
+
+/// Notes, for the run's copy, the clusters of others among the BYTES bytes of directory slots at
+/// SLOTS, which the walk read: the first cluster of every live entry up to the first slot that
+/// ends a directory, "." and ".." left out. A copy from consecutive clusters that reaches one of
+/// them, or a folder's head, runs into another entry (see COPYRUN).
+void NOTEOTHERS(const uint8_t& SLOTS, const uint32_t& BYTES);
 
 /// How the file of a slot is read, into PLAN (whose FIRSTCLUSTER is set): the proved FAT chain of
 /// a live file of SIZE bytes through MAP; else consecutive clusters, with a DOUBT when the FAT
@@ -71,7 +78,9 @@ void READPLANSECTORS(const COPYPLAN& PLAN, const uint32_t& OFFSET, const uint32_
 /// data region (in front of it, or from VOLUMEEND on), are written as zeros and counted, and
 /// those outside are never read; when there were any, one line says how many and the run ends
 /// COPIEDWITHGAPS, otherwise COPIED; a plan with a DOUBT says it
-/// on stderr, and the run ends COPIEDWITHGAPS (74) too. A host message then tells what was copied where (and
+/// on stderr, and the run ends COPIEDWITHGAPS (74) too. A copy from consecutive clusters whose
+/// later cluster is one NOTEOTHERS noted, or a folder's head (a "." naming it), says on stderr
+/// that it runs into it there, and ends 74 so too. A host message then tells what was copied where (and
 /// where the zeros lie, and why when the file lay outside the data region). A file that cannot
 /// be opened or written is an error stop.
 void COPYRUN(const COPYPLAN& PLAN, const std::string& OUTPUTPATH);

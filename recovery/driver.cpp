@@ -1,5 +1,4 @@
 #include "recovery/driver.h"
-#include "recovery/fat_chains.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/copy_run.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/fat_chains.h"
@@ -372,6 +372,7 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           static_cast<uint16_t>(std::min<int64_t>(SPC, int64_t(VOLUMESECTORS) - FIRST));
       std::memset(BYTES.get(), 0, size_t(SPC) * 512);
       READSECTORS(static_cast<uint32_t>(FIRST), BYTES[0], SPC * 512, COUNT);
+      NOTEOTHERS(BYTES[0], uint32_t(COUNT) * 512);
       for (uint16_t S = 0; S < COUNT; ++S) {
         const uint8_t(&SECTOR)[512] =
             *reinterpret_cast<const uint8_t(*)[512]>(BYTES.get() + 512 * S);
@@ -474,8 +475,10 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           else NAMEDALL = false;
         }
       }
-      if (CLUSTER == 2 && ROOTCHAIN.empty())
+      if (CLUSTER == 2 && ROOTCHAIN.empty()) {
         for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
+        NOTEOTHERS(BYTES[0], 512);
+      }
       // Slots the element names by their long name alone: the long-name slots are followed from
       // sector to sector wherever the first look saw one.
       uint16_t LONGMASK = 0;

@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
+#include "recovery/copy_run.h"
 #include "recovery/extraction.h"
 #include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
@@ -64,6 +65,7 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
         std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRSTSECTOR));
     std::memset(CLUSTERBUFFER.get(), 0, CLUSTERBYTES);
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES, COUNT);
+    NOTEOTHERS(CLUSTERBUFFER[0], CLUSTERBYTES);
     // A later cluster that is a directory's head is another directory: this one has ended.
     if (READ > 0 && CHAIN.empty() && DIRECTORYHEAD(CLUSTERBUFFER[0], CLUSTERBYTES, THISCLUSTER)) {
       LOOKED.NEXTHEAD = THISCLUSTER;

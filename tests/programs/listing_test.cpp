@@ -84,6 +84,10 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
        {"--copy-all", "C:\\DOCS", "docs2"},
        74,
        "C:\\DOCS\\INTO.BIN: runs into cluster "},
+      {"the one-file copy says what the listing says of it",
+       {"C:\\DOCS\\INTO.BIN", "into.bin"},
+       74,
+       "it runs into cluster "},
       {"--list takes a path", {"--list"}, 64, "--list wants one or more paths"},
       {"--copy-all takes a folder", {"--copy-all", "C:\\"}, 64, "--copy-all wants"},
   };
