@@ -6,6 +6,7 @@
 #include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
+#include "tests/programs/edition_fixture.h"
 
 namespace {
 
@@ -258,5 +259,86 @@ TEST_F(FATCHAINS, AFragmentedFileOnFAT16ComesBackByItsChain) {
   EXPECT_EQ(ALL.STATUS, 0) << ALL.ERR;
   EXPECT_EQ(READFILE(IN("all/BIG.BIN")), BYTESTEXT(BIG));
 }
+
+// The edges, on volumes of our image writer: a file in three clusters out of order, its chain
+// cut short or run long against its size; a deleted file whose later cluster is a live file's.
+class CHAINEDGES : public EDITIONTEST {
+ protected:
+  RUNRESULT RUNWITH(const std::vector<std::string>& ARGUMENTS) {
+    std::vector<std::string> ALL = {"--drive", "C=v.img"};
+    ALL.insert(ALL.end(), ARGUMENTS.begin(), ARGUMENTS.end());
+    return RUN(GetParam().PROGRAM, ALL, FOLDER);
+  }
+};
+
+TEST_P(CHAINEDGES, APiecedFileByItsChainAndItsSize) {
+  enum SHAPE { SOUND, WIPED, SHORTCHAIN, LONGCHAIN };
+  const struct {
+    const char* WHAT;
+    SHAPE FAULT;
+    int STATUS;
+    bool EXACT;
+    const char* CHAINKEY;
+    const char* WORD;  // a part of the one-file copy's stderr
+  } CASES[] = {
+      {"the chain proves the pieces", SOUND, 0, true, "fat", "in 2 pieces"},
+      {"the FATs wiped: consecutive, into the next file", WIPED, 74, false, "consecutive",
+       "it runs into cluster"},
+      {"the size needs a cluster more than the chain", SHORTCHAIN, 74, false, "consecutive",
+       "ends after 3 of the 4 clusters"},
+      {"the chain holds a cluster more than the size", LONGCHAIN, 74, false, "consecutive",
+       "more than the 2 clusters"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    VOLUME V = NEW();
+    DIRECTORY ROOT = ROOTDIRECTORY(V);
+    DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
+    const uint32_t CLUSTERBYTES = 512u * V.SHAPE.SECTORSPERCLUSTER;
+    const uint32_t AT = V.NEXTCLUSTER;
+    V.NEXTCLUSTER += 3;
+    const size_t CLUSTERS = C.FAULT == LONGCHAIN ? 2 : 3;
+    const std::vector<uint8_t> DATA = PATTERN(CLUSTERS * CLUSTERBYTES - 100, 9);
+    DIRTYPE SLOT = ADDPIECEDFILE(V, DOCS, "P.BIN", DATA, {AT + 2, AT, AT + 1});
+    if (C.FAULT == SHORTCHAIN) {
+      PUTLONG(V, SLOTOFFSET(V, DOCS, DOCS.NEXTSLOT - 1) + 28, 4 * CLUSTERBYTES - 100);
+      SLOT.FILESIZE = {};
+    }
+    ADDFILE(V, DOCS, "AFTER.BIN", PATTERN(700, 3));
+    WRITEFATS(V);
+    if (C.FAULT == WIPED) WIPEFATS(V);
+    SAVEVOLUME(V, IN("v.img"));
+    const RUNRESULT ONE = RUNWITH({"C:\\DOCS\\P.BIN", "p.bin"});
+    EXPECT_EQ(ONE.STATUS, C.STATUS) << ONE.ERR;
+    EXPECT_NE(ONE.ERR.find(C.WORD), std::string::npos) << ONE.ERR;
+    if (C.FAULT != SHORTCHAIN) EXPECT_EQ(READFILE(IN("p.bin")) == BYTESTEXT(DATA), C.EXACT);
+    const RUNRESULT JSON = RUNWITH({"--list", "--json", "C:\\DOCS\\P.BIN"});
+    EXPECT_NE(JSON.OUT.find(std::string("\"chain\": \"") + C.CHAINKEY + "\""), std::string::npos)
+        << JSON.OUT;
+    const std::string OUTDIR = "all" + std::to_string(int(C.FAULT));
+    const RUNRESULT ALL = RUNWITH({"--copy-all", "C:\\DOCS", OUTDIR});
+    EXPECT_EQ(ALL.STATUS, C.STATUS == 0 ? 0 : 74) << ALL.ERR;
+    EXPECT_EQ(READFILE(IN(OUTDIR + "/P.BIN")), READFILE(IN("p.bin")));  // the same bytes
+  }
+}
+
+TEST_P(CHAINEDGES, ADeletedFileWhoseLaterClusterIsALiveFilesIsOverwritten) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS");
+  const uint32_t CLUSTERBYTES = 512u * V.SHAPE.SECTORSPERCLUSTER;
+  const uint32_t GONE = V.NEXTCLUSTER++;  // freed by the deletion, and not taken again
+  ADDSLOT(V, DOCS, PLAINSLOT("\xE5ONE    BIN", 0x20, GONE, 3 * CLUSTERBYTES));
+  ADDFILE(V, DOCS, "LIVE.BIN", PATTERN(2 * CLUSTERBYTES, 4));  // in GONE + 1 and GONE + 2
+  WRITEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT JSON = RUNWITH({"--deleted", "--list", "--json", "C:\\DOCS"});
+  EXPECT_NE(JSON.OUT.find("\"overwritten\": true"), std::string::npos) << JSON.OUT;
+  const RUNRESULT ONE = RUNWITH({"--deleted", "C:\\DOCS\\?ONE.BIN", "one.bin"});
+  EXPECT_EQ(ONE.STATUS, 74) << ONE.ERR;
+  EXPECT_NE(ONE.ERR.find("to a chain now"), std::string::npos) << ONE.ERR;
+}
+
+BOTHEDITIONS(CHAINEDGES);
 
 }  // namespace
