@@ -29,7 +29,8 @@
 
 const EDITIONFACTS EDITION = {
     "fatfetch",
-    "Copies one file off a FAT32 volume by its directory entries alone, without reading the FAT.",
+    "Copies one file off a FAT32 volume by its directory entries, and by its FAT chain where the "
+    "FATs prove one.",
     "FAT32"};
 
 // The root scan's buffer for its first runs. It takes a run of sectors at a time and the sectors
