@@ -311,7 +311,9 @@ TEST_P(CHAINEDGES, APiecedFileByItsChainAndItsSize) {
     const RUNRESULT ONE = RUNWITH({"C:\\DOCS\\P.BIN", "p.bin"});
     EXPECT_EQ(ONE.STATUS, C.STATUS) << ONE.ERR;
     EXPECT_NE(ONE.ERR.find(C.WORD), std::string::npos) << ONE.ERR;
-    if (C.FAULT != SHORTCHAIN) EXPECT_EQ(READFILE(IN("p.bin")) == BYTESTEXT(DATA), C.EXACT);
+    if (C.FAULT != SHORTCHAIN) {
+      EXPECT_EQ(READFILE(IN("p.bin")) == BYTESTEXT(DATA), C.EXACT);
+    }
     const RUNRESULT JSON = RUNWITH({"--list", "--json", "C:\\DOCS\\P.BIN"});
     EXPECT_NE(JSON.OUT.find(std::string("\"chain\": \"") + C.CHAINKEY + "\""), std::string::npos)
         << JSON.OUT;
