@@ -21,8 +21,7 @@
 
 const EDITIONFACTS EDITION = {
     "recover",
-    "Copies one file off a FAT16 or FAT12 volume by its directory entries, and by its FAT chain "
-    "where the FATs prove one.",
+    "Copies one file off a FAT16 or FAT12 volume by its entries (and its FAT chain, if sound).",
     "FAT16 or FAT12"};
 
 // The root directory's sector, on a page boundary like every buffer the host reads into.

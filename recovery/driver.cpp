@@ -29,8 +29,7 @@
 
 const EDITIONFACTS EDITION = {
     "fatfetch",
-    "Copies one file off a FAT32 volume by its directory entries, and by its FAT chain where the "
-    "FATs prove one.",
+    "Copies one file off a FAT32 volume by its directory entries (and its FAT chain, if sound).",
     "FAT32"};
 
 // The root scan's buffer for its first runs. It takes a run of sectors at a time and the sectors
