@@ -11,9 +11,11 @@
 #include "fat16/subdirectory.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/copy_run.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/layout_inference.h"
+#include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
@@ -21,8 +23,7 @@
 
 const EDITIONFACTS EDITION = {
     "recover",
-    "Copies one file off a FAT16 or FAT12 volume by its directory entries alone, without reading "
-    "the FAT.",
+    "Copies one file off a FAT16 or FAT12 volume by its entries (and its FAT chain, if sound).",
     "FAT16 or FAT12"};
 
 // The root directory's sector, on a page boundary like every buffer the host reads into.
@@ -125,6 +126,7 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
   bool LONGFOUND = false;
   for (uint32_t HERE = 0; HERE < SECTORS && (SHORTWANTED || LONGWANTED || NOTING); ++HERE) {
     READSECTOR(FIRSTSECTOR + HERE, DISKDIR[0], sizeof DISKDIR);
+    if (NOTING) NOTEOTHERS(DISKDIR[0], sizeof DISKDIR);
     if (NOTING)
       for (uint32_t S = 0; S < 16; ++S) {
         DIRTYPE NOTED;
@@ -155,6 +157,7 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  FORGETFATS();
   INFERBOOTIFLOST();
   TELLBOOTSOURCE();
   FILESPECS();

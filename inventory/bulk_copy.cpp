@@ -15,7 +15,7 @@ namespace {
 
 struct TALLY {
   uint64_t FILES = 0, BYTES = 0, FOLDERS = 0;
-  uint64_t WITHGAPS = 0, PASTEND = 0, INFRONT = 0, RUNINTO = 0;
+  uint64_t WITHGAPS = 0, PASTEND = 0, INFRONT = 0, RUNINTO = 0, BROKENCHAIN = 0, TAKEN = 0;
   uint64_t EXISTING = 0, UNWRITTEN = 0, OVERWRITTEN = 0, DELETEDCOPIED = 0, ALREADY = 0;
   std::string FIRSTPROBLEM;
   uint64_t NOTED = 0;  // files named on stderr for what happened to them, the first 20 of them
@@ -143,6 +143,12 @@ bool COPYBYTES(const ENTRYRECORD& E, const std::string& PATH, const VOLUMELAYOUT
   PLAN.STARTSECTOR = LAYOUTCLUSTERSECTOR(E.CLUSTER);
   PLAN.DATAREGION = static_cast<uint32_t>(std::max<int64_t>(0, LAYOUTCLUSTERSECTOR(2)));
   PLAN.VOLUMEEND = static_cast<uint32_t>(LAYOUT.VOLUMESECTORS);
+  // By the file's proved FAT chain, as the one-file copy reads it; else its consecutive clusters.
+  CHAINMAP MAP;
+  if (E.CHAINWAY == FATCHAIN) {
+    MAP = MAPCHAIN(FILECHAIN(E.CLUSTER, E.SIZE), LAYOUT.SECTORSPERCLUSTER, LAYOUTCLUSTERSECTOR(2));
+    PLAN.CHAIN = &MAP;
+  }
   COPYGAPS GAPS;
   const uint64_t FAILEDBEFORE = FAILEDSECTORS();
   EXPECTFILESIZE(HANDLE, E.SIZE);
@@ -185,6 +191,17 @@ bool COPYBYTES(const ENTRYRECORD& E, const std::string& PATH, const VOLUMELAYOUT
     NOTEFILE(T, PATH,
              "runs into cluster " + GROUPED(E.OVERLAPS) +
                  ", another entry's: its bytes after that point are likely not its own");
+  }
+  if (E.CHAINWAY == BROKENCHAIN) {
+    ++T.BROKENCHAIN;
+    NOTEFILE(T, PATH,
+             "has a broken FAT chain: copied from consecutive clusters, its bytes after the first "
+             "cluster may be another file's");
+  }
+  if (E.STATE == DELETEDENTRY && E.OVERWRITTEN) {
+    ++T.TAKEN;
+    NOTEFILE(T, PATH, "was deleted, and a cluster of it is another entry's now: its bytes may be "
+                      "another file's");
   }
   if (E.STATE == DELETEDENTRY) ++T.DELETEDCOPIED;
   return true;
@@ -336,6 +353,13 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     LINE += "; " + COUNTED(T.RUNINTO, "file runs", "files run") +
             " into another entry's clusters (likely fragmented: its bytes after that point are not "
             "its own)";
+  if (T.BROKENCHAIN)
+    LINE += "; " + COUNTED(T.BROKENCHAIN, "file's FAT chain is", "files' FAT chains are") +
+            " broken, so they were copied from consecutive clusters: their bytes after the first "
+            "cluster may be another file's";
+  if (T.TAKEN)
+    LINE += "; " + COUNTED(T.TAKEN, "deleted file was", "deleted files were") +
+            " copied from clusters another entry holds now: their bytes may be another file's";
   if (T.ALREADY)
     LINE += "; " + COUNTED(T.ALREADY, "file was", "files were") +
             " there already from an earlier run (the same name, size and time)";
@@ -346,13 +370,14 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
     LINE += "; " + COUNTED(T.EXISTING, "file", "files") + " skipped: a file of that name was there";
   if (T.OVERWRITTEN)
     LINE += "; " + COUNTED(T.OVERWRITTEN, "deleted file", "deleted files") +
-            " skipped: its first cluster is another entry's now (name it by its path to copy it "
+            " skipped: a cluster of it is another entry's now (name it by its path to copy it "
             "anyway)";
   if (T.UNWRITTEN)
     LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" +
             T.FIRSTPROBLEM + "; what was written of them was removed)";
   HOSTMESSAGE(TERMINALTEXT(LINE));
   if (T.UNWRITTEN || T.EXISTING) return FILESNOTWRITTEN;  // not everything asked for was written
-  if (T.WITHGAPS || T.PASTEND || T.INFRONT || T.RUNINTO) return COPIEDWITHGAPS;
+  if (T.WITHGAPS || T.PASTEND || T.INFRONT || T.RUNINTO || T.BROKENCHAIN || T.TAKEN)
+    return COPIEDWITHGAPS;
   return COPIED;
 }

@@ -61,7 +61,7 @@ std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   if (E.STATE == DELETEDENTRY)
     NOTE(!E.OVERWRITTEN   ? "deleted"
          : ALL.UTF8NAMES ? "deleted, a live entry holds some of its clusters now"
-                         : "deleted, its first cluster is another's now");
+                         : "deleted, its clusters are another's now");
   if (E.STATE == DELETEDENTRY && E.SHOWN != E.NAME && !ALL.UTF8NAMES)
     NOTE("restored " + TERMINALTEXT(SHORTNAMETEXT(E.SHOWN)));
   std::string FETCH;
@@ -69,6 +69,7 @@ std::string HUMANLINE(const INVENTORY& ALL, const ENTRYRECORD& E) {
   else if (FETCH != PATH) NOTE("fetch " + TERMINALTEXT(NAMETEXT(ALL, FETCH)));
   if (!E.INSIDE) NOTE("past the volume's end");
   if (E.OVERLAPS != 0) NOTE("runs into cluster " + std::to_string(E.OVERLAPS));
+  if (E.CHAINWAY == BROKENCHAIN) NOTE("FAT chain broken");
   if (!NOTES.empty()) LINE += "  [" + NOTES + "]";
   return LINE;
 }

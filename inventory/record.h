@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "recovery/fat_chains.h"
+
 enum ENTRYSTATE : uint8_t {
   LIVEENTRY,     // reached from the root by the walk
   ORPHANENTRY,   // in a directory run no walked folder reached (the pass over the data region)
@@ -50,13 +52,15 @@ struct ENTRYRECORD {
   bool INSIDE = true;      // every sector its size needs lies inside the volume
   uint32_t OVERLAPS =
       0;  // first cluster of another entry or directory its clusters run into; 0: none
-  bool OVERWRITTEN = false;  // deleted, and its first cluster is another's first cluster now
+  bool OVERWRITTEN = false;  // deleted, and a cluster of it is a live entry's now (or in a chain)
   uint8_t HUNDREDTHS = 0;    // hundredths of a second past the write stamp, 0 to 199 (exFAT)
   bool HASHUNDREDTHS = false;
   bool HASUTC = false;       // the write stamp is UTCMINUTES east of UTC; else local time
   int16_t UTCMINUTES = 0;
   const char* CHAIN = nullptr;  // "fat" or "consecutive": where its clusters came from; null:
                                 // the edition does not say
+  CHAINKIND CHAINWAY = NOCHAIN;  // FAT editions: how its clusters are read, by a proved chain or
+                                 // consecutively (BROKENCHAIN: the FAT holds one not proved)
 };
 
 /// A walked folder whose run ended at the first slot of a later cluster: its last cluster read

@@ -19,6 +19,7 @@
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/driver.h"
+#include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/round_crew.h"
@@ -98,6 +99,7 @@ struct WALKSTATE {
   std::unordered_set<uint32_t> REFUSEDFOLDERS;  // clusters of folder entries NOTEREFUSED counted
   std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;  // the pass's: head, its parent
   bool PASSED = false;
+  bool ROOTCHAINED = false;  // FAT32: the root was walked by a chain the FAT proves
 };
 WALKSTATE W;
 
@@ -223,17 +225,30 @@ void WALKRUNFROM(const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE&
   std::unordered_set<std::string> REACHEDNAMES;  // names the folder's search has reached
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
   uint32_t CLUSTER = FIRST, LAST = FIRST;
+  // A chain the FAT proves is the folder's clusters, in order, and the folder ends with it; else
+  // the clusters that follow its first, as the one-file search reads them (a deleted folder's
+  // chain was freed: its first cluster's entry is free, or another's now).
+  // A cluster placed by evidence goes on a folder read so: it has no chain of its own here.
+  const CLUSTERCHAIN FOLDER = GOESON ? CLUSTERCHAIN() : FOLDERCHAIN(FIRST);
+  if (PARENT >= 0 && !GOESON) W.ALL->ENTRIES[size_t(PARENT)].CHAINWAY = FOLDER.KIND;
+  if (!GOESON && PARENT < 0 && FIRST == 2 && !W.LAYOUT.FIXEDROOT)
+    W.ROOTCHAINED = FOLDER.KIND == FATCHAIN;
+  const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDER);
   // The run ends at the first slot of a later cluster: the one before it was full, so the folder
   // may go on where only the FAT knows.
   const auto CUTSHORT = [&]() {
+    if (!CHAIN.empty()) return;  // a proved chain is the whole folder
     W.ALL->CUTSHORT.push_back({PARENT, LAST});
     if (RUN.PARTS > 0 && !RUN.BROKEN && !RUN.DELETED)
       W.CUTRUNS.push_back({RUN, PARENT, STATE, W.ALL->CUTSHORT.size() - 1});
   };
-  for (uint64_t N = 0; N < MOSTDIRECTORYCLUSTERS(); ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+  const uint64_t MOST = CHAIN.empty() ? MOSTDIRECTORYCLUSTERS() : CHAIN.size();
+  for (uint64_t N = 0; N < MOST; ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+    if (!CHAIN.empty()) CLUSTER = CHAIN[size_t(N)];
     int64_t SECTOR = 0;
     if (!READCLUSTER(CLUSTER, SECTOR)) return;  // the volume ends before the folder does
-    if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) {
+    if (CHAIN.empty() ? RUNENDSAT(CLUSTER, N, W.CLUSTER.data())
+                      : N > 0 && W.REACHED.count(CLUSTER)) {
       CUTSHORT();
       return;
     }
@@ -938,10 +953,14 @@ bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLO
   const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
   uint32_t CLUSTER = FIRST;
   RUN = LONGNAMERUN();
-  for (uint64_t N = 0; N < MOSTDIRECTORYCLUSTERS(); ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+  // As the one-file search reads the folder: by its proved chain, or its clusters that follow.
+  const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDERCHAIN(FIRST));
+  const uint64_t MOST = CHAIN.empty() ? MOSTDIRECTORYCLUSTERS() : CHAIN.size();
+  for (uint64_t N = 0; N < MOST; ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+    if (!CHAIN.empty()) CLUSTER = CHAIN[size_t(N)];
     int64_t SECTOR = 0;
     if (!READCLUSTER(CLUSTER, SECTOR)) return false;
-    if (RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return false;
+    if (CHAIN.empty() && RUNENDSAT(CLUSTER, N, W.CLUSTER.data())) return false;
     for (uint32_t S = 0; S < SLOTS; ++S) {
       std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
       const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT, RUN);
@@ -1053,6 +1072,15 @@ void FINDFETCHPATHS() {
     // name is matched by deleted slots all over the data region, which the filter does not hold.
     if (E.STATE == DELETEDENTRY) continue;
     const bool INTHEROOT = E.PARENT < 0 && E.STATE == LIVEENTRY;
+    // The root scan reads a proved root chain first, in its order: it takes the root's first
+    // entry of a name there, wherever else the name stands.
+    if (W.ROOTCHAINED && INTHEROOT) {
+      if (E.FIRSTINFOLDER) {
+        E.FETCH = BYROOTSCAN;
+        E.FETCHDEPTH = 1;
+      }
+      continue;
+    }
     const bool ALONE = W.PASSED && W.DUPLICATES.count(TYPEDNAMEHASH(E.NAME)) == 0;
     if (E.FIRSTINSCAN && (INTHEROOT || ALONE || W.LAYOUT.FIXEDROOT)) {
       E.FETCH = BYROOTSCAN;
@@ -1092,22 +1120,84 @@ void FINDOVERLAPS() {
   std::sort(TAKENS.begin(), TAKENS.end(),
             [](const TAKEN& A, const TAKEN& B) { return A.CLUSTER < B.CLUSTER; });
   const uint64_t CLUSTERBYTES = W.LAYOUT.CLUSTERBYTES;
+  // Each file's clusters: its proved chain's runs, or the clusters from its first on. A chain is
+  // proved for one entry only: two entries that name the same first cluster share every cluster.
+  std::vector<std::vector<CHAINRUN>> RUNSOF(ALL.ENTRIES.size());
+  std::unordered_map<uint32_t, uint32_t> CHAINED;  // first clusters of proved chains, and how often
   for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
     ENTRYRECORD& E = ALL.ENTRIES[I];
     if (E.ISDIR || !E.HASSLOT || E.SIZE == 0) continue;
-    const int64_t START = LAYOUTCLUSTERSECTOR(E.CLUSTER);
-    const uint64_t SECTORS = (uint64_t(E.SIZE) + 511) / 512;
-    E.INSIDE = E.CLUSTER >= 2 && START >= 0 && uint64_t(START) + SECTORS <= W.LAYOUT.VOLUMESECTORS;
-    const uint64_t LAST = uint64_t(E.CLUSTER) + (E.SIZE + CLUSTERBYTES - 1) / CLUSTERBYTES - 1;
-    auto AT = std::lower_bound(TAKENS.begin(), TAKENS.end(), E.CLUSTER,
-                               [](const TAKEN& T, const uint32_t& C) { return T.CLUSTER < C; });
-    for (; AT != TAKENS.end() && AT->CLUSTER <= LAST; ++AT) {
-      if (AT->OWNER == static_cast<int32_t>(I)) continue;
-      E.OVERLAPS = AT->FIRST;
-      break;
+    const uint64_t CLUSTERS = (E.SIZE + CLUSTERBYTES - 1) / CLUSTERBYTES;
+    if (E.STATE != DELETEDENTRY) {
+      CLUSTERCHAIN CHAIN = FILECHAIN(E.CLUSTER, E.SIZE);
+      E.CHAINWAY = CHAIN.KIND;
+      if (CHAIN.KIND == FATCHAIN) {
+        RUNSOF[I] = std::move(CHAIN.RUNS);
+        ++CHAINED[E.CLUSTER];
+        continue;
+      }
     }
-    if (E.STATE == DELETEDENTRY) E.OVERWRITTEN = E.CLUSTER >= 2 && STARTS.count(E.CLUSTER) > 0;
+    RUNSOF[I].push_back(
+        {E.CLUSTER, static_cast<uint32_t>(std::min<uint64_t>(CLUSTERS, UINT32_MAX - E.CLUSTER))});
   }
+  for (const ENTRYRECORD& E : ALL.ENTRIES)
+    if (E.ISDIR && E.HASSLOT && E.CHAINWAY == FATCHAIN) ++CHAINED[E.CLUSTER];
+  for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
+    ENTRYRECORD& E = ALL.ENTRIES[I];
+    if (E.ISDIR || E.CHAINWAY != FATCHAIN || CHAINED[E.CLUSTER] < 2) continue;
+    E.CHAINWAY = BROKENCHAIN;
+    RUNSOF[I] = {{E.CLUSTER, static_cast<uint32_t>((E.SIZE + CLUSTERBYTES - 1) / CLUSTERBYTES)}};
+  }
+  // The clusters of live files, for a deleted file's: sorted by their first, with the furthest
+  // last cluster of those up to each.
+  struct SPAN {
+    uint64_t FIRST, LAST;
+  };
+  std::vector<SPAN> LIVE;
+  for (size_t I = 0; I < ALL.ENTRIES.size(); ++I)
+    if (ALL.ENTRIES[I].STATE != DELETEDENTRY)
+      for (const CHAINRUN& R : RUNSOF[I])
+        if (R.COUNT > 0 && R.FIRST >= 2) LIVE.push_back({R.FIRST, uint64_t(R.FIRST) + R.COUNT - 1});
+  for (const uint32_t CLUSTER : READ) LIVE.push_back({CLUSTER, CLUSTER});
+  std::sort(LIVE.begin(), LIVE.end(), [](const SPAN& A, const SPAN& B) { return A.FIRST < B.FIRST; });
+  std::vector<uint64_t> REACH(LIVE.size());
+  for (size_t I = 0; I < LIVE.size(); ++I)
+    REACH[I] = std::max(LIVE[I].LAST, I > 0 ? REACH[I - 1] : 0);
+  const auto LIVEIN = [&](const uint64_t& FROM, const uint64_t& TO) {
+    const auto AT = std::upper_bound(LIVE.begin(), LIVE.end(), TO,
+                                     [](const uint64_t& C, const SPAN& S) { return C < S.FIRST; });
+    return AT != LIVE.begin() && REACH[size_t(AT - LIVE.begin()) - 1] >= FROM;
+  };
+  for (size_t I = 0; I < ALL.ENTRIES.size(); ++I) {
+    ENTRYRECORD& E = ALL.ENTRIES[I];
+    if (E.ISDIR || !E.HASSLOT || E.SIZE == 0) continue;
+    E.INSIDE = E.CLUSTER >= 2;
+    uint64_t LEFT = (uint64_t(E.SIZE) + 511) / 512;  // sectors the size needs, not yet placed
+    for (const CHAINRUN& R : RUNSOF[I]) {
+      const int64_t START = LAYOUTCLUSTERSECTOR(R.FIRST);
+      const uint64_t SECTORS =
+          E.CHAINWAY == FATCHAIN ? std::min<uint64_t>(LEFT, uint64_t(R.COUNT) * W.LAYOUT.SECTORSPERCLUSTER)
+                              : LEFT;
+      LEFT -= SECTORS;
+      E.INSIDE = E.INSIDE && START >= 0 && uint64_t(START) + SECTORS <= W.LAYOUT.VOLUMESECTORS;
+      if (E.OVERLAPS != 0) continue;
+      const uint64_t LAST = uint64_t(R.FIRST) + R.COUNT - 1;
+      auto AT = std::lower_bound(TAKENS.begin(), TAKENS.end(), R.FIRST,
+                                 [](const TAKEN& T, const uint32_t& C) { return T.CLUSTER < C; });
+      for (; AT != TAKENS.end() && AT->CLUSTER <= LAST; ++AT) {
+        if (AT->OWNER == static_cast<int32_t>(I)) continue;
+        E.OVERLAPS = AT->FIRST;
+        break;
+      }
+    }
+    if (E.STATE != DELETEDENTRY || E.CLUSTER < 2) continue;
+    // Deleted: overwritten when any of its clusters is a live entry's now, or in a FAT chain.
+    const uint64_t LAST = uint64_t(E.CLUSTER) + (E.SIZE + CLUSTERBYTES - 1) / CLUSTERBYTES - 1;
+    E.OVERWRITTEN = STARTS.count(E.CLUSTER) > 0 || LIVEIN(E.CLUSTER, LAST);
+    for (uint64_t C = E.CLUSTER; !E.OVERWRITTEN && C <= LAST && C <= W.LAYOUT.LASTCLUSTER; ++C)
+      E.OVERWRITTEN = CLUSTERINUSE(static_cast<uint32_t>(C));
+  }
+  for (ENTRYRECORD& E : ALL.ENTRIES) E.CHAIN = E.CHAINWAY == FATCHAIN ? "fat" : "consecutive";
 }
 
 }  // namespace

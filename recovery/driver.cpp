@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dirent/score.h"
@@ -14,8 +15,10 @@
 #include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "recovery/copy_run.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
+#include "recovery/fat_chains.h"
 #include "recovery/first_look.h"
 #include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
@@ -27,7 +30,7 @@
 
 const EDITIONFACTS EDITION = {
     "fatfetch",
-    "Copies one file off a FAT32 volume by its directory entries alone, without reading the FAT.",
+    "Copies one file off a FAT32 volume by its directory entries (and its FAT chain, if sound).",
     "FAT32"};
 
 // The root scan's buffer for its first runs. It takes a run of sectors at a time and the sectors
@@ -287,6 +290,7 @@ static void TAKEROOTSLOT(const DIRTYPE& ROOTDIR, const uint64_t& BYTE, int16_t& 
 void GETFILE(std::string& SOURCEPATH, std::string& OUTPUTPATH) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  FORGETFATS();
   INFERBOOTIFLOST();
   TELLBOOTSOURCE();
   FILESPECS();
@@ -413,6 +417,57 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
   std::unordered_map<uint32_t, uint32_t> NAMERS;
   uint32_t CLUSTER = 1;          // the cluster of the sector examined
   uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
+  // The root's chain, where the FAT proves it, is read first, in its order: a slot of the name
+  // there is the root's own, taken at once, and the folders it names are all the root's.
+  const std::vector<uint32_t> ROOTCHAIN = CHAINLIST(FOLDERCHAIN(2));
+  const std::unordered_set<uint32_t> ROOTOWN(ROOTCHAIN.begin(), ROOTCHAIN.end());
+  if (!ROOTCHAIN.empty()) {
+    const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(SPC) * 512);
+    if (!BYTES) OUTOFMEMORY();
+    for (size_t N = 0; N < ROOTCHAIN.size(); ++N) {
+      const int64_t FIRST = CLUSTERSECTOR(ROOTCHAIN[N]);
+      if (FIRST < int64_t(DIRAREA) || FIRST >= int64_t(VOLUMESECTORS)) break;
+      const uint16_t COUNT =
+          static_cast<uint16_t>(std::min<int64_t>(SPC, int64_t(VOLUMESECTORS) - FIRST));
+      std::memset(BYTES.get(), 0, size_t(SPC) * 512);
+      READSECTORS(static_cast<uint32_t>(FIRST), BYTES[0], SPC * 512, COUNT);
+      NOTEOTHERS(BYTES[0], uint32_t(COUNT) * 512);
+      for (uint16_t S = 0; S < COUNT; ++S) {
+        const uint8_t(&SECTOR)[512] =
+            *reinterpret_cast<const uint8_t(*)[512]>(BYTES.get() + 512 * S);
+        for (uint32_t I = 0; I < 16; ++I) {
+          const DIRTYPE SLOT = SLOTAT(SECTOR, I);
+          if (N == 0) NOTESLOT(SLOT, ELEMENT);
+          if (FOLDERENTRY(SLOT) && NAMED.size() < 65536)
+            NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+        }
+        // As in the scan: a short name of the element wins; one named by its long name alone
+        // is taken at the chain's end when no short name came.
+        const int16_t AT = ACCEPTEDROOTSLOT(SECTOR, ELEMENT, ROOTDIR);
+        const uint16_t LONGMASK = LONGFORM ? LONGNAMEDSLOTS(SECTOR, ELEMENT, LONGRUN) : 0;
+        const uint64_t SECTORBYTE = (uint64_t(FIRST) + S) * 512;
+        for (int16_t L = 0; L < 16 && !PENDING.FOUND; ++L) {
+          if (!(LONGMASK >> L & 1) || (AT >= 0 && AT <= L)) continue;
+          PENDING.FOUND = true;
+          PENDING.SLOT = SLOTAT(SECTOR, static_cast<uint32_t>(L));
+          PENDING.BYTE = SECTORBYTE + 32u * uint16_t(L);
+        }
+        if (AT < 0) continue;
+        if (PENDING.FOUND) TELLSHORTNAMEWINS();
+        CHOICE.FOUND = true;
+        CHOICE.SLOT = ROOTDIR;
+        CHOICE.BYTE = SECTORBYTE + 32u * uint16_t(AT);
+        return CHOICE;
+      }
+    }
+    if (PENDING.FOUND) return PENDING;
+    LONGRUN = LONGNAMERUN();
+  }
+  // A folder's clusters where the FAT proves its chain (from its head, met by the scan): a slot
+  // there is that folder's, whether the clusters follow one another or not (at most 1 Mi).
+  std::unordered_map<uint32_t, std::pair<uint32_t, RUNKIND>> CHAINED;
+  bool OWNED = false;   // the sector examined lies in a proved chain of the root or a folder
+  bool PROVED = false;  // the run the scan is in has a proved chain: it goes on only along it
   STARTPROGRESS("scanning the data region", LASTSCANNED - DIRAREA, false);
   // The sectors of one run, COUNT from sector RUN, in order, with what a first look at each
   // found (SECTORFLAGS); true when the root's own slot of the name was taken into CHOICE.
@@ -423,9 +478,12 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
       if (++INCLUSTER == SPC) {
         INCLUSTER = 0;
         ++CLUSTER;
+        const bool WASPROVED = PROVED;
+        PROVED = false;
         if (CLUSTER == 2) {
           KIND = ROOTRUN;
           RUNHEAD = CLUSTER;
+          PROVED = !ROOTCHAIN.empty();
         } else if ((FLAGS[SECTOR] & MAYBEHEAD) && DIRECTORYHEAD(BYTES, CLUSTER)) {
           // A folder's head. One whose ".." names the root but which no entry of the root's
           // run names is an orphan (the old tree after a quick format): not set aside.
@@ -439,7 +497,26 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           }
           KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
           RUNHEAD = CLUSTER;
+          for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(CLUSTER))) {
+            PROVED = true;
+            if (LATER != CLUSTER && CHAINED.size() < (1u << 20))
+              CHAINED.emplace(LATER, std::make_pair(CLUSTER, KIND));
+          }
+        } else if (WASPROVED) {
+          KIND = NORUN;  // the run's proved chain does not go on here
         }
+        OWNED = ROOTOWN.count(CLUSTER) > 0;
+        if (OWNED) {
+          KIND = ROOTRUN;
+          RUNHEAD = 2;
+        }
+        const auto OWNER = CHAINED.find(CLUSTER);
+        if (OWNER != CHAINED.end() && !OWNED) {
+          RUNHEAD = OWNER->second.first;
+          KIND = OWNER->second.second;
+          OWNED = true;
+        }
+        if (OWNED) PROVED = true;
       }
       if (KIND == NORUN && (FLAGS[SECTOR] & MAYBEFOLDER) && NAMERS.size() < 65536)
         for (uint32_t S = 0; S < 16; ++S) {
@@ -457,16 +534,20 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
           else NAMEDALL = false;
         }
       }
-      if (CLUSTER == 2)
+      if (CLUSTER == 2 && ROOTCHAIN.empty()) {
         for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
+        NOTEOTHERS(BYTES[0], 512);
+      }
       // Slots the element names by their long name alone: the long-name slots are followed from
       // sector to sector wherever the first look saw one.
       uint16_t LONGMASK = 0;
-      if ((LONGWANTED && ((FLAGS[SECTOR] & MAYBELONG) || LONGRUN.PARTS > 0)) ||
-          (LONGFORM && KIND == ROOTRUN))
+      // The root's proved clusters were examined first, in the chain's order.
+      const bool EXAMINED = ROOTOWN.count(CLUSTER) > 0;
+      if (!EXAMINED && ((LONGWANTED && ((FLAGS[SECTOR] & MAYBELONG) || LONGRUN.PARTS > 0)) ||
+                        (LONGFORM && KIND == ROOTRUN)))
         LONGMASK = LONGNAMEDSLOTS(BYTES, ELEMENT, LONGRUN);
       uint16_t SHORTMASK = 0;
-      if (FLAGS[SECTOR] & MAYBENAME)
+      if ((FLAGS[SECTOR] & MAYBENAME) && !EXAMINED)
         for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
              AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1))
                           : -1)
@@ -492,7 +573,8 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
         ROOTDIR = SLOTAT(BYTES, static_cast<uint32_t>(AT));
         // Every slot of cluster 2 is the root's, past a damaged slot too; elsewhere only those
         // in front of the run's end slot belong to the run.
-        const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : uint32_t(AT) < END ? KIND : NORUN;
+        // In a folder's proved chain, every slot is the folder's.
+        const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : OWNED || uint32_t(AT) < END ? KIND : NORUN;
         ROOTPLACE PLACE = WHERE == ROOTRUN ? INROOT : WHERE == FOLDERRUN ? INFOLDER : UNPLACED;
         if (PLACE == UNPLACED && (CLUSTER == PLACEDCLUSTER || PLACEMENTS < 256)) {
           // Asked once a cluster, and of 256 clusters at the most: each answer reads up to 17

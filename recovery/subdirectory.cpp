@@ -9,7 +9,9 @@
 #include "platform/host.h"
 #include "platform/page_buffer.h"
 #include "recovery/deleted_entry.h"
+#include "recovery/copy_run.h"
 #include "recovery/extraction.h"
+#include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
@@ -35,7 +37,17 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   // An element no slot can match ends the search before it reads on: the outcome is the one
   // the whole folder would give, only sooner. The first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
+  // A chain the FAT proves is the folder's clusters, in order; else the clusters that follow.
+  const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDERCHAIN(ROOTDIRCLUSTER));
+  uint32_t PREVIOUS = ROOTDIRCLUSTER;
   for (uint32_t READ = 0;; ++READ) {
+    if (!CHAIN.empty()) {
+      if (READ == CHAIN.size()) {  // the chain's end: the whole folder was read
+        CANTFINDTHEFILE();
+        return;
+      }
+      THISCLUSTER = CHAIN[READ];
+    }
     const int64_t FIRSTSECTOR = CLUSTERSECTOR(THISCLUSTER);
     if (FIRSTSECTOR < 0 || FIRSTSECTOR >= int64_t(VOLUMESECTORS)) {
       // The volume ends before the directory does; or the folder itself lies outside it.
@@ -53,8 +65,9 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
         std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRSTSECTOR));
     std::memset(CLUSTERBUFFER.get(), 0, CLUSTERBYTES);
     READSECTORS(static_cast<uint32_t>(FIRSTSECTOR), CLUSTERBUFFER[0], CLUSTERBYTES, COUNT);
+    NOTEOTHERS(CLUSTERBUFFER[0], CLUSTERBYTES);
     // A later cluster that is a directory's head is another directory: this one has ended.
-    if (READ > 0 && DIRECTORYHEAD(CLUSTERBUFFER[0], CLUSTERBYTES, THISCLUSTER)) {
+    if (READ > 0 && CHAIN.empty() && DIRECTORYHEAD(CLUSTERBUFFER[0], CLUSTERBYTES, THISCLUSTER)) {
       LOOKED.NEXTHEAD = THISCLUSTER;
       CANTFINDTHEFILE();
       return;
@@ -82,9 +95,9 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
       case NEXTSLOT: break;  // every slot of this cluster examined: on to the next one
       case DIRECTORYENDS:
         // Ended by the first slot of a later cluster: the cluster before it was full.
-        NOTEFOLDEREND(SUBGUESSFILE, READ > 0 && std::memcmp(&SUBGUESSFILE, CLUSTERBUFFER.get(),
+        NOTEFOLDEREND(SUBGUESSFILE, READ > 0 && CHAIN.empty() && std::memcmp(&SUBGUESSFILE, CLUSTERBUFFER.get(),
                                                             sizeof SUBGUESSFILE) == 0
-                                        ? uint32_t(THISCLUSTER - 1)
+                                        ? uint32_t(PREVIOUS)
                                         : 0);
         CANTFINDTHEFILE();
         return;
@@ -94,6 +107,7 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
         return;
       case COPYTHISFILE: COPYFILE(SUBGUESSFILE, OUTPUTPATH); return;
     }
+    PREVIOUS = THISCLUSTER;
     ++THISCLUSTER;
   }
 }

@@ -6,12 +6,14 @@
 #include "disk/boot_sector.h"
 #include "disk/sector_reader.h"
 #include "recovery/driver.h"
+#include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
 #include "recovery/volume_name.h"
 
 bool OPENLAYOUT(std::string& SOURCEPATH, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
   NAMEVOLUME(SOURCEPATH);
   READBOOT();
+  FORGETFATS();
   INFERBOOTIFLOST();
   TELLBOOTSOURCE();
   DIRAREA = static_cast<uint32_t>(EXACTDIRAREA());  // kept modulo 2^32, as GETFILE keeps it
@@ -40,3 +42,25 @@ uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT) {
 uint32_t NEXTDIRECTORYCLUSTER(const uint32_t& CLUSTER) { return CLUSTER + 1; }
 
 uint64_t MOSTDIRECTORYCLUSTERS() { return UINT64_MAX; }
+
+bool FATPLACEOF(FATPLACE& PLACE) {
+  PLACE = FATPLACE();
+  const uint32_t SPC = BOOT.SECTORSPERCLUSTER;
+  const uint64_t RECORDED = LONGVALUE(BOOT.TOTALSECTORS) != 0 ? LONGVALUE(BOOT.TOTALSECTORS)
+                                                              : WORDVALUE(BOOT.SMALLTOTALSECTORS);
+  const uint64_t DATASTART = EXACTDIRAREA();
+  if (SPC == 0 || BOOT.FATS == 0 || LONGVALUE(BOOT.FATSIZE32) == 0 || RECORDED <= DATASTART)
+    return false;
+  PLACE.FIRSTSECTOR = WORDVALUE(BOOT.RESERVEDSECTORS);
+  PLACE.SECTORS = LONGVALUE(BOOT.FATSIZE32);
+  PLACE.COPIES = BOOT.FATS;
+  PLACE.BITS = 32;
+  PLACE.CLUSTERBYTES = 512u * SPC;
+  // Clusters 2 on, as many whole ones as the data region holds and one FAT copy has entries for;
+  // an entry holds 28 bits, and the values from 0x0FFFFFF7 on are marks, not clusters.
+  const uint64_t DATACLUSTERS = (RECORDED - DATASTART) / SPC;
+  const uint64_t ENTRIES = PLACE.SECTORS * 512 / 4;
+  PLACE.LASTCLUSTER = static_cast<uint32_t>(
+      std::min<uint64_t>({DATACLUSTERS + 1, ENTRIES - 1, 0x0FFFFFF6ull}));
+  return PLACE.LASTCLUSTER >= 2;
+}

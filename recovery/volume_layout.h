@@ -44,3 +44,16 @@ uint32_t NEXTDIRECTORYCLUSTER(const uint32_t& CLUSTER);
 /// The most clusters one directory's search reads before it gives up: 65536 on FAT16/12 (its
 /// cluster numbers go round once), no bound but the volume's end on FAT32.
 uint64_t MOSTDIRECTORYCLUSTERS();
+
+/// Where the FATs of the volume whose boot sector was read last lie, and how they are kept.
+struct FATPLACE {
+  uint64_t FIRSTSECTOR = 0;  // the first copy's first sector
+  uint64_t SECTORS = 0;      // sectors of one copy
+  uint32_t COPIES = 0;       // copies the boot sector records
+  uint32_t BITS = 0;         // bits of an entry: 12 (packed), 16 or 32 (of which 28 count)
+  uint32_t LASTCLUSTER = 1;  // the highest cluster of the data region
+  uint32_t CLUSTERBYTES = 0;
+};
+
+/// The FATs by the edition's boot sector: false when it records none this edition can read.
+bool FATPLACEOF(FATPLACE& PLACE);

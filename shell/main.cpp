@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/run_end.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
-  // Memory that runs out before the host has prepared the run (the words' own copies, under a
-  // tight ulimit -v) ends it as any shortage does, with status 71, not with an abort.
-  std::set_new_handler(OUTOFMEMORY);
+  // Before the first allocation: under a tight memory limit the words' own copy may already find
+  // no memory, and then the run ends with the one line and 71, not an abort of the runtime's.
+  PREPARERUN();
   const std::vector<std::string> ARGUMENTS(argv + 1, argv + argc);
   ENDPROGRAM(RUNPROGRAM(ARGUMENTS));
 }

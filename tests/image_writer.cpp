@@ -203,6 +203,21 @@ DIRTYPE ADDFILE(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
   return SLOT;
 }
 
+DIRTYPE ADDPIECEDFILE(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
+                      const std::vector<uint8_t>& DATA, const std::vector<uint32_t>& CLUSTERS) {
+  const size_t CLUSTERBYTES = size_t(V.SHAPE.SECTORSPERCLUSTER) * SECTOR;
+  for (size_t I = 0; I < CLUSTERS.size() && I * CLUSTERBYTES < DATA.size(); ++I) {
+    const auto FROM = DATA.begin() + static_cast<long>(I * CLUSTERBYTES);
+    const auto TO = DATA.begin() + static_cast<long>(std::min(DATA.size(), (I + 1) * CLUSTERBYTES));
+    PUTBYTES(V, CLUSTEROFFSET(V, CLUSTERS[I]), std::vector<uint8_t>(FROM, TO));
+  }
+  V.PIECED.push_back(CLUSTERS);
+  const DIRTYPE SLOT = PLAINSLOT(STOREDNAME(TYPED), 0x20, CLUSTERS.empty() ? 0 : CLUSTERS[0],
+                                 static_cast<uint32_t>(DATA.size()));
+  ADDSLOT(V, PARENT, SLOT);
+  return SLOT;
+}
+
 static void PUTFATENTRY(VOLUME& V, const uint32_t& COPY, const uint32_t& CLUSTER,
                         const uint32_t& VALUE) {
   const uint64_t FAT = (uint64_t(V.FATSTART) + uint64_t(COPY) * V.SHAPE.SECTORSPERFAT) * SECTOR;
@@ -233,6 +248,9 @@ void WRITEFATS(VOLUME& V) {
       for (uint32_t I = 0; I < CHAIN.second; ++I)
         PUTFATENTRY(V, COPY, CHAIN.first + I,
                     I + 1 < CHAIN.second ? CHAIN.first + I + 1 : 0x0FFFFFFF);
+    for (const std::vector<uint32_t>& CHAIN : V.PIECED)
+      for (size_t I = 0; I < CHAIN.size(); ++I)
+        PUTFATENTRY(V, COPY, CHAIN[I], I + 1 < CHAIN.size() ? CHAIN[I + 1] : 0x0FFFFFFF);
   }
 }
 

@@ -35,6 +35,7 @@ struct VOLUME {
   uint32_t DATASTART = 0;      // first sector of cluster 2
   uint32_t NEXTCLUSTER = 2;    // where the next allocation goes
   std::vector<std::pair<uint32_t, uint32_t>> CHAINS;  // allocated runs: first cluster, clusters
+  std::vector<std::vector<uint32_t>> PIECED;  // chains whose clusters need not follow each other
 };
 
 /// Where the next slot of a directory goes.
@@ -104,6 +105,12 @@ DIRECTORY ADDDIRECTORY(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
 /// A file named TYPED (8.3) in PARENT holding DATA in consecutive clusters; returns its slot.
 DIRTYPE ADDFILE(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
                 const std::vector<uint8_t>& DATA, const uint8_t& ATTRIBUTE = 0x20);
+
+/// A file named TYPED (8.3) in PARENT holding DATA in CLUSTERS, in that order: clusters the test
+/// chose (past the next free one, or in holes it left), which need not follow each other, and
+/// which WRITEFATS chains in that order. Returns its slot.
+DIRTYPE ADDPIECEDFILE(VOLUME& V, DIRECTORY& PARENT, const std::string& TYPED,
+                      const std::vector<uint8_t>& DATA, const std::vector<uint32_t>& CLUSTERS);
 
 /// Fills the FATs with the chains of every allocation, as a formatter would leave them.
 void WRITEFATS(VOLUME& V);

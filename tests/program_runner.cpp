@@ -195,7 +195,8 @@ void CHECKLISTING(const std::string& OUT, const bool& JSON, const std::string& W
       "\"name\": \"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\", "
       "\"kind\": \"(file|dir)\", \"state\": \"(live|orphan|deleted)\", \"size\": [0-9]+, "
       "\"cluster\": [0-9]+, \"attributes\": [0-9]+, \"modified\": (null|\"[0-9T:-]{19}\"), "
-      "\"inside\": (true|false), \"overlaps\": (null|[0-9]+)(, \"overwritten\": (true|false))?\\}");
+      "\"inside\": (true|false), \"overlaps\": (null|[0-9]+)(, \"overwritten\": (true|false))?"
+      "(, \"chain\": \"(fat|consecutive)\")?\\}");
   if (!OUT.empty()) {
     EXPECT_EQ(OUT.back(), '\n') << "the listing's last line has no LF: " << WHAT;
   }

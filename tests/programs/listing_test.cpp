@@ -84,6 +84,10 @@ TEST_P(LISTING, EachModeEndsWithItsDocumentedStatus) {
        {"--copy-all", "C:\\DOCS", "docs2"},
        74,
        "C:\\DOCS\\INTO.BIN: runs into cluster "},
+      {"the one-file copy says what the listing says of it",
+       {"C:\\DOCS\\INTO.BIN", "into.bin"},
+       74,
+       "it runs into cluster "},
       {"--list takes a path", {"--list"}, 64, "--list wants one or more paths"},
       {"--copy-all takes a folder", {"--copy-all", "C:\\"}, 64, "--copy-all wants"},
   };
@@ -207,7 +211,7 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
 
   const RUNRESULT BULK = RUNWITH({"--deleted", "--copy-all", "C:\\", "all"});
   EXPECT_EQ(BULK.STATUS, 0) << BULK.ERR;
-  EXPECT_NE(BULK.ERR.find("1 deleted file skipped: its first cluster is another entry's now"),
+  EXPECT_NE(BULK.ERR.find("1 deleted file skipped: a cluster of it is another entry's now"),
             std::string::npos)
       << BULK.ERR;
   EXPECT_FALSE(FILEEXISTS(IN("all/DOCS/_EUSED.TXT")));
