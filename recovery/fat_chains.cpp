@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk/boot_record.h"
 #include "disk/sector_reader.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
@@ -18,7 +19,8 @@ constexpr uint64_t MOSTFATBYTES = uint64_t(256) << 20;
 constexpr uint32_t FATREAD = 2048;
 
 struct FATCOPY {
-  PAGEBUFFER BYTES;
+  PAGEBUFFER BYTES;            // the entries the drive holds, from cluster 0
+  uint64_t HELD = 0;           // the last cluster whose entry they hold; past it, entries are free
   std::vector<uint64_t> ONCE;  // bit C: some entry of this copy links to cluster C
   std::vector<uint64_t> MANY;  // bit C: two or more do
 };
@@ -42,6 +44,7 @@ void SETBIT(std::vector<uint64_t>& BITS, const uint32_t& C) {
 
 // The entry of cluster C in copy K, as stored: 28 bits of FAT32's 32, FAT12's packed in 12.
 uint32_t ENTRY(const uint32_t& K, const uint32_t& C) {
+  if (C > F.COPY[K].HELD) return 0;
   const uint8_t* B = F.COPY[K].BYTES.get();
   if (F.PLACE.BITS == 32) {
     const uint8_t* E = B + size_t(C) * 4;
@@ -79,18 +82,32 @@ void READFATS() {
                 "with --no-fat");
     return;
   }
+  // A FAT's sectors past the drive's end (an image cut short) are not read: they would give
+  // only zeros, free entries that prove no chain, and would count as unreadable for no file. The
+  // clusters whose entries no copy holds are outside the data region as far as chains go: a link
+  // to one breaks its chain, so a boot sector that claims more than the drive holds costs
+  // nothing here.
+  const uint64_t HELD = READABLESECTORS(P.FIRSTSECTOR + uint64_t(COPIES) * P.SECTORS);
+  uint64_t INSIDE[2] = {0, 0};
+  uint64_t HELDLAST = 1;
+  for (uint32_t K = 0; K < COPIES; ++K) {
+    const uint64_t FIRST = P.FIRSTSECTOR + uint64_t(K) * P.SECTORS;
+    INSIDE[K] = HELD > FIRST ? std::min<uint64_t>(SECTORS, HELD - FIRST) : 0;
+    F.COPY[K].HELD = std::min<uint64_t>(P.LASTCLUSTER, INSIDE[K] * 512 * 8 / P.BITS);
+    HELDLAST = std::max(HELDLAST, F.COPY[K].HELD);
+  }
+  F.PLACE.LASTCLUSTER = static_cast<uint32_t>(std::min<uint64_t>(P.LASTCLUSTER, HELDLAST));
   const size_t WORDS = size_t(P.LASTCLUSTER) / 64 + 1;
   for (uint32_t K = 0; K < COPIES; ++K) {
     FATCOPY& C = F.COPY[K];
-    C.BYTES = NEWPAGEBUFFER(size_t(SECTORS) * 512 + 512, false);
+    C.BYTES = NEWPAGEBUFFER(size_t(INSIDE[K]) * 512 + 512, true);
     if (!C.BYTES) OUTOFMEMORY();
-    C.BYTES[size_t(SECTORS) * 512] = 0;
-    C.BYTES[size_t(SECTORS) * 512 + 1] = 0;
     const uint64_t FIRST = P.FIRSTSECTOR + uint64_t(K) * P.SECTORS;
-    for (uint64_t AT = 0; AT < SECTORS; AT += FATREAD) {
-      const uint32_t COUNT = static_cast<uint32_t>(std::min<uint64_t>(FATREAD, SECTORS - AT));
+    for (uint64_t AT = 0; AT < INSIDE[K]; AT += FATREAD) {
+      const uint32_t COUNT = static_cast<uint32_t>(std::min<uint64_t>(FATREAD, INSIDE[K] - AT));
       READSECTORS(static_cast<uint32_t>(FIRST + AT), C.BYTES[size_t(AT) * 512],
-                  static_cast<uint32_t>((SECTORS - AT) * 512 + 512), static_cast<uint16_t>(COUNT));
+                  static_cast<uint32_t>((INSIDE[K] - AT) * 512 + 512),
+                  static_cast<uint16_t>(COUNT));
     }
     C.ONCE.assign(WORDS, 0);
     C.MANY.assign(WORDS, 0);
@@ -98,7 +115,7 @@ void READFATS() {
   F.COPIES = COPIES;
   for (uint32_t K = 0; K < COPIES; ++K) {
     FATCOPY& C = F.COPY[K];
-    for (uint32_t N = 2; N <= P.LASTCLUSTER; ++N) {
+    for (uint32_t N = 2; N <= C.HELD; ++N) {
       const uint32_t TO = ENTRY(K, N);
       if (TO < 2 || TO > P.LASTCLUSTER) continue;
       if (BIT(C.ONCE, TO)) SETBIT(C.MANY, TO);
