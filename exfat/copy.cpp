@@ -91,37 +91,12 @@ struct TALLY {
   std::string FIRSTPROBLEM;
 };
 
-// An open folder of the output and the names given out in it; for each stem and extension the
-// next number to try, so that many namesakes cost no more than one each.
+// An open folder of the output and the names given out in it.
 struct OUTFOLDER {
   int32_t NODE = -1;
   int32_t HANDLE = -1;
-  std::unordered_set<std::string> TAKEN;
-  std::unordered_map<std::string, uint64_t> NEXT;
+  GIVENNAMES NAMES;
 };
-
-// NAME, or NAME with " (N)" before its extension, whichever is not yet given out in FOLDER; the
-// stem is cut at a character's end so that the name keeps to 255 bytes.
-std::string UNIQUENAME(OUTFOLDER& FOLDER, const std::string& NAME) {
-  if (FOLDER.TAKEN.insert(NAME).second) return NAME;
-  const size_t DOT = NAME.rfind('.');
-  const bool SPLIT = DOT != std::string::npos && DOT > 0;
-  std::string BASE = SPLIT ? NAME.substr(0, DOT) : NAME;
-  const std::string EXT = SPLIT ? NAME.substr(DOT) : "";
-  uint64_t& N = FOLDER.NEXT[NAME];
-  if (N < 2) N = 2;
-  for (;; ++N) {
-    const std::string SUFFIX = " (" + std::to_string(N) + ")";
-    std::string STEM = BASE;
-    while (STEM.size() + SUFFIX.size() + EXT.size() > 255 && !STEM.empty()) {
-      STEM.pop_back();
-      while (!STEM.empty() && (static_cast<uint8_t>(STEM.back()) & 0xC0) == 0x80) STEM.pop_back();
-      if (!STEM.empty() && static_cast<uint8_t>(STEM.back()) >= 0xC0) STEM.pop_back();
-    }
-    const std::string TRY = STEM + SUFFIX + EXT;
-    if (FOLDER.TAKEN.insert(TRY).second) return TRY;
-  }
-}
 
 std::string HOSTNAMEFOR(const EXFATNODE& NODE) {
   bool SAFE = false;
@@ -141,8 +116,8 @@ void SETMOMENT(const uint16_t& HANDLE, const ENTRYSET& SET) {
   SECONDS = static_cast<uint16_t>(SECONDS + SET.MODIFIED10MS / 100);
   const uint32_t NANOSECONDS = uint32_t(SET.MODIFIED10MS % 100) * 10000000u;
   const bool UTC = (SET.MODIFIEDUTC & 0x80) != 0;
-  const int16_t STEPS = static_cast<int16_t>((SET.MODIFIEDUTC & 0x40) ? int(SET.MODIFIEDUTC & 0x7F) - 128
-                                                                       : int(SET.MODIFIEDUTC & 0x7F));
+  const int16_t STEPS = static_cast<int16_t>(
+      (SET.MODIFIEDUTC & 0x40) ? int(SET.MODIFIEDUTC & 0x7F) - 128 : int(SET.MODIFIEDUTC & 0x7F));
   SETFILEMOMENT(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS, NANOSECONDS, UTC,
                 static_cast<int16_t>(STEPS * 15));
 }
@@ -173,7 +148,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
   FOUND.NODE = -2;
   bool FOUNDMADE = false;
   for (const int32_t& I : ORDER)
-    if (TREE.NODES[size_t(I)].FOUNDFOLDER) OPEN[0].TAKEN.insert("FOUND.000");
+    if (TREE.NODES[size_t(I)].FOUNDFOLDER) OPEN[0].NAMES.TAKEN.insert("FOUND.000");
   for (const int32_t& INDEX : ORDER) {
     const EXFATNODE& E = TREE.NODES[size_t(INDEX)];
     while (OPEN.size() > 1 && OPEN.back().NODE != E.PARENT) {
@@ -205,8 +180,9 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
       OUTFOLDER CHILD;
       CHILD.NODE = INDEX;
       bool CREATED = false;
-      if (PARENTHANDLE < 0 || SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(PARENTFOLDER, HOSTNAMEFOR(E)),
-                                            CHILD.HANDLE, CREATED) != 0) {
+      if (PARENTHANDLE < 0 ||
+          SUBFOLDEROPEN(PARENTHANDLE, UNIQUENAME(PARENTFOLDER.NAMES, HOSTNAMEFOR(E)), CHILD.HANDLE,
+                        CREATED) != 0) {
         CHILD.HANDLE = -1;
         if (PARENTHANDLE >= 0 && T.FIRSTPROBLEM.empty()) T.FIRSTPROBLEM = FOLDERPROBLEM();
       }
@@ -217,7 +193,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
       ++T.OVERWRITTEN;
       continue;
     }
-    const std::string NAME = UNIQUENAME(PARENTFOLDER, HOSTNAMEFOR(E));
+    const std::string NAME = UNIQUENAME(PARENTFOLDER.NAMES, HOSTNAMEFOR(E));
     uint16_t HANDLE = 0;
     const uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
     if (ERROR == 80) {
@@ -260,7 +236,8 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
             " FAT chain could not be trusted: read as consecutive clusters, which may be another "
             "file's";
   if (T.UNREAD)
-    LINE += "; " + COUNTED(T.UNREAD, "file has", "files have") + " unreadable sectors, written as zeros";
+    LINE += "; " + COUNTED(T.UNREAD, "file has", "files have") +
+            " unreadable sectors, written as zeros";
   if (T.PASTHEAP)
     LINE += "; " + COUNTED(T.PASTHEAP, "file runs", "files run") +
             " past the cluster heap or the image's end, written as zeros there or cut there";
