@@ -14,8 +14,8 @@
 #include "recovery/copy_run.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
-#include "recovery/layout_inference.h"
 #include "recovery/fat_chains.h"
+#include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/slot_rules.h"
@@ -83,16 +83,9 @@ void INFERBOOTIFLOST() {
     WHY = "the folder heads put the root area at sectors " + std::to_string(LAYOUT.ROOTSTART) +
           " to " + std::to_string(LAYOUT.CLUSTER2 - 1) +
           ", further than a layout made of them can say";
-  if (!WHY.empty() && FORCED) {
-    INFERNOTE =
-        "drive " + LETTER +
-        ": --layout inferred asks for the layout of its folders, and none can be inferred: " + WHY;
-    BOOTFROM = NOLAYOUT;
-    return;
-  }
   if (!WHY.empty()) {
-    INFERNOTE = "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
-                "), and no layout can be inferred from its folders: " + WHY;
+    INFERNOTE = INFERENCENOTE(LETTER, FORCED, DAMAGE, WHY, LAYOUT, true);
+    if (FORCED) BOOTFROM = NOLAYOUT;
     return;
   }
   DISKBOOT MADE;
@@ -105,12 +98,7 @@ void INFERBOOTIFLOST() {
   BOOT = MADE;
   BOOTFROM = INFERREDBOOT;
   BOOTDAMAGE = DAMAGE;
-  INFERNOTE = "drive " + LETTER + ": " +
-              (FORCED ? std::string("--layout inferred reads it by its folders")
-                      : "has no boot sector to read it by (" + DAMAGE + ")") +
-              ": the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, true) +
-              "; the report shows it, the sectors in front of the root area as reserved ones, "
-              "and 0 for the fields no head gives";
+  INFERNOTE = INFERENCENOTE(LETTER, FORCED, DAMAGE, WHY, LAYOUT, true);
 }
 
 // The root area's slot for ELEMENT, at slot AT of its sector SECTOR: the first whose typed short

@@ -107,17 +107,10 @@ void INFERBOOTIFLOST() {
   if (INFERLAYOUT(DRIVE, false, LAYOUT, WHY) && LAYOUT.CLUSTER2 > 0xFFFF)
     WHY = "the folder heads put cluster 2 at sector " + std::to_string(LAYOUT.CLUSTER2) +
           ", further than a layout made of them can say";
-  if (!WHY.empty() && FORCED) {
-    INFERNOTE =
-        "drive " + LETTER +
-        ": --layout inferred asks for the layout of its folders, and none can be inferred: " + WHY;
-    BOOTFROM = NOLAYOUT;
-    return;
-  }
   if (!WHY.empty()) {
     INFERNOTE =
-        "drive " + LETTER + ": has no boot sector to read it by (" + DAMAGE +
-        ", and no copy in sector 6), and no layout can be inferred from its folders: " + WHY;
+        INFERENCENOTE(LETTER, FORCED, DAMAGE + ", and no copy in sector 6", WHY, LAYOUT, false);
+    if (FORCED) BOOTFROM = NOLAYOUT;
     return;
   }
   DISKBOOT MADE;
@@ -131,12 +124,7 @@ void INFERBOOTIFLOST() {
   BOOTFROM = INFERREDBOOT;
   BOOTDAMAGE = DAMAGE;
   INFERNOTE =
-      "drive " + LETTER + ": " +
-      (FORCED ? std::string("--layout inferred reads it by its folders")
-              : "has no boot sector to read it by (" + DAMAGE + ", and no copy in sector 6)") +
-      ": the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, false) +
-      "; the report shows it, the sectors in front of cluster 2 as reserved ones, and 0 "
-      "for the fields no head gives";
+      INFERENCENOTE(LETTER, FORCED, DAMAGE + ", and no copy in sector 6", WHY, LAYOUT, false);
 }
 
 // ---- Which directory a matching slot of the root scan lies in ----------------------------------

@@ -162,3 +162,23 @@ std::string INFERREDWORDS(const INFERREDLAYOUT& LAYOUT, const bool& FIXEDROOT) {
              (LAYOUT.ROOTCHILDREN == 1 ? " folder names" : " folders name") + " it as parent)";
   return WORDS + ", from " + std::to_string(LAYOUT.HEADS) + " folder heads that all agree";
 }
+
+std::string INFERENCENOTE(const std::string& LETTER, const bool& FORCED, const std::string& NOBOOT,
+                          const std::string& WHY, const INFERREDLAYOUT& LAYOUT,
+                          const bool& FIXEDROOT) {
+  const std::string DRIVE = "drive " + LETTER + ": ";
+  if (!WHY.empty())
+    return DRIVE +
+           (FORCED ? "--layout inferred asks for the layout of its folders, and none can be "
+                     "inferred: "
+                   : "has no boot sector to read it by (" + NOBOOT +
+                         "), and no layout can be inferred from its folders: ") +
+           WHY;
+  return DRIVE +
+         (FORCED ? std::string("--layout inferred reads it by its folders")
+                 : "has no boot sector to read it by (" + NOBOOT + ")") +
+         ": the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, FIXEDROOT) +
+         "; the report shows it, the sectors in front of " +
+         (FIXEDROOT ? "the root area" : "cluster 2") +
+         " as reserved ones, and 0 for the fields no head gives";
+}

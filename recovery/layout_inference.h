@@ -34,3 +34,11 @@ bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LA
 /// The words for LAYOUT, for the line on stderr: "4 KiB clusters (8 sectors), cluster 2 at sector
 /// 2080, from 12 folder heads".
 std::string INFERREDWORDS(const INFERREDLAYOUT& LAYOUT, const bool& FIXEDROOT);
+
+/// The line that says how drive LETTER's layout was looked for in its folders, asked for by
+/// --layout inferred (FORCED) or because its boot sector gives none (NOBOOT says what it lacks):
+/// WHY none could be inferred, or, WHY empty, that LAYOUT was and what it is (FIXEDROOT: with a
+/// FAT16 or FAT12 root area).
+std::string INFERENCENOTE(const std::string& LETTER, const bool& FORCED, const std::string& NOBOOT,
+                          const std::string& WHY, const INFERREDLAYOUT& LAYOUT,
+                          const bool& FIXEDROOT);
