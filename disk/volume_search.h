@@ -12,6 +12,7 @@ enum FOUNDHOW : uint8_t {
   BYPARTITIONENTRY,  // an entry of the disk's partition table
   BYBOOTSECTOR,      // the search: its boot sector, confirmed
   BYBACKUPBOOT,      // the search: FAT32's copy of its boot sector, 6 sectors on, confirmed
+  BYFOLDERHEADS,     // no boot sector left: the layout its folders' heads give (HEADS of them)
 };
 
 /// Where a volume was found on the search's way: the order of its passes.
@@ -33,6 +34,7 @@ struct FOUNDVOLUME {
   std::string CONFIRMED;   // how the search confirmed it ("its copy 6 sectors on agrees")
   uint16_t PARTITION = 0;  // BYPARTITIONENTRY: the N of @N
   bool FITS = true;        // it ends inside the disk
+  uint64_t HEADS = 0;      // BYFOLDERHEADS: the folder heads that gave the layout
 };
 
 /// The FAT kind of the boot sector BYTES (512 of them) when it passes the plausibility rules of

@@ -76,9 +76,18 @@ void INFERBOOTIFLOST() {
   const uint8_t DRIVE = static_cast<uint8_t>(LETTER[0] - 64);  // A is 1
   const std::string COMMON = COMMONBOOTPROBLEM(BOOT);
   const std::string DAMAGE = COMMON.empty() ? "its fields give no FAT16 or FAT12 layout" : COMMON;
+  // Read by its folders while the boot sector is sound, the heads of the boot sector's layout
+  // are a later format's, not those of the folders wanted.
+  INFERREDLAYOUT BESIDES;
+  if (USABLE) {
+    BESIDES.SECTORSPERCLUSTER = BOOT.SECTORSPERCLUSTER;
+    BESIDES.CLUSTER2 = uint64_t(WORDVALUE(BOOT.RESERVEDSECTORS)) +
+                       uint64_t(BOOT.FATS) * WORDVALUE(BOOT.SECTORSPERFAT) +
+                       (uint64_t(WORDVALUE(BOOT.ROOTDIRENTRIES)) * 32 + 511) / 512;
+  }
   INFERREDLAYOUT LAYOUT;
   std::string WHY;
-  if (INFERLAYOUT(DRIVE, true, LAYOUT, WHY) &&
+  if (INFERLAYOUT(DRIVE, true, BESIDES, LAYOUT, WHY) &&
       (LAYOUT.ROOTSTART > 0xFFFF || LAYOUT.ROOTSECTORS > 4095))
     WHY = "the folder heads put the root area at sectors " + std::to_string(LAYOUT.ROOTSTART) +
           " to " + std::to_string(LAYOUT.CLUSTER2 - 1) +

@@ -7,11 +7,13 @@
 #include "disk/partition_table.h"
 #include "disk/volume_search.h"
 #include "inventory/text_forms.h"
+#include "recovery/layout_inference.h"
 #include "platform/host.h"
 
 // The suffix of --drive X=PATH that maps VOLUME.
 static std::string SUFFIXOF(const FOUNDVOLUME& VOLUME) {
   if (VOLUME.HOW == BYPARTITIONENTRY) return "@" + std::to_string(VOLUME.PARTITION);
+  if (VOLUME.HOW == BYFOLDERHEADS) return "";  // the drive as a whole, read by its folders
   return "@+" + std::to_string(VOLUME.FIRSTSECTOR);
 }
 
@@ -20,6 +22,7 @@ static std::string HOWWORDS(const FOUNDVOLUME& VOLUME) {
     case BYPARTITIONENTRY: return "partition entry";
     case BYBOOTSECTOR: return "boot sector";
     case BYBACKUPBOOT: return "backup boot sector";
+    case BYFOLDERHEADS: return "inferred from " + std::to_string(VOLUME.HEADS) + " heads";
   }
   return "";
 }
@@ -35,6 +38,28 @@ static std::string SIZEWORDS(const uint64_t& SECTORS) {
   return TEXT;
 }
 
+// The volume of DRIVE when neither a partition table nor a boot sector is left on it, as its
+// folder heads lay it out: FAT16 or FAT12 (by the clusters it may hold) when a root directory
+// area lies before cluster 2, FAT32 when none does. WHY says why there is none.
+static bool VOLUMEBYHEADS(const uint8_t& DRIVE, FOUNDVOLUME& VOLUME, std::string& WHY) {
+  uint8_t SECTOR0[512];
+  EXTENDEDREAD(DRIVE, 0, 1, SECTOR0[0], sizeof SECTOR0);
+  if (!LAYOUTLOST(SECTOR0)) return false;
+  INFERREDLAYOUT LAYOUT;
+  if (!INFERLAYOUT(DRIVE, false, INFERREDLAYOUT(), LAYOUT, WHY)) return false;
+  const uint64_t SECTORS = DRIVESECTORS(DRIVE);
+  const uint64_t CLUSTERS = (SECTORS - LAYOUT.CLUSTER2) / LAYOUT.SECTORSPERCLUSTER;
+  VOLUME = FOUNDVOLUME();
+  VOLUME.SECTORS = SECTORS;
+  VOLUME.FATBITS = !FINDROOTAREA(DRIVE, LAYOUT) ? 32 : CLUSTERS < 4085 ? 12 : 16;
+  VOLUME.KIND = "FAT" + std::to_string(VOLUME.FATBITS);
+  VOLUME.HOW = BYFOLDERHEADS;
+  VOLUME.HEADS = LAYOUT.HEADS;
+  VOLUME.CONFIRMED = CLUSTERSIZEWORDS(LAYOUT.SECTORSPERCLUSTER) + " clusters, cluster 2 at sector " +
+                     std::to_string(LAYOUT.CLUSTER2) + ", every head agrees";
+  return true;
+}
+
 int RUNVOLUMESMODE() {
   if (!TYPEDWORDS().empty()) USAGESTOP("--volumes takes no path: --drive C=disk.img --volumes");
   bool ANYDRIVE = false, ANYVOLUME = false;
@@ -43,10 +68,16 @@ int RUNVOLUMESMODE() {
     ANYDRIVE = true;
     const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
     const std::string IMAGE = DRIVEIMAGE(DRIVE);
-    const std::vector<FOUNDVOLUME> VOLUMES = VOLUMESON(DRIVE);
+    std::vector<FOUNDVOLUME> VOLUMES = VOLUMESON(DRIVE);
+    std::string WHY;
+    if (VOLUMES.empty()) {
+      FOUNDVOLUME BYHEADS;
+      if (VOLUMEBYHEADS(DRIVE, BYHEADS, WHY)) VOLUMES.push_back(BYHEADS);
+    }
     if (VOLUMES.empty())
       HOSTMESSAGE("no volume found on " + IMAGE +
-                  ": no partition entry, and no boot sector a second fact confirms");
+                  ": no partition entry, and no boot sector a second fact confirms" +
+                  (WHY.empty() ? "" : "; no layout can be inferred from folders: " + WHY));
     for (const FOUNDVOLUME& V : VOLUMES) {
       ANYVOLUME = true;
       const std::string SUFFIX = SUFFIXOF(V);

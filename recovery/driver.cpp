@@ -102,11 +102,24 @@ void INFERBOOTIFLOST() {
   const uint8_t DRIVE = static_cast<uint8_t>(LETTER[0] - 64);  // A is 1
   const std::string COMMON = COMMONBOOTPROBLEM(BOOT);
   const std::string DAMAGE = COMMON.empty() ? "its fields give no FAT32 layout" : COMMON;
+  // Read by its folders while the boot sector is sound, the heads of the boot sector's layout
+  // are a later format's, not those of the folders wanted.
+  INFERREDLAYOUT BESIDES;
+  if (USABLEFAT32(BOOT)) {
+    BESIDES.SECTORSPERCLUSTER = BOOT.SECTORSPERCLUSTER;
+    BESIDES.CLUSTER2 =
+        uint64_t(WORDVALUE(BOOT.RESERVEDSECTORS)) + uint64_t(BOOT.FATS) * LONGVALUE(BOOT.FATSIZE32);
+  }
   INFERREDLAYOUT LAYOUT;
   std::string WHY;
-  if (INFERLAYOUT(DRIVE, false, LAYOUT, WHY) && LAYOUT.CLUSTER2 > 0xFFFF)
+  if (INFERLAYOUT(DRIVE, false, BESIDES, LAYOUT, WHY) && LAYOUT.CLUSTER2 > 0xFFFF)
     WHY = "the folder heads put cluster 2 at sector " + std::to_string(LAYOUT.CLUSTER2) +
           ", further than a layout made of them can say";
+  INFERREDLAYOUT AREA = LAYOUT;
+  if (WHY.empty() && FINDROOTAREA(DRIVE, AREA))
+    WHY = "they are a FAT16 or FAT12 volume's, whose root directory area lies at sectors " +
+          std::to_string(AREA.ROOTSTART) + " to " + std::to_string(AREA.CLUSTER2 - 1) +
+          ", before cluster 2, where a FAT32 volume has its FAT: recover reads it";
   if (!WHY.empty()) {
     INFERNOTE =
         INFERENCENOTE(LETTER, FORCED, DAMAGE + ", and no copy in sector 6", WHY, LAYOUT, false);

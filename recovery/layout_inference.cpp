@@ -15,13 +15,6 @@ bool LAYOUTLOST(const uint8_t (&SECTOR0)[512]) {
          (KIND == FATORUNKNOWN || KIND == ALLZEROS || KIND == NOBOOTMARK);
 }
 
-// A folder head found: its sector, the cluster its "." names, the one its ".." names.
-struct FOLDERHEAD {
-  uint64_t SECTOR;
-  uint32_t CLUSTER;
-  uint32_t PARENT;
-};
-
 static const uint8_t DIRECTORYBIT = 0x10;
 
 // The cluster slot S of SECTOR names: 32 bits, or with FIXEDROOT the low 16.
@@ -32,16 +25,20 @@ static uint32_t SLOTCLUSTER(const uint8_t* SECTOR, const int& S, const bool& FIX
   return FIXEDROOT ? LOW : HIGH << 16 | LOW;
 }
 
-// Whether SECTOR is a folder's head: "." and then "..", both folders.
-static bool HEADAT(const uint8_t* SECTOR) {
-  return SECTOR[0] == '.' && std::memcmp(SECTOR + 1, "          ", 10) == 0 &&
-         (SECTOR[11] & DIRECTORYBIT) != 0 && SECTOR[32] == '.' && SECTOR[33] == '.' &&
-         std::memcmp(SECTOR + 34, "         ", 9) == 0 && (SECTOR[43] & DIRECTORYBIT) != 0;
+bool FOLDERHEADAT(const uint8_t* SECTOR, const bool& FIXEDROOT, FOLDERHEAD& HEAD) {
+  if (SECTOR[0] != '.' || std::memcmp(SECTOR + 1, "          ", 10) != 0 ||
+      (SECTOR[11] & DIRECTORYBIT) == 0 || SECTOR[32] != '.' || SECTOR[33] != '.' ||
+      std::memcmp(SECTOR + 34, "         ", 9) != 0 || (SECTOR[43] & DIRECTORYBIT) == 0)
+    return false;
+  HEAD.CLUSTER = SLOTCLUSTER(SECTOR, 0, FIXEDROOT);
+  HEAD.PARENT = SLOTCLUSTER(SECTOR, 1, FIXEDROOT);
+  return HEAD.CLUSTER >= 2;
 }
 
 // Whether SECTOR may be one of a directory's: each slot free (first byte 0), or an entry whose
 // attribute byte is one a slot holds and whose name bytes are no control codes; a long-name part
-// (attribute 0x0F) holds other bytes. EMPTY says whether every slot is free.
+// (attribute 0x0F, with the fields such a part keeps 0) holds other bytes. EMPTY says whether
+// every slot is free.
 static bool DIRECTORYLIKE(const uint8_t* SECTOR, bool& EMPTY) {
   EMPTY = true;
   for (int S = 0; S < 16; ++S) {
@@ -51,7 +48,12 @@ static bool DIRECTORYLIKE(const uint8_t* SECTOR, bool& EMPTY) {
       continue;
     }
     EMPTY = false;
-    if (SLOT[11] == 0x0F) continue;
+    // A long-name part: its order (1 to 20, the last one's flagged; or deleted), its type byte 0
+    // and its cluster field 0. A FAT32 FAT's end marks put 0x0F at byte 11 too, and fail these.
+    const uint8_t ORDER = SLOT[0] & 0xBF;
+    if (SLOT[11] == 0x0F && SLOT[12] == 0 && SLOT[26] == 0 && SLOT[27] == 0 &&
+        (SLOT[0] == 0xE5 || (ORDER >= 1 && ORDER <= 20)))
+      continue;
     if ((SLOT[11] & 0xC0) != 0) return false;
     for (int I = 1; I < 11; ++I)
       if (SLOT[I] < 0x20) return false;
@@ -62,8 +64,8 @@ static bool DIRECTORYLIKE(const uint8_t* SECTOR, bool& EMPTY) {
 // The heads read at once: 256 KiB.
 static const uint16_t HEADREAD = 512;
 
-bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LAYOUT,
-                 std::string& WHY) {
+bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, const INFERREDLAYOUT& BESIDES,
+                 INFERREDLAYOUT& LAYOUT, std::string& WHY) {
   LAYOUT = INFERREDLAYOUT();
   const uint64_t SECTORS = std::min<uint64_t>(DRIVESECTORS(DRIVE), UINT32_MAX);
   std::vector<uint8_t> BYTES(size_t(HEADREAD) * 512);
@@ -75,13 +77,28 @@ bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LA
                  static_cast<uint32_t>(BYTES.size()));
     SHOWPROGRESS(AT * 512);
     for (uint16_t S = 0; S < COUNT; ++S) {
-      const uint8_t* SECTOR = BYTES.data() + size_t(S) * 512;
-      if (!HEADAT(SECTOR)) continue;
-      const uint32_t CLUSTER = SLOTCLUSTER(SECTOR, 0, FIXEDROOT);
-      if (CLUSTER >= 2) HEADS.push_back({AT + S, CLUSTER, SLOTCLUSTER(SECTOR, 1, FIXEDROOT)});
+      FOLDERHEAD HEAD;
+      HEAD.SECTOR = AT + S;
+      if (FOLDERHEADAT(BYTES.data() + size_t(S) * 512, FIXEDROOT, HEAD) &&
+          !(BESIDES.SECTORSPERCLUSTER != 0 &&
+            HEAD.SECTOR == BESIDES.CLUSTER2 + uint64_t(HEAD.CLUSTER - 2) *
+                                                  BESIDES.SECTORSPERCLUSTER))
+        HEADS.push_back(HEAD);
     }
   }
   ENDPROGRESS();
+  if (!LAYOUTOFHEADS(HEADS, SECTORS, LAYOUT, WHY)) return false;
+  if (!FIXEDROOT || FINDROOTAREA(DRIVE, LAYOUT)) return true;
+  WHY = std::to_string(HEADS.size()) +
+        " folder heads were found, but no root directory area with entries lies before cluster "
+        "2, at sector " +
+        std::to_string(LAYOUT.CLUSTER2) + ", as in a FAT32 volume, which fatfetch reads";
+  return false;
+}
+
+bool LAYOUTOFHEADS(const std::vector<FOLDERHEAD>& HEADS, const uint64_t& SECTORS,
+                   INFERREDLAYOUT& LAYOUT, std::string& WHY) {
+  LAYOUT = INFERREDLAYOUT();
   const std::string FOUND = std::to_string(HEADS.size()) +
                             (HEADS.size() == 1 ? " folder head was" : " folder heads were");
   if (HEADS.size() < 2) {
@@ -124,34 +141,35 @@ bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LA
   LAYOUT.SECTORSPERCLUSTER = static_cast<uint32_t>(SIZE);
   LAYOUT.CLUSTER2 = uint64_t(CLUSTER2);
   LAYOUT.ROOTCHILDREN = CHILDREN;
-  if (!FIXEDROOT) return true;
-  // The fixed root area: the directory sectors just before cluster 2, from the first that holds
-  // an entry (its entries fill it from its start; the zeros before it are a FAT's free end).
+  return true;
+}
+
+bool FINDROOTAREA(const uint8_t& DRIVE, INFERREDLAYOUT& LAYOUT) {
+  // The directory sectors just before cluster 2, from the first that holds an entry (its entries
+  // fill it from its start; the zeros before it are a FAT's free end).
   uint64_t FIRST = 0;
   uint8_t SECTOR[512];
-  for (uint64_t HERE = uint64_t(CLUSTER2) - 1; HERE >= 1 && uint64_t(CLUSTER2) - HERE <= 4095;
-       --HERE) {
+  const uint64_t CLUSTER2 = LAYOUT.CLUSTER2;
+  if (CLUSTER2 < 2) return false;
+  for (uint64_t HERE = CLUSTER2 - 1; HERE >= 1 && CLUSTER2 - HERE <= 4095; --HERE) {
     EXTENDEDREAD(DRIVE, static_cast<uint32_t>(HERE), 1, SECTOR[0], sizeof SECTOR);
     bool EMPTY = true;
     if (!DIRECTORYLIKE(SECTOR, EMPTY)) break;
     if (!EMPTY) FIRST = HERE;
   }
-  if (FIRST == 0) {
-    WHY = FOUND +
-          " found, but no root directory area with entries lies before cluster 2, at "
-          "sector " +
-          std::to_string(CLUSTER2);
-    return false;
-  }
+  if (FIRST == 0) return false;
   LAYOUT.ROOTSTART = FIRST;
-  LAYOUT.ROOTSECTORS = static_cast<uint32_t>(uint64_t(CLUSTER2) - FIRST);
+  LAYOUT.ROOTSECTORS = static_cast<uint32_t>(CLUSTER2 - FIRST);
   return true;
+}
+
+std::string CLUSTERSIZEWORDS(const uint32_t& SECTORSPERCLUSTER) {
+  return SECTORSPERCLUSTER >= 2 ? std::to_string(SECTORSPERCLUSTER / 2) + " KiB" : "512-byte";
 }
 
 std::string INFERREDWORDS(const INFERREDLAYOUT& LAYOUT, const bool& FIXEDROOT) {
   const uint32_t SPC = LAYOUT.SECTORSPERCLUSTER;
-  const std::string SIZE = SPC >= 2 ? std::to_string(SPC / 2) + " KiB" : "512-byte";
-  std::string WORDS = SIZE + " clusters (" + std::to_string(SPC) +
+  std::string WORDS = CLUSTERSIZEWORDS(SPC) + " clusters (" + std::to_string(SPC) +
                       (SPC == 1 ? " sector" : " sectors") + "), cluster 2 at sector " +
                       std::to_string(LAYOUT.CLUSTER2);
   if (FIXEDROOT)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// A layout the folder heads give.
 struct INFERREDLAYOUT {
@@ -21,15 +22,45 @@ struct INFERREDLAYOUT {
 /// or a file (zeros, noise, a boot sector with a field out of range).
 bool LAYOUTLOST(const uint8_t (&SECTOR0)[512]);
 
+/// A folder head found: its sector, the cluster its "." names, the one its ".." names.
+struct FOLDERHEAD {
+  uint64_t SECTOR = 0;
+  uint32_t CLUSTER = 0;
+  uint32_t PARENT = 0;
+};
+
+/// Whether SECTOR (512 bytes) is a folder's head: "." and then "..", both folders, the "."
+/// naming a cluster of the data region. HEAD then holds the clusters they name: of 32 bits, or
+/// with FIXEDROOT the low 16 (FAT16 and FAT12 keep other things in the high ones).
+bool FOLDERHEADAT(const uint8_t* SECTOR, const bool& FIXEDROOT, FOLDERHEAD& HEAD);
+
+/// The layout HEADS give on a volume of SECTORS sectors: the first two of different clusters
+/// give the cluster size and cluster 2's sector, and every head must agree with them. Returns
+/// false, with WHY saying so, when fewer than two are given, they disagree or they put cluster 2
+/// outside the volume.
+bool LAYOUTOFHEADS(const std::vector<FOLDERHEAD>& HEADS, const uint64_t& SECTORS,
+                   INFERREDLAYOUT& LAYOUT, std::string& WHY);
+
 /// Reads the volume of DOS drive DRIVE (1 = A:) whole, in large reads, for folder heads, and
 /// infers its layout from them: FAT32 (cluster numbers of 32 bits) unless FIXEDROOT, FAT16 and
 /// FAT12 (16 bits, and a fixed root area: the run of directory sectors just before cluster 2).
 /// Two heads with different clusters give the cluster size and cluster 2's sector; every head
 /// must agree with them. Returns false, with WHY saying so ("only 1 folder head was found"), when
 /// fewer than two heads are found, they disagree, they put cluster 2 outside the volume, or (with
-/// FIXEDROOT) no root area lies before cluster 2.
-bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LAYOUT,
-                 std::string& WHY);
+/// FIXEDROOT) no root area lies before cluster 2. Heads that lie where the layout BESIDES puts
+/// their clusters (a sound boot sector's, when --layout inferred reads by the folders of an
+/// earlier format) are left out; a BESIDES of no cluster size leaves out none.
+bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, const INFERREDLAYOUT& BESIDES,
+                 INFERREDLAYOUT& LAYOUT, std::string& WHY);
+
+/// Whether a fixed root area, as FAT16 and FAT12 have it, lies just before cluster 2 of LAYOUT on
+/// DOS drive DRIVE: a run of directory sectors that ends there and holds entries. Then LAYOUT's
+/// ROOTSTART and ROOTSECTORS say where it is. A FAT32 volume has its FAT there, whose entries are
+/// no directory slots.
+bool FINDROOTAREA(const uint8_t& DRIVE, INFERREDLAYOUT& LAYOUT);
+
+/// The words for a cluster of SECTORSPERCLUSTER sectors: "32 KiB", "512-byte".
+std::string CLUSTERSIZEWORDS(const uint32_t& SECTORSPERCLUSTER);
 
 /// The words for LAYOUT, for the line on stderr: "4 KiB clusters (8 sectors), cluster 2 at sector
 /// 2080, from 12 folder heads".

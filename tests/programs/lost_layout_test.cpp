@@ -359,6 +359,67 @@ TEST_F(LOSTLAYOUT, WithNoBootSectorLeftTheLayoutIsInferredFromTheFolderHeads) {
   }
 }
 
+// A volume with no boot sector left is told apart by its folders: FAT16 and FAT12 keep a root
+// directory area just before cluster 2, FAT32 its FAT. Each program sends the other's volume on
+// to the other (65, nothing written) and reads its own; --volumes names the volume's kind and
+// that its layout was inferred.
+TEST_F(LOSTLAYOUT, WithNoBootSectorTheFoldersTellWhichProgramReadsTheVolume) {
+  const std::vector<uint8_t> DATA = PATTERN(9000, 3);
+  const struct {
+    std::vector<std::string> FORMAT;
+    uint64_t BYTES;
+    const char* READER;
+    const char* OTHER;
+    const char* OTHERSAYS;
+    const char* VOLUMESLINE;
+  } CASES[] = {
+      {{"-F", "16", "-s", "4"},
+       32ull << 20,
+       RECOVERPROGRAM,
+       FATFETCHPROGRAM,
+       "they are a FAT16 or FAT12 volume's, whose root directory area lies at sectors 132 to 163, "
+       "before cluster 2, where a FAT32 volume has its FAT: recover reads it",
+       "C=card.img              FAT16  32.0 MiB  at sector 0  (no label)  inferred from 2 heads "
+       "(2 KiB clusters, cluster 2 at sector 164, every head agrees)\n"},
+      {{"-F", "32", "-s", "8"},
+       300ull << 20,
+       FATFETCHPROGRAM,
+       RECOVERPROGRAM,
+       "no root directory area with entries lies before cluster 2, at sector 1232, as in a FAT32 "
+       "volume, which fatfetch reads",
+       "C=card.img              FAT32  300.0 MiB  at sector 0  (no label)  inferred from 2 heads "
+       "(4 KiB clusters, cluster 2 at sector 1232, every head agrees)\n"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.READER);
+    const std::string IMAGE = IN("card.img");
+    std::vector<std::string> ARGUMENTS = C.FORMAT;
+    ARGUMENTS.insert(ARGUMENTS.end(), {"-i", "1234ABCD"});
+    FORMAT(IMAGE, C.BYTES, ARGUMENTS);
+    MMD(IMAGE, "::/DCIM");
+    MMD(IMAGE, "::/DOCS");
+    PUTFILE(FOLDER, IMAGE, "::/DOCS/A.BIN", DATA);
+    PUTBYTESAT(IMAGE, 0, std::vector<uint8_t>(512, 0));
+    PUTBYTESAT(IMAGE, 6 * 512, std::vector<uint8_t>(512, 0));
+    RUNRESULT R = FETCHFROM(C.OTHER, FOLDER, "C=card.img", "C:\\DOCS\\A.BIN");
+    EXPECT_EQ(R.STATUS, 65) << R.ERR;
+    EXPECT_NE(R.ERR.find(C.OTHERSAYS), std::string::npos) << R.ERR;
+    EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    R = FETCHFROM(C.READER, FOLDER, "C=card.img", "C:\\DOCS\\A.BIN");
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA));
+    for (const char* PROGRAM : {C.READER, C.OTHER}) {
+      R = RUN(PROGRAM, {"--drive", "C=card.img", "--volumes"}, FOLDER);
+      EXPECT_EQ(R.STATUS, 0) << R.ERR;
+      EXPECT_EQ(R.OUT, C.VOLUMESLINE);
+    }
+    R = RUN(C.READER, {"--json", "--drive", "C=card.img", "--volumes"}, FOLDER);
+    EXPECT_NE(R.OUT.find("\"suffix\": \"\", \"sector\": 0, "), std::string::npos) << R.OUT;
+    EXPECT_NE(R.OUT.find("\"found\": \"inferred from 2 heads\""), std::string::npos) << R.OUT;
+    RUN("rm", {"-f", "card.img", "out.bin"}, FOLDER);
+  }
+}
+
 // Heads too few, or heads that disagree (one written where the others' layout puts no such
 // cluster): no layout is taken, the run ends 65 and stderr says why.
 TEST_F(LOSTLAYOUT, TooFewOrDisagreeingFolderHeadsGiveNoLayout) {
