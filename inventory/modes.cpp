@@ -32,6 +32,23 @@ static bool TELLCUTFOLDERS(const INVENTORY& ALL) {
   return true;
 }
 
+// Says on stderr that the volume's folder heads do not fit its boot sector's layout but another
+// one, as after a reformat with other settings: what was listed or copied may be the new
+// format's alone, and the old one's folders, read by the new layout, clusters of other files.
+// Returns whether it said so.
+static bool TELLOTHERLAYOUT(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT) {
+  const INFERREDLAYOUT& OTHER = ALL.OTHERLAYOUT;
+  if (OTHER.HEADS == 0) return false;
+  HOSTMESSAGE("drive " + std::string(1, ALL.DRIVE) + ": " + GROUPED(OTHER.HEADS) +
+              " folder heads fit " + CLUSTERSIZEWORDS(OTHER.SECTORSPERCLUSTER) +
+              " clusters from sector " + std::to_string(OTHER.CLUSTER2) +
+              ", not this volume's layout (" + CLUSTERSIZEWORDS(LAYOUT.SECTORSPERCLUSTER) +
+              " clusters from sector " + std::to_string(LAYOUTCLUSTERSECTOR(2)) +
+              "), as when a card is formatted again with other settings: --layout inferred reads "
+              "by them");
+  return true;
+}
+
 // Lists, or copies into OUTDIR (with --copy-all), what lies under the typed path WORD; the
 // messages of that path on stderr. Returns its exit status, as RUNINVENTORYMODE's for one path.
 static int RUNONEPATH(const std::string& WORD, const std::string& OUTDIR, COPYNAMES& NAMES) {
@@ -79,6 +96,7 @@ static int RUNONEPATH(const std::string& WORD, const std::string& OUTDIR, COPYNA
                 " passed over: --deleted " + (CHOSEN.COPYALL ? "copies" : "lists") +
                 (PASSED == 1 ? " it" : " them") + " too");
   if (TELLCUTFOLDERS(ALL) && STATUS <= NOTFOUND) STATUS = MISSEDSECTORS;
+  if (TELLOTHERLAYOUT(ALL, LAYOUT) && STATUS <= NOTFOUND) STATUS = MISSEDSECTORS;
   if (UNREAD == 0) return STATUS;
   HOSTMESSAGE(UNREADLINE);
   if (PASTENDSECTORS() != PASTENDBEFORE) TELLCUTSHORT(CHOSEN.COPYALL ? "the copy" : "the listing");

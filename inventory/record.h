@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recovery/fat_chains.h"
+#include "recovery/layout_inference.h"
 
 enum ENTRYSTATE : uint8_t {
   LIVEENTRY,     // reached from the root by the walk
@@ -83,6 +84,9 @@ struct INVENTORY {
   std::vector<CUTFOLDER> CUTSHORT;  // walked folders that may go on, in the order walked
   uint64_t PASSEDDELETED = 0;       // deleted entries the walk passed over, --deleted not given
   bool UTF8NAMES = false;  // names are whole names in UTF-8 (exFAT): no short name, no code page
+  // The whole volume's walk: the layout that folder heads the boot sector's does not fit give,
+  // all of them agreeing (an earlier format's, with other settings); HEADS 0: none such.
+  INFERREDLAYOUT OTHERLAYOUT;
 };
 
 /// The DOS path where ENTRY stands ("C:\DOCS\README.TXT"; orphans under "C:\FOUND.000\"), in

@@ -13,6 +13,7 @@
 #include "dirent/name_rules.h"
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
+#include "disk/boot_record.h"
 #include "disk/sector_reader.h"
 #include "inventory/text_forms.h"
 #include "platform/host.h"
@@ -20,6 +21,7 @@
 #include "recovery/deleted_entry.h"
 #include "recovery/driver.h"
 #include "recovery/fat_chains.h"
+#include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
 #include "recovery/round_crew.h"
@@ -98,6 +100,7 @@ struct WALKSTATE {
   std::vector<CUTRUN> CUTRUNS;
   std::unordered_set<uint32_t> REFUSEDFOLDERS;  // clusters of folder entries NOTEREFUSED counted
   std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;  // the pass's: head, its parent
+  std::vector<FOLDERHEAD> OTHERHEADS;  // the pass's: heads where the layout puts no folder's
   bool PASSED = false;
   bool ROOTCHAINED = false;  // FAT32: the root was walked by a chain the FAT proves
 };
@@ -663,6 +666,7 @@ struct PASSSHARE {
   // Folders' heads that only the rules --any-writer relaxes refused, and the parent each names.
   std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;
   std::vector<CANDIDATE> CANDIDATES;
+  std::vector<FOLDERHEAD> OTHERHEADS;  // folders' heads where this layout puts none
   PAGEBUFFER BUFFER;  // one run
 };
 
@@ -693,6 +697,13 @@ void PASSSHARERUNS(PASSSHARE& SHARE, const uint32_t& PERRUN, const bool& FILTERI
       const bool WHOLE = (I + 1) * SPC <= COUNT;
       const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
       if (ZEROS(BYTES, SECTORS * 512)) continue;  // never written, or cleared: nothing to find
+      for (uint64_t S = 0; S < SECTORS; ++S) {
+        FOLDERHEAD HEAD;
+        HEAD.SECTOR = uint64_t(START) + I * SPC + S;
+        if (BYTES[S * 512] == '.' && FOLDERHEADAT(BYTES + S * 512, W.LAYOUT.FIXEDROOT, HEAD) &&
+            !(S == 0 && HEAD.CLUSTER == HERE))
+          SHARE.OTHERHEADS.push_back(HEAD);
+      }
       if (WHOLE && !W.REACHED.count(HERE)) {
         if (HEADOF(BYTES, HERE)) {
           DIRTYPE DOTDOT;
@@ -765,6 +776,8 @@ void PASSOVERDATA() {
       W.REFUSEDHEADS.insert(W.REFUSEDHEADS.end(), SHARE.REFUSEDHEADS.begin(),
                             SHARE.REFUSEDHEADS.end());
       SHARE.REFUSEDHEADS.clear();
+      W.OTHERHEADS.insert(W.OTHERHEADS.end(), SHARE.OTHERHEADS.begin(), SHARE.OTHERHEADS.end());
+      SHARE.OTHERHEADS.clear();
       FILTERCANDIDATES(SHARE.CANDIDATES);
     }
   }
@@ -783,6 +796,16 @@ void PASSOVERDATA() {
   FILTER.clear();
   FILTER.shrink_to_fit();
   W.PASSED = true;
+}
+
+// Whether the folder heads the pass found where the volume's layout puts none give a layout of
+// their own (an earlier format's, with other settings), for the listing to tell: not when the
+// volume is already read by the layout of its folders.
+void FITOTHERHEADS() {
+  if (BOOTFROM == INFERREDBOOT || W.OTHERHEADS.size() < 2) return;
+  INFERREDLAYOUT OTHER;
+  std::string WHY;
+  if (LAYOUTOFHEADS(W.OTHERHEADS, W.LAYOUT.VOLUMESECTORS, OTHER, WHY)) W.ALL->OTHERLAYOUT = OTHER;
 }
 
 // ---- A folder's later clusters, placed by evidence -------------------------------------------
@@ -1225,6 +1248,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
     else WALKRUN(2, -1, LIVEENTRY);
     WALKPENDING();
     PASSOVERDATA();
+    FITOTHERHEADS();
     WALKORPHANS();
   } else {
     if (!RESOLVE(ELEMENTS, COUNT)) return NOTHINGTHERE;

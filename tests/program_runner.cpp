@@ -78,6 +78,11 @@ std::string FINGERPRINT(const std::string& PATH) {
   return PRINT + "/" + std::to_string(HASH);
 }
 
+// Whether the host option WORD takes the word after it as its value.
+bool TAKESVALUE(const std::string& WORD) {
+  return WORD == "--drive" || WORD == "--codepage" || WORD == "--layout";
+}
+
 // The output file as typed: the second DOS word.
 std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
   size_t AT = 0;
@@ -88,9 +93,7 @@ std::string OUTPUTWORD(const std::vector<std::string>& ARGUMENTS) {
       break;
     }
     COPYALL |= ARGUMENTS[AT] == "--copy-all";
-    AT += ARGUMENTS[AT] == "--drive" || ARGUMENTS[AT] == "--codepage" || ARGUMENTS[AT] == "--layout"
-              ? 2
-              : 1;
+    AT += TAKESVALUE(ARGUMENTS[AT]) ? 2 : 1;
   }
   // --copy-all takes one or more paths, then OUTDIR: the last word.
   if (COPYALL && AT + 1 < ARGUMENTS.size()) return ARGUMENTS.back();
@@ -154,7 +157,7 @@ bool DOCUMENTEDLINE(const std::string& LINE) {
 // Whether the host option OPTION comes before the DOS words.
 bool HOSTOPTION(const std::vector<std::string>& ARGUMENTS, const std::string& OPTION) {
   for (size_t I = 0; I < ARGUMENTS.size() && ARGUMENTS[I].compare(0, 2, "--") == 0;
-       I += ARGUMENTS[I] == "--drive" ? 2 : 1) {
+       I += TAKESVALUE(ARGUMENTS[I]) ? 2 : 1) {
     if (ARGUMENTS[I] == "--") return false;
     if (ARGUMENTS[I] == OPTION) return true;
   }
@@ -167,9 +170,10 @@ bool HOSTOPTION(const std::vector<std::string>& ARGUMENTS, const std::string& OP
 // the documented fields.
 void CHECKVOLUMES(const std::string& OUT, const bool& JSON, const std::string& WHAT) {
   static const std::regex OBJECT(
-      "\\{\"drive\": \"[A-Z]:\", \"image\": \".*\", \"suffix\": \"@\\+?[0-9]+\", "
+      "\\{\"drive\": \"[A-Z]:\", \"image\": \".*\", \"suffix\": \"(@\\+?[0-9]+)?\", "
       "\"sector\": [0-9]+, \"kind\": \"[^\"]*\", \"sectors\": [0-9]+, \"bytes\": [0-9]+, "
-      "\"label\": \".*\", \"found\": \"(partition entry|boot sector|backup boot sector)\", "
+      "\"label\": \".*\", "
+      "\"found\": \"(partition entry|boot sector|backup boot sector|inferred from [0-9]+ heads)\", "
       "\"confirmed\": \"[^\"]*\", \"fits\": (true|false)\\}");
   size_t AT = 0;
   while (AT < OUT.size()) {

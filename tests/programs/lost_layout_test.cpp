@@ -512,6 +512,72 @@ TEST_F(LOSTLAYOUT, LayoutInferredReadsAReformattedCardByItsFolders) {
   EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
 }
 
+// A card formatted again with other settings, and given new folders (as a camera makes its
+// own): the listing and the bulk copy of the whole volume say that the old folders' heads fit
+// another layout, and end 74; --layout inferred, leaving out the heads the new boot sector's
+// layout holds, reads the old files by the old layout. Both editions.
+TEST_F(LOSTLAYOUT, AReformatWithOtherSettingsIsToldAndTheOldFoldersAreReadByTheirLayout) {
+  const std::vector<uint8_t> DATA = PATTERN(7000, 2);
+  const struct {
+    const char* PROGRAM;
+    uint64_t BYTES;
+    std::vector<std::string> BEFORE, AFTER;
+    const char* SAYS;
+  } CASES[] = {
+      {FATFETCHPROGRAM,
+       300ull << 20,
+       {"-F", "32", "-s", "1"},
+       {"-F", "32", "-s", "8"},
+       "drive C: 3 folder heads fit 512-byte clusters from sector 9484, not this volume's layout "
+       "(4 KiB clusters from sector 1232), as when a card is formatted again with other "
+       "settings: --layout inferred reads by them"},
+      {RECOVERPROGRAM,
+       64ull << 20,
+       {"-F", "16", "-s", "2"},
+       {"-F", "16", "-s", "16"},
+       "drive C: 3 folder heads fit 1 KiB clusters from sector "},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.PROGRAM);
+    const std::string IMAGE = IN("card.img");
+    std::vector<std::string> BEFORE = C.BEFORE;
+    BEFORE.insert(BEFORE.end(), {"-i", "1234ABCD"});
+    FORMAT(IMAGE, C.BYTES, BEFORE);
+    for (const char* NAME : {"::/A", "::/B", "::/C"}) MMD(IMAGE, NAME);
+    PUTFILE(FOLDER, IMAGE, "::/B/PHOTO.BIN", DATA);
+    std::vector<std::string> AFTER = C.AFTER;
+    AFTER.insert(AFTER.end(), {"-i", "99999999", IMAGE});
+    ASSERT_EQ(RUN("mkfs.fat", AFTER, FOLDER, SBIN()).STATUS, 0);
+    MMD(IMAGE, "::/DCIM");
+    MMD(IMAGE, "::/DCIM/100CANON");
+    for (const bool COPY : {false, true}) {
+      const RUNRESULT R =
+          COPY ? RUN(C.PROGRAM, {"--any-writer", "--drive", "C=card.img", "--copy-all", "C:\\",
+                                 "od"},
+                     FOLDER)
+               : RUN(C.PROGRAM, {"--any-writer", "--drive", "C=card.img", "--list", "C:\\"},
+                     FOLDER);
+      EXPECT_EQ(R.STATUS, 74) << R.ERR;
+      EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
+      EXPECT_EQ(R.ERR.find("PHOTO"), std::string::npos) << R.ERR;
+    }
+    const RUNRESULT R = RUN(C.PROGRAM,
+                            {"--any-writer", "--layout", "inferred", "--drive", "C=card.img",
+                             "C:\\B\\PHOTO.BIN", "out.bin"},
+                            FOLDER);
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA));
+    const RUNRESULT LISTED = RUN(
+        C.PROGRAM, {"--any-writer", "--layout", "inferred", "--drive", "C=card.img", "--list",
+                    "C:\\"},
+        FOLDER);
+    EXPECT_EQ(LISTED.STATUS, 0) << LISTED.ERR;
+    EXPECT_NE(LISTED.OUT.find("C:\\B\\PHOTO.BIN"), std::string::npos) << LISTED.OUT;
+    EXPECT_EQ(LISTED.ERR.find("folder heads fit"), std::string::npos) << LISTED.ERR;
+    RUN("rm", {"-rf", "card.img", "out.bin", "od"}, FOLDER);
+  }
+}
+
 // An exFAT volume on the disk is named where the search finds it, confirmed by its backup boot
 // region, and never mapped by the FAT programs' search; exfatfetch lists alike.
 TEST_F(LOSTLAYOUT, VolumesNamesAnExFATVolumeTheSearchFinds) {
