@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "inventory/listing.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -87,6 +88,59 @@ TEST(TEXTFORMS, EveryControlCharacterIsEscapedInEachForm) {
     bool SAFE = false;
     EXPECT_EQ(HOSTNAMEOF(TEXT, SAFE), TEXT);
     EXPECT_TRUE(SAFE);
+  }
+}
+
+// Whether LINE holds a control character as it stands: a C0 byte, DEL, or a C1 character in
+// UTF-8 (0xC2 0x80 to 0xC2 0x9F).
+bool RAWCONTROL(const std::string& LINE) {
+  for (size_t I = 0; I < LINE.size(); ++I) {
+    const uint8_t B = static_cast<uint8_t>(LINE[I]);
+    if (B < 0x20 || B == 0x7F) return true;
+    if (B == 0xC2 && I + 1 < LINE.size() && static_cast<uint8_t>(LINE[I + 1]) >= 0x80 &&
+        static_cast<uint8_t>(LINE[I + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+// The listing's own lines, human and JSON, for an entry whose long name holds each control
+// character (C0, DEL, C1) and for one whose short name holds each control byte: no line carries
+// one as it stands, and the long name stands in each line in its form's escape.
+TEST(TEXTFORMS, EveryControlCharacterOfANameIsEscapedInTheListingsLines) {
+  std::vector<uint32_t> CONTROLS;
+  for (uint32_t CODE = 0x00; CODE <= 0x1F; ++CODE) CONTROLS.push_back(CODE);
+  for (uint32_t CODE = 0x7F; CODE <= 0x9F; ++CODE) CONTROLS.push_back(CODE);
+  for (const uint32_t CODE : CONTROLS) {
+    SCOPED_TRACE(CODE);
+    INVENTORY ALL;
+    ENTRYRECORD E;
+    E.NAME = E.SHOWN = "AB~1.TXT";
+    E.LONGNAME = "a";
+    APPENDUTF8(CODE, E.LONGNAME);
+    E.LONGNAME += "b.txt";
+    E.FETCH = BYROOTSCAN;
+    E.FETCHDEPTH = 1;
+    ALL.ENTRIES.push_back(E);
+    char HEX[8];
+    std::snprintf(HEX, sizeof HEX, "%02X", static_cast<unsigned>(CODE));
+    const std::string HUMAN = HUMANLINE(ALL, ALL.ENTRIES[0]);
+    const std::string JSON = JSONLINE(ALL, ALL.ENTRIES[0]);
+    EXPECT_FALSE(RAWCONTROL(HUMAN)) << HUMAN;
+    EXPECT_FALSE(RAWCONTROL(JSON)) << JSON;
+    EXPECT_NE(HUMAN.find(std::string("\"a\\x") + HEX + "b.txt\""), std::string::npos) << HUMAN;
+    EXPECT_NE(JSON.find(std::string("\"long\": \"a\\u00") + HEX + "b.txt\""), std::string::npos)
+        << JSON;
+    EXPECT_NE(JSON.find(std::string("\"name\": \"a\\u00") + HEX + "b.txt\""), std::string::npos)
+        << JSON;
+    if (CODE > 0x7F) continue;  // a short name's byte: 0x80 and on are the code page's letters
+    ENTRYRECORD S;
+    S.NAME = S.SHOWN = std::string("A") + static_cast<char>(CODE) + "B.TXT";
+    S.FETCH = BYROOTSCAN;  // a path to fetch it by, which names it too
+    S.FETCHDEPTH = 1;
+    ALL.ENTRIES.push_back(S);
+    for (const std::string& LINE : {HUMANLINE(ALL, ALL.ENTRIES[1]), JSONLINE(ALL, ALL.ENTRIES[1])})
+      EXPECT_FALSE(RAWCONTROL(LINE)) << LINE;
   }
 }
 

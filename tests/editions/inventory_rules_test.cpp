@@ -15,20 +15,32 @@
 
 namespace {
 
-using INVENTORYRULES = TEMPFOLDERTEST;
+using INVENTORYRULES = INVENTORYTEST;
 
 // \D runs on into the cluster after its first, which \E's entry names too, or which the pass over
-// the data region meets as a run no entry names: whichever way reaches it first, its entries are
-// listed once, under \D, and \E (read after \D) holds nothing of it.
+// the data region meets as a run no entry names: whichever way reaches it first lists its entries,
+// once. \E, read after \D, holds nothing of it; a lost folder's run, read after every live one,
+// ends where it meets the cluster \E walked.
 TEST_F(INVENTORYRULES, ALaterClusterReachableTwoWaysIsListedOnce) {
-  for (const bool NAMER : {true, false}) {
-    SCOPED_TRACE(NAMER ? "\\E names it" : "the pass meets it");
+  const struct {
+    const char* WHAT;
+    TWOWAYS WAY;
+    const char* HOLDER;  // the folder LATE.TXT stands in
+  } CASES[] = {
+      {"\\D's run, then \\E's entry", RUNTHENENTRY, "D"},
+      {"\\D's run, then the pass", RUNTHENPASS, "D"},
+      {"\\E's entry, then a lost folder's run", ENTRYTHENORPHAN, "E"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
     INVENTORY ALL;
-    TAKEWHOLEINVENTORY(TWOWAYSVOLUME(TESTEDKIND, NAMER), IN("v.img"), ALL);
+    TAKEWHOLEINVENTORY(TWOWAYSVOLUME(TESTEDKIND, C.WAY), IN("v.img"), ALL);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(HOLDERS(ALL, "LATE.TXT"), std::vector<std::string>{"D"});
-    EXPECT_EQ(HOLDERS(ALL, "E"), NAMER ? std::vector<std::string>{""} : std::vector<std::string>{});
-    for (const ENTRYRECORD& E : ALL.ENTRIES) EXPECT_FALSE(E.FOUNDFOLDER) << E.NAME;
+    EXPECT_EQ(HOLDERS(ALL, "LATE.TXT"), std::vector<std::string>{C.HOLDER});
+    EXPECT_EQ(HOLDERS(ALL, "N2").size(), 1u);
+    size_t FOUND = 0;
+    for (const ENTRYRECORD& E : ALL.ENTRIES) FOUND += E.FOUNDFOLDER;
+    EXPECT_EQ(FOUND, C.WAY == ENTRYTHENORPHAN ? 1u : 0u);
     EXPECT_EQ(ALL.ORDER.size(), ALL.ENTRIES.size());
   }
 }

@@ -28,6 +28,16 @@ inline void TAKEWHOLEINVENTORY(VOLUME V, const std::string& IMAGE, INVENTORY& AL
   ASSERT_EQ(TAKEINVENTORY(SOURCE, false, true, ALL, LAYOUT, PROBLEM), WALKED) << PROBLEM;
 }
 
+/// A test of the inventory in process: drive C: is forgotten after it, so that the tests after it
+/// (and the programs they start in child processes) map their own.
+class INVENTORYTEST : public TEMPFOLDERTEST {
+ protected:
+  void TearDown() override {
+    FORGETDRIVES();
+    TEMPFOLDERTEST::TearDown();
+  }
+};
+
 /// What the one-file command did with a path.
 struct ONEFILERUN {
   int STATUS = -1;

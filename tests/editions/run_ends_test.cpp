@@ -18,7 +18,7 @@ struct RUNENDCASE {
   bool DCUT;        // \D's run ended at the first slot of a later cluster: it may go on
 };
 
-using RUNENDS = TEMPFOLDERTEST;
+using RUNENDS = INVENTORYTEST;
 
 TEST_F(RUNENDS, EachEndStopsTheRunAndNoClusterIsListedTwice) {
   const RUNENDCASE CASES[] = {
