@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "tests/fixtures/folders.h"
 #include "tests/formatter.h"
 #include "tests/programs/edition_fixture.h"
 
@@ -249,8 +250,7 @@ TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnByte
   DIRECTORY ROOT = ROOTDIRECTORY(V);
   DIRECTORY DIR1 = ADDDIRECTORY(V, ROOT, "DIR1");
   ADDFILE(V, DIR1, "README.TXT", PATTERN(900, 1));
-  DIRECTORY LATER;  // the root's later cluster: no "." slot, far from cluster 2
-  LATER.CLUSTER = ALLOCATE(V, 1);
+  DIRECTORY LATER = LATERCLUSTER(V, ROOT);  // the root's later cluster: no "." slot, far from 2
   ADDFILE(V, LATER, "README.TXT", PATTERN(800, 2));
   ADDFILE(V, LATER, "OTHER.TXT", PATTERN(700, 3));
   WIPEFATS(V);
@@ -339,37 +339,6 @@ TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
 
 }  // namespace
 
-namespace {
-
-// A cluster of its own at the next free cluster, for a folder's later cluster far from its first.
-DIRECTORY DETACHEDCLUSTER(VOLUME& V, const DIRECTORY& OF) {
-  DIRECTORY D = OF;
-  D.CLUSTER = ALLOCATE(V, 1);
-  D.CLUSTERS = 1;
-  D.NEXTSLOT = 0;
-  PUTBYTES(V, CLUSTEROFFSET(V, D.CLUSTER),
-           std::vector<uint8_t>(V.SHAPE.SECTORSPERCLUSTER * 512, 0));
-  return D;
-}
-
-// Fills D up to its last slots, which begin the long name LONG of the short name SHORT with
-// BEFORE of its parts (all when 0): the cluster ends in the middle of it. A file's data follows,
-// then the cluster that finishes it, holding the other parts already; its short slot comes next.
-DIRECTORY CUTINALONGNAME(VOLUME& V, DIRECTORY& D, const std::string& LONG, const std::string& SHORT,
-                         const size_t& BEFORE = 0) {
-  const uint32_t SLOTS = V.SHAPE.SECTORSPERCLUSTER * 16;
-  const std::vector<DIRTYPE> PARTS = LONGNAMESLOTS(LONG, STOREDNAME(SHORT));
-  const size_t HERE = BEFORE == 0 ? PARTS.size() : BEFORE;
-  FILLSLOTS(V, D, SLOTS - uint32_t(HERE));
-  for (size_t I = 0; I < HERE; ++I) ADDSLOT(V, D, PARTS[I]);
-  PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 3)), PATTERN(1500, 40));
-  DIRECTORY NEXT = DETACHEDCLUSTER(V, D);
-  for (size_t I = HERE; I < PARTS.size(); ++I) ADDSLOT(V, NEXT, PARTS[I]);
-  return NEXT;
-}
-
-}  // namespace
-
 // Without the FAT a folder's later cluster holds no "." entry: it is placed in the folder whose
 // last cluster ended in the middle of a long name it finishes, when it is the only one that does;
 // a chain of such proofs places a grown folder whole, in every mode. Without a proof, or with two
@@ -395,7 +364,7 @@ TEST_P(LISTING, AFoldersLaterClusterIsPlacedByTheLongNameItFinishes) {
     ADDFILE(V, THIRD, "HOLIDA~1.JPG", PATTERN(800, 2));
     ADDFILE(V, THIRD, "LAST.TXT", PATTERN(900, 3));
     if (C.DECOY == 1) {
-      DIRECTORY TWIN = DETACHEDCLUSTER(V, DOCS);
+      DIRECTORY TWIN = LATERCLUSTER(V, DOCS);
       ADDFILE(V, TWIN, "QUARTE~1.TXT", PATTERN(600, 4));
     }
     WIPEFATS(V);

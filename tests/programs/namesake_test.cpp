@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "tests/fixtures/folders.h"
 #include "tests/formatter.h"
 #include "tests/programs/edition_fixture.h"
 
@@ -13,14 +14,7 @@ namespace {
 using NAMESAKE = TEMPFOLDERTEST;
 
 // A root directory cluster of its own at the next free cluster, as the root grows into one.
-DIRECTORY LATERROOTCLUSTER(VOLUME& V) {
-  DIRECTORY D = ROOTDIRECTORY(V);
-  D.CLUSTER = ALLOCATE(V, 1);
-  D.CLUSTERS = 1;
-  D.NEXTSLOT = 0;
-  PUTBYTES(V, CLUSTEROFFSET(V, D.CLUSTER), std::vector<uint8_t>(512, 0));
-  return D;
-}
+DIRECTORY LATERROOTCLUSTER(VOLUME& V) { return LATERCLUSTER(V, ROOTDIRECTORY(V)); }
 
 // Fills D with plausible empty files up to SLOTS slots: a full cluster has no end slot.
 void FILLTO(VOLUME& V, DIRECTORY& D, const uint32_t& SLOTS) {
@@ -29,20 +23,6 @@ void FILLTO(VOLUME& V, DIRECTORY& D, const uint32_t& SLOTS) {
 }
 
 const std::vector<uint8_t> FOLDERS = PATTERN(700, 1), ROOTS = PATTERN(900, 2);
-
-// The root fills its first cluster, whose last slot is DATA; DATA fills its first cluster and
-// a file's data follows; then DATA's second cluster, far from its first, holds a README.TXT.
-// Without the FAT that cluster looks like a later cluster of the root. Returns DATA's first.
-DIRECTORY DATAWITHADETACHEDCLUSTER(VOLUME& V, DIRECTORY& DATA2) {
-  DIRECTORY ROOT = ROOTDIRECTORY(V);
-  FILLTO(V, ROOT, 15);
-  DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
-  FILLTO(V, DATA, 16);
-  PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));  // a file's data below it
-  DATA2 = LATERROOTCLUSTER(V);
-  ADDFILE(V, DATA2, "README.TXT", FOLDERS);
-  return DATA;
-}
 
 struct ROOTCASE {
   const char* WHAT;
@@ -92,7 +72,8 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
       {"a folder's later cluster and the root's: nothing tells them apart",
        [](VOLUME& V) {
          DIRECTORY DATA2;
-         DATAWITHADETACHEDCLUSTER(V, DATA2);
+         GROWNFOLDER(V, DATA2);
+         ADDFILE(V, DATA2, "README.TXT", FOLDERS);
          DIRECTORY LATER = LATERROOTCLUSTER(V);
          ADDFILE(V, LATER, "README.TXT", ROOTS);
        },
@@ -100,12 +81,8 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
       {"a long name elsewhere never outranks a short name: a folder's detached cluster holds "
        "readme.txt by its long name",
        [](VOLUME& V) {
-         DIRECTORY ROOT = ROOTDIRECTORY(V);
-         FILLTO(V, ROOT, 15);
-         DIRECTORY DATA = ADDDIRECTORY(V, ROOT, "DATA");
-         FILLTO(V, DATA, 16);
-         PUTBYTES(V, CLUSTEROFFSET(V, ALLOCATE(V, 6)), PATTERN(3000, 3));  // a file's data
-         DIRECTORY DATA2 = LATERROOTCLUSTER(V);
+         DIRECTORY DATA2;
+         GROWNFOLDER(V, DATA2);
          for (const DIRTYPE& PART : LONGNAMESLOTS("readme.txt", STOREDNAME("README~1.TXT")))
            ADDSLOT(V, DATA2, PART);
          ADDFILE(V, DATA2, "README~1.TXT", FOLDERS);
@@ -116,7 +93,8 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
       {"a folder entry whose '..' names another folder places its cluster there",
        [](VOLUME& V) {
          DIRECTORY DATA2;
-         const DIRECTORY DATA = DATAWITHADETACHEDCLUSTER(V, DATA2);
+         const DIRECTORY DATA = GROWNFOLDER(V, DATA2);
+         ADDFILE(V, DATA2, "README.TXT", FOLDERS);
          DIRECTORY SUB = ADDDIRECTORY(V, DATA2, "SUB");
          PUTSLOTAT(V, SLOTOFFSET(V, SUB, 1), PLAINSLOT("..", DIRECTORYBIT, DATA.CLUSTER, 0));
          DIRECTORY LATER = LATERROOTCLUSTER(V);
@@ -126,7 +104,8 @@ TEST_F(NAMESAKE, TheRootsOwnEntryWinsOverAFoldersOfTheSameName) {
       {"a folder entry whose '..' names the root places its cluster in the root",
        [](VOLUME& V) {
          DIRECTORY DATA2;
-         DATAWITHADETACHEDCLUSTER(V, DATA2);
+         GROWNFOLDER(V, DATA2);
+         ADDFILE(V, DATA2, "README.TXT", FOLDERS);
          DIRECTORY LATER = LATERROOTCLUSTER(V);
          ADDFILE(V, LATER, "README.TXT", ROOTS);
          DIRECTORY NEWER = ADDDIRECTORY(V, LATER, "NEWER");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/folders.h"
 #include "tests/programs/edition_fixture.h"
 #include "tests/stored_values.h"
 
@@ -179,9 +180,7 @@ TEST_P(WALK, ADirectoryThatGoesOnInAFarClusterEndsWhereItsNeighbourIsNoDirectory
   DIRECTORY D = ADDDIRECTORY(V, ROOT, "DIR");
   FILLSLOTS(V, D, 16);
   ADDFILE(V, ROOT, "NEIGHBOR.BIN", PATTERN(4096, 7));  // the cluster right after DIR's
-  DIRECTORY FAR = D;
-  FAR.CLUSTER = ALLOCATE(V, 1);
-  FAR.NEXTSLOT = 0;
+  DIRECTORY FAR = LATERCLUSTER(V, D);
   ADDFILE(V, FAR, "F.TXT", PATTERN(100, 8));
   const RUNRESULT R = FETCH(V, "C:\\DIR\\F.TXT");
   EXPECT_EQ(R.STATUS, 1);
