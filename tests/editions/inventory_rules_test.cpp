@@ -61,9 +61,8 @@ TEST_F(INVENTORYRULES, OrphansAreListedHeadsFirstThenFragmentsThenTheHeadsOfOrph
   const std::string OTHER = FOUND + "DIR" + std::to_string(AT.OTHER);
   const std::string CHILD = FOUND + "DIR" + std::to_string(AT.CHILD);
   const std::vector<std::string> EXPECTED = {
-      FOUND + "PICS",      FOUND + "PICS\\ONE.TXT", OTHER,           OTHER + "\\FOUR.TXT",
-      FRAGMENT,            FRAGMENT + "\\PICS",     FRAGMENT + "\\TWO.TXT",
-      CHILD,               CHILD + "\\THREE.TXT",
+      FOUND + "PICS",      FOUND + "PICS\\ONE.TXT", OTHER, OTHER + "\\FOUR.TXT",  FRAGMENT,
+      FRAGMENT + "\\PICS", FRAGMENT + "\\TWO.TXT",  CHILD, CHILD + "\\THREE.TXT",
   };
   EXPECT_EQ(PATHS, EXPECTED);
   for (const ENTRYRECORD& E : ALL.ENTRIES) EXPECT_EQ(E.STATE, ORPHANENTRY) << E.NAME;
@@ -107,20 +106,41 @@ TEST_F(INVENTORYRULES, ANamesakesFetchPathCopiesThatVeryFileInEachPlacement) {
   const char *D1 = "C:\\DIR1\\README.TXT", *RD = "C:\\README.TXT", *OT = "C:\\OTHER.TXT",
              *D1OT = "C:\\DIR1\\OTHER.TXT";
   const NAMESAKECASE CASES[] = {
-      {"the root's own, then a folder's", ROOTTHENFOLDER,
-       {{900, RD, RD}, {800, D1, D1}, {600, D1OT, D1OT}}, {900, 0}, {900, 0}},
-      {"a folder's, then the root's own in a later cluster nothing places", FOLDERTHENROOTLATER,
-       {{900, D1, D1}, {800, "", ""}, {600, OT, ""}}, {800, 0}, {0, 1}},
+      {"the root's own, then a folder's",
+       ROOTTHENFOLDER,
+       {{900, RD, RD}, {800, D1, D1}, {600, D1OT, D1OT}},
+       {900, 0},
+       {900, 0}},
+      {"a folder's, then the root's own in a later cluster nothing places",
+       FOLDERTHENROOTLATER,
+       {{900, D1, D1}, {800, "", ""}, {600, OT, ""}},
+       {800, 0},
+       {0, 1}},
       {"a folder's, then the root's own in a later cluster a folder's '..' places",
-       FOLDERTHENROOTPLACED, {{900, D1, D1}, {800, "", ""}, {600, OT, ""}}, {800, 0}, {0, 1}},
+       FOLDERTHENROOTPLACED,
+       {{900, D1, D1}, {800, "", ""}, {600, OT, ""}},
+       {800, 0},
+       {0, 1}},
       {"a lost folder's, then the root's own in a later cluster nothing places",
-       ORPHANTHENROOTLATER, {{900, "", ""}, {800, "", ""}, {600, OT, ""}}, {900, 66}, {0, 1}},
+       ORPHANTHENROOTLATER,
+       {{900, "", ""}, {800, "", ""}, {600, OT, ""}},
+       {900, 66},
+       {0, 1}},
       {"a lost folder's, then the root's own in a later cluster a folder's '..' places",
-       ORPHANTHENROOTPLACED, {{900, "", ""}, {800, "", ""}, {600, OT, ""}}, {800, 0}, {0, 1}},
-      {"two in one folder", TWOINONEFOLDER, {{900, D1, D1}, {800, "", ""}, {600, D1OT, D1OT}},
-       {900, 0}, {0, 1}},
+       ORPHANTHENROOTPLACED,
+       {{900, "", ""}, {800, "", ""}, {600, OT, ""}},
+       {800, 0},
+       {0, 1}},
+      {"two in one folder",
+       TWOINONEFOLDER,
+       {{900, D1, D1}, {800, "", ""}, {600, D1OT, D1OT}},
+       {900, 0},
+       {0, 1}},
       {"a grown folder's later cluster, then the root's: nothing tells them apart",
-       GROWNTHENROOTLATER, {{900, "", ""}, {800, "", ""}, {600, OT, ""}}, {900, 66}, {0, 1}},
+       GROWNTHENROOTLATER,
+       {{900, "", ""}, {800, "", ""}, {600, OT, ""}},
+       {900, 66},
+       {0, 1}},
   };
   const bool BIG = TESTEDKIND == FAT32;
   for (const NAMESAKECASE& C : CASES) {
