@@ -273,6 +273,7 @@ static bool SEARCHABLE(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR)
 static void SEARCHEDVOLUME(const uint8_t& DRIVE, const std::vector<uint8_t>& SECTOR,
                            uint64_t& FIRSTSECTOR, uint64_t& SECTORS) {
   std::vector<FOUNDVOLUME> FOUND;
+  if (SETTINGS().VOLUMES) return;  // the mode searches the whole disk itself (VOLUMESON)
   if (!SEARCHABLE(DRIVE, SECTOR) || !SEARCHVOLUMES(DRIVE, false, FOUND)) return;
   const FOUNDVOLUME& V = FOUND[0];
   if (V.FIRSTSECTOR == 0) return;

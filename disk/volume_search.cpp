@@ -5,6 +5,7 @@
 
 #include "disk/stored_numbers.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 
 std::string SEARCHNOTE[27];
 
@@ -170,8 +171,25 @@ static bool ALREADYFOUND(const std::vector<FOUNDVOLUME>& FOUND, const uint64_t& 
 }
 
 // The search reads this many sectors at a time in its pass over every sector: 256 KiB, a read
-// that stays in the processor's cache, as cat's do (4 MiB reads ran at half its speed).
+// that stays in the processor's cache while its sectors are looked at, into a buffer on a page
+// boundary (into a vector's bytes, 16 bytes past one, the kernel's copy ran at a quarter of the
+// speed it has into cat's buffer).
 static const uint64_t SWEEPSECTORS = 512;
+
+// Sectors AT to AT + COUNT - 1 of DRIVE's image into BYTES, in one read; when that fails (a
+// sector the device cannot read), sector by sector, a sector that cannot be read left as zeros,
+// so that one bad sector costs the search that sector alone.
+static void READSWEEP(const uint8_t& DRIVE, const uint64_t& AT, const uint64_t& COUNT,
+                      uint8_t& BYTES) {
+  uint8_t* INTO = &BYTES;
+  if (READIMAGEINTO(DRIVE, AT * SECTORBYTES, static_cast<size_t>(COUNT * SECTORBYTES), *INTO))
+    return;
+  for (uint64_t S = 0; S < COUNT; ++S) {
+    uint8_t& SECTOR = INTO[S * SECTORBYTES];
+    if (!READIMAGEINTO(DRIVE, (AT + S) * SECTORBYTES, SECTORBYTES, SECTOR))
+      std::memset(&SECTOR, 0, SECTORBYTES);
+  }
+}
 
 bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUME>& FOUND) {
   FOUND.clear();
@@ -218,6 +236,8 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
   // waits for the pass's end. With ALL, the pass skips over each volume found.
   bool HAVEODD = false;
   FOUNDVOLUME ODD;
+  const PAGEBUFFER SWEEP = NEWPAGEBUFFER(SWEEPSECTORS * SECTORBYTES, false);
+  if (!SWEEP) OUTOFMEMORY();
   STARTPROGRESS("searching " + DRIVEIMAGE(DRIVE) + " for volumes", DISK * SECTORBYTES, true);
   uint64_t AT = 0;
   while (AT < DISK) {
@@ -230,14 +250,11 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
     // A read ends where a volume found at a boundary begins: the pass goes on past it.
     for (const FOUNDVOLUME& V : FOUND)
       if (ALL && V.FIRSTSECTOR > AT) COUNT = std::min(COUNT, V.FIRSTSECTOR - AT);
-    if (!READSECTORSAT(DRIVE, AT, static_cast<size_t>(COUNT), BYTES)) {
-      AT += COUNT;
-      continue;
-    }
+    READSWEEP(DRIVE, AT, COUNT, SWEEP[0]);
     SHOWPROGRESS(AT * SECTORBYTES);
     uint64_t NEXT = AT + COUNT;
     for (uint64_t S = 0; S < COUNT; ++S) {
-      const uint8_t* HERE = BYTES.data() + S * SECTORBYTES;
+      const uint8_t* HERE = SWEEP.get() + S * SECTORBYTES;
       if (!MAYBEBOOT(HERE)) continue;
       std::memcpy(SECTOR, HERE, 512);
       if (!CONFIRMEDAT(DRIVE, AT + S, SECTOR, VOLUME)) continue;

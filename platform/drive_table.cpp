@@ -37,19 +37,26 @@ void FORGETDRIVES() {
   EMPTYREADAHEAD();
 }
 
-// Reads COUNT bytes of PATH from byte OFFSET into BYTES; false unless every one of them arrived.
-static bool READBYTES(const int& DESCRIPTOR, const uint64_t& OFFSET, const size_t& COUNT,
-                      std::vector<uint8_t>& BYTES) {
-  BYTES.assign(COUNT, 0);
+// Reads COUNT bytes of PATH from byte OFFSET into DESTINATION; false unless every one of them
+// arrived.
+static bool READBYTESINTO(const int& DESCRIPTOR, const uint64_t& OFFSET, const size_t& COUNT,
+                          uint8_t* DESTINATION) {
   size_t DONE = 0;
   while (DONE < COUNT) {
     const ssize_t GOT =
-        pread(DESCRIPTOR, BYTES.data() + DONE, COUNT - DONE, static_cast<off_t>(OFFSET + DONE));
+        pread(DESCRIPTOR, DESTINATION + DONE, COUNT - DONE, static_cast<off_t>(OFFSET + DONE));
     if (GOT < 0 && errno == EINTR) continue;
     if (GOT <= 0) return false;
     DONE += static_cast<size_t>(GOT);
   }
   return true;
+}
+
+// The same into BYTES, which then holds COUNT bytes (zeros where none arrived).
+static bool READBYTES(const int& DESCRIPTOR, const uint64_t& OFFSET, const size_t& COUNT,
+                      std::vector<uint8_t>& BYTES) {
+  BYTES.assign(COUNT, 0);
+  return READBYTESINTO(DESCRIPTOR, OFFSET, COUNT, BYTES.data());
 }
 
 uint64_t IMAGESECTORS(const uint8_t& DRIVE) {
@@ -70,6 +77,12 @@ bool READIMAGEBYTES(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& 
     return false;
   }
   return READBYTES(MAPPED->DESCRIPTOR, OFFSET, COUNT, BYTES);
+}
+
+bool READIMAGEINTO(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& COUNT,
+                   uint8_t& DESTINATION) {
+  const HOSTDRIVE* MAPPED = MAPPEDDRIVE(DRIVE);
+  return MAPPED && READBYTESINTO(MAPPED->DESCRIPTOR, OFFSET, COUNT, &DESTINATION);
 }
 
 uint64_t NEXTDATASECTOR(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR) {

@@ -129,6 +129,12 @@ std::string DRIVEIMAGE(const uint8_t& DRIVE);
 bool READIMAGEBYTES(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& COUNT,
                     std::vector<uint8_t>& BYTES);
 
+/// The same read into DESTINATION, which holds COUNT bytes, for a pass over a whole disk: its
+/// buffer starts on a page boundary (platform/page_buffer.h), where the kernel's copy runs at
+/// full speed. False unless every byte arrived; bytes that did not arrive are left as they were.
+bool READIMAGEINTO(const uint8_t& DRIVE, const uint64_t& OFFSET, const size_t& COUNT,
+                   uint8_t& DESTINATION);
+
 /// Makes the volume of DOS drive DRIVE the SECTORS sectors from sector FIRSTSECTOR of its image
 /// or device, which hold them (FIRSTSECTOR + SECTORS <= IMAGESECTORS).
 void SETDRIVEVOLUME(const uint8_t& DRIVE, const uint64_t& FIRSTSECTOR, const uint64_t& SECTORS);

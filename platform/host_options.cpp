@@ -111,6 +111,11 @@ static void PRINTUSAGE() {
 void READHOSTOPTIONS(const std::vector<std::string>& ARGUMENTS, VOLUMEFINDER& FINDVOLUME) {
   PREPARERUN();
   CHOOSECONSOLE("");
+  // --volumes is known before any drive is mapped, wherever it stands among the host options:
+  // the mode reads every volume on the drive's path itself, and the finder then spares the disk
+  // the search for the one volume the drive would map to (a second pass over the whole disk).
+  for (size_t I = 0; I < ARGUMENTS.size() && ARGUMENTS[I] != "--"; ++I)
+    CHOSEN.VOLUMES = CHOSEN.VOLUMES || ARGUMENTS[I] == "--volumes";
   size_t AT = 0;
   while (AT < ARGUMENTS.size()) {
     const std::string& WORD = ARGUMENTS[AT];
