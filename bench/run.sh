@@ -8,8 +8,8 @@ BUILD=${1:-build}
 WORK=${BENCHDIR:-$BUILD/bench}
 RUNS=${RUNS:-9}
 HERE=$(cd "$(dirname "$0")" && pwd)
-for TOOL in hyperfine mkfs.fat mcopy mshowfat findmnt /usr/bin/time; do
-  command -v "$TOOL" >/dev/null || { echo "bench: $TOOL is missing (apt-get install hyperfine dosfstools mtools util-linux time)" >&2; exit 1; }
+for TOOL in hyperfine mkfs.fat mcopy mshowfat findmnt sfdisk /usr/bin/time; do
+  command -v "$TOOL" >/dev/null || { echo "bench: $TOOL is missing (apt-get install hyperfine dosfstools mtools util-linux fdisk time)" >&2; exit 1; }
 done
 for PROGRAM in fatfetch recover bench/make-bench-directory bench/plain-dos-stamps; do
   [ -x "$BUILD/$PROGRAM" ] || { echo "bench: $BUILD/$PROGRAM is missing; run make first" >&2; exit 1; }
@@ -50,6 +50,26 @@ if [ ! -f "$WORK/fat16.img" ]; then
   mv "$WORK/fat16.part" "$WORK/fat16.img"
 fi
 [ -f "$WORK/dir10k.where" ] || "$BUILD/bench/make-bench-directory" "$WORK/dir10k.img" > "$WORK/dir10k.where"
+# A 4 GiB disk whose partition table is zeroed, with one FAT32 volume of 512 MiB near its end
+# (sfdisk, then mkfs.fat and mcopy at its offset; a sparse file, 4 MiB of it written) and 1 MiB
+# of bytes in \DCIM\PHOTO.JPG. The volume starts at a cylinder of the old 255-head, 63-sector
+# geometry, 3.5 GiB in: not on a 1 MiB boundary, so only the search's pass over every sector
+# finds it.
+SEARCHSTART=$((16065 * 457))
+if [ ! -f "$WORK/search.img" ]; then
+  rm -f "$WORK/search.part"
+  truncate -s 4G "$WORK/search.part"
+  printf 'label: dos\nunit: sectors\n%d %d c\n' "$SEARCHSTART" $((8388608 - SEARCHSTART - 2048)) |
+    sfdisk -q "$WORK/search.part"
+  mkfs.fat -F 32 --offset "$SEARCHSTART" -i 12345678 -n CARD "$WORK/search.part" \
+    $(((8388608 - SEARCHSTART - 2048) / 2)) >/dev/null 2>&1
+  head -c 1M "$WORK/mid.bin" > "$WORK/photo.bin"
+  mmd -i "$WORK/search.part@@$((SEARCHSTART * 512))" ::/DCIM
+  mcopy -i "$WORK/search.part@@$((SEARCHSTART * 512))" "$WORK/photo.bin" ::/DCIM/PHOTO.JPG
+  dd if=/dev/zero of="$WORK/search.part" bs=512 count=1 conv=notrunc status=none  # the table gone
+  mv "$WORK/search.part" "$WORK/search.img"
+fi
+[ -f "$WORK/photo.bin" ] || head -c 1M "$WORK/mid.bin" > "$WORK/photo.bin"
 
 # The byte where a file's first cluster begins, from the boot sector and mtools' view of the FAT.
 word() { od -An -t u2 -j "$2" -N 2 "$1" | tr -d ' '; }
@@ -82,6 +102,11 @@ for IMAGE in fat32 fat16; do
     cmp "$OUT" "$WORK/${FILE#*:}.bin"
   done
 done
+# The search must find the volume where it is, and the file in it.
+"$F" --drive C="$WORK/search.img" 'C:\DCIM\PHOTO.JPG' "$OUT" >/dev/null 2>&1
+cmp "$OUT" "$WORK/photo.bin"
+LISTED=$("$F" --drive C="$WORK/search.img" --volumes)
+grep -q "@+$SEARCHSTART .*FAT32" <<< "$LISTED"
 
 TIMES="$WORK/times.csv"
 : > "$TIMES"
@@ -131,6 +156,10 @@ done
 IGNORE=-i compare "scan" "$NEW" \
   cat "$(q cat "$WORK/fat32.img")" \
   program "$(q "$F" --drive "C=$WORK/fat32.img" 'C:\NOT\THERE.TXT' "$OUT")"
+compare "search" "$NEW" \
+  cat "$(q cat "$WORK/search.img")" \
+  program "$(q "$F" --drive "C=$WORK/search.img" 'C:\DCIM\PHOTO.JPG' "$OUT")" \
+  volumes "$(q "$F" --drive "C=$WORK/search.img" --volumes)"
 compare "folder" "$NEW" \
   dd "$(q dd if="$WORK/dir10k.img" of=/dev/null bs=4096 iflag=skip_bytes,count_bytes skip="$DIROFF" count="$DIRLEN" status=none)" \
   program "$(q "$F" --drive "C=$WORK/dir10k.img" 'C:\MANY\F9999.TXT' "$OUT")"
@@ -142,6 +171,7 @@ RSSCOPY32=$(peak "$F" --drive "C=$WORK/fat32.img" 'C:\DATA\BIG.BIN' "$OUT")
 RSSCOPY16=$(peak "$R" --drive "C=$WORK/fat16.img" 'C:\DATA\BIG.BIN' "$OUT")
 RSSSCAN=$(peak "$F" --drive "C=$WORK/fat32.img" 'C:\NOT\THERE.TXT' "$OUT")
 RSSSMALL=$(peak "$F" --drive "C=$WORK/dir10k.img" 'C:\MANY\F9999.TXT' "$OUT")
+RSSSEARCH=$(peak "$F" --drive "C=$WORK/search.img" --volumes)
 rm -f "$OUT" "$WORK/one.csv"
 
 echo
@@ -162,7 +192,7 @@ awk -F'|' '
   function fastest(KEY,   V) { sorted(KEY, V); return V[1] }
   function shown(KEY, DIGITS) { return sprintf("%." DIGITS "f (%." DIGITS "f)", median(KEY), fastest(KEY)) }
   {
-    if ($1 == "scan" || $1 == "folder") { G = $1; ORDER[G] = 1 }
+    if ($1 == "scan" || $1 == "folder" || $1 == "search") { G = $1; ORDER[G] = 1 }
     else { G = $1 "|" $2 "|" $3; if (!(G in SEEN)) { SEEN[G] = 1; ROWS[++NROWS] = G } }
     ALL[G "|" $(NF - 1)] = ALL[G "|" $(NF - 1)] " " $NF
   }
@@ -186,12 +216,19 @@ awk -F'|' '
       if (RATIO > 1.20) FLAGS++
       printf "Missing-name scan of the 2 GiB FAT32 volume: fatfetch %s s, cat of the image %s s: %.2fx (%.2fx) cat%s\n", shown("scan|program", 3), shown("scan|cat", 3), RATIO, fastest("scan|program") / fastest("scan|cat"), (RATIO > 1.20 ? " !" : "")
     }
+    if ("search" in ORDER) {
+      RATIO = median("search|program") / median("search|cat")
+      if (RATIO > 1.20) FLAGS++
+      VRATIO = median("search|volumes") / median("search|cat")
+      if (VRATIO > 1.20) FLAGS++
+      printf "Disk search of the 4 GiB disk with no partition table: the one-file command %s s (%.2fx cat%s), --volumes %s s (%.2fx cat%s), cat of the image %s s\n", shown("search|program", 3), RATIO, (RATIO > 1.20 ? " !" : ""), shown("search|volumes", 3), VRATIO, (VRATIO > 1.20 ? " !" : ""), shown("search|cat", 3)
+    }
     if ("folder" in ORDER)
       printf "Last of 10,000 entries in a folder: fatfetch %s s, dd of the folder'"'"'s clusters %s s: %.2fx dd\n", shown("folder|program", 4), shown("folder|dd", 4), median("folder|program") / median("folder|dd")
     if (FLAGS) printf "%d ratio(s) of the medians above target, marked !\n", FLAGS
-    else print "Every copy at or below 1.10x dd, the scan at or below 1.20x cat (ratios of the medians)."
+    else print "Every copy at or below 1.10x dd, the scan and the disk search at or below 1.20x cat (ratios of the medians)."
   }' "$TIMES"
-echo "Peak memory (max RSS): fatfetch copy $RSSCOPY32 KiB, recover copy $RSSCOPY16 KiB, fatfetch scan $RSSSCAN KiB, fatfetch small folder $RSSSMALL KiB"
+echo "Peak memory (max RSS): fatfetch copy $RSSCOPY32 KiB, recover copy $RSSCOPY16 KiB, fatfetch scan $RSSSCAN KiB, fatfetch small folder $RSSSMALL KiB, fatfetch --volumes of the 4 GiB disk $RSSSEARCH KiB"
 
 # The other benchmarks in this folder, each given the build folder, with RUNS and BENCHDIR set.
 export RUNS BENCHDIR="$WORK"

@@ -293,6 +293,62 @@ static void SEARCHEDVOLUME(const uint8_t& DRIVE, const std::vector<uint8_t>& SEC
                       std::to_string(V.FIRSTSECTOR) + " maps it";
 }
 
+// How far from a partition entry's start the volume it names is looked for, when the entry's
+// first sector holds no boot sector: 1 MiB either way (an entry rewritten by a partitioner that
+// puts partitions on 1 MiB boundaries, over a volume at sector 63; an entry one sector off).
+static const uint64_t NEARSPAN = 2048;
+
+// The volume of entry NUMBER of MBR, which starts at FIRSTSECTOR of DRIVE's image and holds
+// SECTORS: when its first sector holds no boot sector of either edition, nor another mark, and a
+// FAT volume confirmed by a second fact stands a few sectors off and overlaps the entry, that
+// volume, with the note that says so. A volume where another entry starts is that entry's, and
+// a FAT32 volume whose boot sector is damaged and whose copy 6 sectors on is sound stays where
+// the entry says (the program reads it by the copy).
+static void VOLUMENEARENTRY(const uint8_t& DRIVE, const MBRSECTOR& MBR, const uint16_t& NUMBER,
+                            uint64_t& FIRSTSECTOR, uint64_t& SECTORS) {
+  std::vector<uint8_t> BYTES;
+  if (!READIMAGEBYTES(DRIVE, FIRSTSECTOR * SECTORBYTES, 3 * 512, BYTES)) return;
+  uint8_t SECTOR0[512], SECTOR2[512];
+  std::memcpy(SECTOR0, BYTES.data(), sizeof SECTOR0);
+  std::memcpy(SECTOR2, BYTES.data() + 1024, sizeof SECTOR2);
+  const SECTORZEROKIND KIND = KINDOFSECTORZERO(SECTOR0, SECTOR2);
+  if (PLAUSIBLEFATBITS(SECTOR0) != 0 ||
+      (KIND != FATORUNKNOWN && KIND != ALLZEROS && KIND != NOBOOTMARK))
+    return;
+  FOUNDVOLUME V;
+  if (!NEARESTVOLUME(DRIVE, FIRSTSECTOR, NEARSPAN, V) || V.FIRSTSECTOR == FIRSTSECTOR) return;
+  if (V.FIRSTSECTOR < FIRSTSECTOR ? V.FIRSTSECTOR + V.SECTORS <= FIRSTSECTOR
+                                  : V.FIRSTSECTOR >= FIRSTSECTOR + SECTORS)
+    return;
+  for (int OTHER = 1; OTHER <= 4; ++OTHER)
+    if (OTHER != NUMBER && MBR.ENTRIES[OTHER - 1].TYPE != 0 &&
+        LONGVALUE(MBR.ENTRIES[OTHER - 1].FIRSTSECTOR) == V.FIRSTSECTOR)
+      return;
+  const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
+  const uint64_t ENTRYSTART = FIRSTSECTOR;
+  const uint64_t OFF = V.FIRSTSECTOR > ENTRYSTART ? V.FIRSTSECTOR - ENTRYSTART
+                                                  : ENTRYSTART - V.FIRSTSECTOR;
+  FIRSTSECTOR = V.FIRSTSECTOR;
+  SECTORS = std::min(V.SECTORS, PATHSECTORS - V.FIRSTSECTOR);
+  const std::string PATH = DRIVEIMAGE(DRIVE);
+  const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
+  const std::string WHERE =
+      std::to_string(OFF) + (OFF == 1 ? " sector " : " sectors ") +
+      (V.FIRSTSECTOR > ENTRYSTART ? "after" : "before") + " where the entry says";
+  const std::string BY =
+      V.HOW == BYBACKUPBOOT
+          ? "the copy of its boot sector at sector " + std::to_string(V.FIRSTSECTOR + 6) +
+                " (its boot sector at sector " + std::to_string(V.FIRSTSECTOR) + " is damaged)"
+          : "its boot sector at sector " + std::to_string(V.FIRSTSECTOR);
+  SEARCHNOTE[DRIVE] = PATH + ": partition entry " + std::to_string(NUMBER) +
+                      " says its volume starts at sector " + std::to_string(ENTRYSTART) +
+                      ", which holds no boot sector; a " + V.KIND + " volume stands " + WHERE +
+                      ", found by " + BY + " (confirmed: " + V.CONFIRMED + ")" +
+                      (V.FITS ? "" : ", cut by the image's end") + "; drive " + LETTER +
+                      ": is that volume, as --drive " + LETTER + "=" + PATH + "@+" +
+                      std::to_string(V.FIRSTSECTOR) + " maps it";
+}
+
 static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
                          const uint64_t& STARTSECTOR, const VOLUMERULES& RULES,
                          std::string& PROBLEM) {
@@ -318,6 +374,7 @@ static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
       return false;
     }
     VOLUMEPARTITION[DRIVE] = PARTITION;
+    if (RULES.SEARCHED) VOLUMENEARENTRY(DRIVE, MBR, PARTITION, FIRSTSECTOR, SECTORS);
   } else if (HAVESECTOR0 && !RULES.OWNBOOT(SECTOR)) {
     // Not a boot sector of its own: a GPT disk, or an MBR that gives the letter to its first FAT
     // partition, as DOS does; a sector 0 that is neither stays the volume and is judged as a
@@ -335,6 +392,8 @@ static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,
       }
     if (VOLUMEPARTITION[DRIVE] == 0 && RULES.SEARCHED)
       SEARCHEDVOLUME(DRIVE, SECTOR, FIRSTSECTOR, SECTORS);
+    else if (RULES.SEARCHED)
+      VOLUMENEARENTRY(DRIVE, MBR, VOLUMEPARTITION[DRIVE], FIRSTSECTOR, SECTORS);
   } else if (!HAVESECTOR0 && PATHSECTORS > 0 && RULES.SEARCHED) {
     SEARCHEDVOLUME(DRIVE, SECTOR, FIRSTSECTOR, SECTORS);
   }

@@ -295,6 +295,36 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
   return !FOUND.empty();
 }
 
+bool NEARESTVOLUME(const uint8_t& DRIVE, const uint64_t& START, const uint64_t& SPAN,
+                   FOUNDVOLUME& VOLUME) {
+  const uint64_t DISK = IMAGESECTORS(DRIVE);
+  const uint64_t FIRST = START > SPAN ? START - SPAN : 0;
+  const uint64_t END = std::min(DISK, START + SPAN + 1);
+  const PAGEBUFFER AREA = NEWPAGEBUFFER(SWEEPSECTORS * SECTORBYTES, false);
+  if (!AREA) OUTOFMEMORY();
+  bool HAVE = false;
+  uint64_t BEST = 0;  // the distance from START of the one kept
+  uint8_t SECTOR[512];
+  FOUNDVOLUME FOUND;
+  for (uint64_t AT = FIRST; AT < END; AT += SWEEPSECTORS) {
+    const uint64_t COUNT = std::min(SWEEPSECTORS, END - AT);
+    READSWEEP(DRIVE, AT, COUNT, AREA[0]);
+    for (uint64_t S = 0; S < COUNT; ++S) {
+      const uint8_t* HERE = AREA.get() + S * SECTORBYTES;
+      if (!MAYBEBOOT(HERE)) continue;
+      std::memcpy(SECTOR, HERE, 512);
+      if (!CONFIRMEDAT(DRIVE, AT + S, SECTOR, FOUND) || FOUND.FATBITS == 0) continue;
+      const uint64_t DISTANCE =
+          FOUND.FIRSTSECTOR > START ? FOUND.FIRSTSECTOR - START : START - FOUND.FIRSTSECTOR;
+      if (HAVE && DISTANCE >= BEST) continue;
+      HAVE = true;
+      BEST = DISTANCE;
+      VOLUME = FOUND;
+    }
+  }
+  return HAVE;
+}
+
 std::string HOWFOUNDWORDS(const FOUNDVOLUME& VOLUME) {
   const std::string WHERE = VOLUME.STEP == ATMEBIBYTE ? ", a 1 MiB boundary"
                             : VOLUME.STEP == ATTRACK  ? ", a multiple of 63 sectors"

@@ -55,6 +55,14 @@ uint8_t PLAUSIBLEFATBITS(const uint8_t (&BYTES)[512]);
 /// few sectors each); shows a progress line on a terminal. Returns whether any was found.
 bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUME>& FOUND);
 
+/// The FAT volume whose boot sector, or FAT32 copy of it, a second fact confirms nearest to
+/// sector START of DRIVE's image, within SPAN sectors before or after it (the earlier of two as
+/// near): for a partition entry whose first sector holds no boot sector, when the volume it
+/// names stands a few sectors off. Reads the 2 * SPAN sectors around START; true with VOLUME
+/// filled when one was found.
+bool NEARESTVOLUME(const uint8_t& DRIVE, const uint64_t& START, const uint64_t& SPAN,
+                   FOUNDVOLUME& VOLUME);
+
 /// The words for how VOLUME was found and confirmed, for a host message: "its boot sector at
 /// sector 2048 (a 1 MiB boundary), confirmed by its copy 6 sectors on".
 std::string HOWFOUNDWORDS(const FOUNDVOLUME& VOLUME);
