@@ -58,13 +58,26 @@ static bool READSECTORSAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const si
   return READIMAGEBYTES(DRIVE, SECTOR * SECTORBYTES, COUNT * SECTORBYTES, BYTES);
 }
 
+// How many of the disk's 512-byte sectors one sector of the boot sector B is: 1 for 512 bytes;
+// 2, 4 or 8 for 1024, 2048 or 4096, the other sizes a boot sector gives (a volume neither
+// program reads by its boot sector, which the search still names where it is); 0 for any other.
+static uint64_t SECTORSCALE(const uint8_t (&B)[512]) {
+  switch (WORDVALUE(B[BYTESPERSECTORAT])) {
+    case 512: return 1;
+    case 1024: return 2;
+    case 2048: return 4;
+    case 4096: return 8;
+    default: return 0;
+  }
+}
+
 // Whether the first FAT of the volume whose boot sector is BOOT, at sector FIRST of the image,
 // begins as its writer leaves it: entry 0 holds the media byte, with all bits set above it, and
-// entry 1 the end mark (its low bytes all set).
+// entry 1 the end mark (its low bytes all set). SCALE as SECTORSCALE gives it.
 static bool FATBEGINSRIGHT(const uint8_t& DRIVE, const uint64_t& FIRST, const uint8_t (&BOOT)[512],
-                           const uint8_t& BITS) {
+                           const uint8_t& BITS, const uint64_t& SCALE) {
   std::vector<uint8_t> FAT;
-  if (!READSECTORSAT(DRIVE, FIRST + WORDVALUE(BOOT[RESERVEDAT]), 1, FAT)) return false;
+  if (!READSECTORSAT(DRIVE, FIRST + WORDVALUE(BOOT[RESERVEDAT]) * SCALE, 1, FAT)) return false;
   if (FAT[0] != BOOT[MEDIAAT] || FAT[1] != 0xFF || FAT[2] != 0xFF) return false;
   if (BITS == 32) return (FAT[3] & 0x0F) == 0x0F && FAT[4] == 0xFF && FAT[5] == 0xFF;
   return true;
@@ -106,25 +119,32 @@ static bool CONFIRMEDAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const uint
     VOLUME.FITS = SECTOR + VOLUME.SECTORS <= IMAGESECTORS(DRIVE);
     return true;
   }
-  const uint8_t BITS = PLAUSIBLEFATBITS(BYTES);
+  // Sectors of another size are judged by the same rules in their own units.
+  const uint64_t SCALE = SECTORSCALE(BYTES);
+  if (SCALE == 0) return false;
+  uint8_t AS512[512];
+  std::memcpy(AS512, BYTES, sizeof AS512);
+  AS512[BYTESPERSECTORAT] = 0x00;
+  AS512[BYTESPERSECTORAT + 1] = 0x02;
+  const uint8_t BITS = PLAUSIBLEFATBITS(AS512);
   if (BITS == 0) return false;
   VOLUME = FOUNDVOLUME();
   VOLUME.FATBITS = BITS;
   VOLUME.KIND = BITS == 32 ? "FAT32" : BITS == 16 ? "FAT16" : "FAT12";
-  VOLUME.SECTORS = RECORDEDSECTORS(BYTES);
+  VOLUME.SECTORS = RECORDEDSECTORS(BYTES) * SCALE;
   const std::string LABEL =
       BITS == 32 ? TEXTAT(BYTES, LABEL32AT, 11) : TEXTAT(BYTES, LABEL16AT, 11);
   VOLUME.LABEL = LABEL == "NO NAME" ? "" : LABEL;
   bool CONFIRMED = false;
   if (BITS == 32) {
     std::vector<uint8_t> COPY;
-    if (READSECTORSAT(DRIVE, SECTOR + 6, 1, COPY) &&
+    if (READSECTORSAT(DRIVE, SECTOR + 6 * SCALE, 1, COPY) &&
         std::equal(BYTES + AGREEFIRST, BYTES + AGREEEND, COPY.begin() + AGREEFIRST)) {
       CONFIRMED = true;
       VOLUME.CONFIRMED = "its copy 6 sectors on agrees";
     }
   }
-  if (!CONFIRMED && FATBEGINSRIGHT(DRIVE, SECTOR, BYTES, BITS)) {
+  if (!CONFIRMED && FATBEGINSRIGHT(DRIVE, SECTOR, BYTES, BITS, SCALE)) {
     CONFIRMED = true;
     VOLUME.CONFIRMED = "its FAT's first entries hold the media byte and the end mark";
   }
@@ -132,24 +152,28 @@ static bool CONFIRMEDAT(const uint8_t& DRIVE, const uint64_t& SECTOR, const uint
   VOLUME.HOW = BYBOOTSECTOR;
   // Not confirmed as a boot sector of its own: it may be the FAT32 copy of a damaged one, 6
   // sectors before it, when it says it is a copy and the FAT it places agrees.
-  if (!CONFIRMED && BITS == 32 && SECTOR >= 6 && WORDVALUE(BYTES[BACKUPAT]) == 6 &&
-      FATBEGINSRIGHT(DRIVE, SECTOR - 6, BYTES, BITS)) {
+  if (!CONFIRMED && BITS == 32 && SECTOR >= 6 * SCALE && WORDVALUE(BYTES[BACKUPAT]) == 6 &&
+      FATBEGINSRIGHT(DRIVE, SECTOR - 6 * SCALE, BYTES, BITS, SCALE)) {
     CONFIRMED = true;
-    VOLUME.FIRSTSECTOR = SECTOR - 6;
+    VOLUME.FIRSTSECTOR = SECTOR - 6 * SCALE;
     VOLUME.HOW = BYBACKUPBOOT;
     VOLUME.CONFIRMED = "its FAT's first entries hold the media byte and the end mark";
   }
+  if (CONFIRMED && SCALE != 1)
+    VOLUME.CONFIRMED += "; its sectors are " + std::to_string(512 * SCALE) + " bytes";
   VOLUME.STEP = STEPOF(VOLUME.FIRSTSECTOR);
   VOLUME.FITS = VOLUME.FIRSTSECTOR + VOLUME.SECTORS <= IMAGESECTORS(DRIVE);
   return CONFIRMED;
 }
 
-// A quick look that passes over most sectors of a disk: 512-byte sectors, a power of two sectors
-// per cluster, reserved sectors and FATs; or exFAT's name.
+// A quick look that passes over most sectors of a disk: sectors of 512 to 4096 bytes, a power of
+// two sectors per cluster, reserved sectors and FATs; or exFAT's name.
 static inline bool MAYBEBOOT(const uint8_t* B) {
   if (B[3] == 'E' && std::memcmp(B + 3, "EXFAT   ", 8) == 0) return true;
   const uint8_t SPC = B[SECTORSPERCLUSTERAT];
-  return B[BYTESPERSECTORAT] == 0x00 && B[BYTESPERSECTORAT + 1] == 0x02 && SPC != 0 &&
+  const uint8_t SIZEHIGH = B[BYTESPERSECTORAT + 1];  // 2, 4, 8 or 16: 512 to 4096 bytes
+  return B[BYTESPERSECTORAT] == 0x00 && SIZEHIGH >= 2 && SIZEHIGH <= 16 &&
+         (SIZEHIGH & (SIZEHIGH - 1)) == 0 && SPC != 0 &&
          (SPC & (SPC - 1)) == 0 && B[FATSAT] != 0 && (B[RESERVEDAT] | B[RESERVEDAT + 1]) != 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
@@ -465,6 +467,158 @@ TEST_F(LOSTLAYOUT, TooFewOrDisagreeingFolderHeadsGiveNoLayout) {
     EXPECT_NE(R.ERR.find("folder heads were found, but they disagree"), std::string::npos) << R.ERR;
     EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
     RUN("rm", {"-f", "card.img"}, FOLDER);
+  }
+}
+
+// A card's volume with folders ::/A, ::/B and ::/A/C and DATA as ::/A/P.BIN, as mkfs.fat and
+// mcopy write it with ARGUMENTS; the sector of its cluster 2, from its boot sector.
+uint64_t FOLDERSCARD(const std::string& FOLDER, const std::string& IMAGE, const uint64_t& BYTES,
+                     const std::vector<std::string>& ARGUMENTS, const std::vector<uint8_t>& DATA) {
+  FORMAT(IMAGE, BYTES, ARGUMENTS);
+  for (const char* NAME : {"::/A", "::/B", "::/A/C"}) MMD(IMAGE, NAME);
+  PUTFILE(FOLDER, IMAGE, "::/A/P.BIN", DATA);
+  const std::vector<uint8_t> BOOT = SECTORAT(IMAGE, 0);
+  const auto WORD = [&](const size_t& AT) { return uint64_t(BOOT[AT]) | uint64_t(BOOT[AT + 1]) << 8; };
+  const uint64_t FATSIZE = WORD(22) != 0 ? WORD(22) : WORD(36) | WORD(38) << 16;
+  return WORD(14) + BOOT[16] * FATSIZE + (WORD(17) * 32 + 511) / 512;
+}
+
+// The sectors of IMAGE from sector FIRST on, written to COPY: an image that begins inside a
+// volume, past its start.
+void CUTFRONT(const std::string& FOLDER, const std::string& IMAGE, const uint64_t& FIRST,
+              const std::string& COPY) {
+  ASSERT_EQ(RUN("dd", {"if=" + IMAGE, "of=" + COPY, "bs=512", "skip=" + std::to_string(FIRST),
+                       "status=none"},
+                FOLDER)
+                .STATUS,
+            0);
+}
+
+// Hostile and odd layouts, as the search, the partition entries and the folder heads meet them:
+// each run ends with its documented status and a line that says what was found, and a file
+// that comes back is the file itself. (Too few heads, and heads that disagree: above.)
+TEST_F(LOSTLAYOUT, HostileAndOddLayoutsEndWithAClearLineAndNeverAWrongFile) {
+  const std::vector<uint8_t> DATA = PATTERN(20000, 11);
+  const std::string DISK = IN("disk.img");
+  // A disk of 64 MiB whose one partition entry says 2048, over a volume at FIRSTSECTOR.
+  const auto ENTRYSAYS2048 = [&](const uint64_t& FIRSTSECTOR, const char* KIND) {
+    PARTITIONDISK(DISK, 64ull << 20, "label: dos\nstart=2048, size=90000, type=c\n");
+    FORMATAT(DISK, FIRSTSECTOR, 88000, {"-F", KIND, "-i", "1234ABCD", "-n", "OFF"});
+    const std::string AT = DISK + "@@" + std::to_string(FIRSTSECTOR * 512);
+    for (const char* NAME : {"::/A", "::/B"}) MMD(AT, NAME);
+    PUTFILE(FOLDER, AT, "::/A/P.BIN", DATA);
+  };
+  const struct {
+    const char* WHAT;
+    std::function<void()> MAKE;  // makes disk.img
+    const char* PROGRAM;
+    const char* DRIVE;
+    int STATUS;
+    const char* SAYS;     // on stderr
+    const char* LISTED;   // in --volumes, or null
+    const char* NOTSAYS;  // never on stderr, or null
+  } CASES[] = {
+      {"heads that put cluster 2 before the image's start (FAT32)",
+       [&] {
+         const uint64_t CLUSTER2 =
+             FOLDERSCARD(FOLDER, IN("card.img"), 300ull << 20, {"-F", "32", "-s", "8"}, DATA);
+         CUTFRONT(FOLDER, IN("card.img"), CLUSTER2 + 4, DISK);
+       },
+       FATFETCHPROGRAM, "C=disk.img", 65,
+       "no layout can be inferred from its folders: 3 folder heads were found, but they put "
+       "cluster 2 at sector -4, outside the volume",
+       nullptr, nullptr},
+      {"heads that put cluster 2 before the image's start (FAT16)",
+       [&] {
+         const uint64_t CLUSTER2 =
+             FOLDERSCARD(FOLDER, IN("card.img"), 64ull << 20, {"-F", "16", "-s", "4"}, DATA);
+         CUTFRONT(FOLDER, IN("card.img"), CLUSTER2 + 2, DISK);
+       },
+       RECOVERPROGRAM, "C=disk.img", 65,
+       "2 folder heads were found, but they put cluster 2 at sector -2, outside the volume",
+       nullptr, nullptr},
+      {"heads whose root area the image's start cut (FAT16)",
+       [&] {
+         const uint64_t CLUSTER2 =
+             FOLDERSCARD(FOLDER, IN("card.img"), 64ull << 20, {"-F", "16", "-s", "4"}, DATA);
+         CUTFRONT(FOLDER, IN("card.img"), CLUSTER2 - 12, DISK);
+       },
+       RECOVERPROGRAM, "C=disk.img", 65,
+       "3 folder heads were found, but no root directory area with entries lies before cluster "
+       "2, at sector 12",
+       nullptr, nullptr},
+      {"a volume of 4096-byte sectors on a disk with no table",
+       [&] {
+         FOLDERSCARD(FOLDER, IN("card.img"), 300ull << 20, {"-F", "32", "-S", "4096"}, DATA);
+         ASSERT_EQ(RUN("truncate", {"-s", "400M", "disk.img"}, FOLDER).STATUS, 0);
+         ASSERT_EQ(RUN("dd", {"if=card.img", "of=disk.img", "bs=1M", "seek=1", "conv=notrunc",
+                              "status=none"},
+                       FOLDER)
+                       .STATUS,
+                   0);
+       },
+       FATFETCHPROGRAM, "C=disk.img", 0,
+       "the search found a FAT32 volume by its boot sector at sector 2048, a 1 MiB boundary "
+       "(confirmed: its copy 6 sectors on agrees; its sectors are 4096 bytes)",
+       "FAT32  300.0 MiB  at sector 2048  (no label)  boot sector (its copy 6 sectors on agrees; "
+       "its sectors are 4096 bytes)",
+       nullptr},
+      {"a FAT32 sector size field of 4096, its copy in sector 6 sound",
+       [&] {
+         FOLDERSCARD(FOLDER, DISK, 300ull << 20, {"-F", "32", "-s", "8"}, DATA);
+         PUTBYTESAT(DISK, 11, {0x00, 0x10});
+       },
+       FATFETCHPROGRAM, "C=disk.img", 0,
+       "is damaged (its sectors are 4096 bytes, not 512); its backup at sector 6 was used",
+       nullptr, nullptr},
+      {"a FAT16 sector size field of 4096",
+       [&] {
+         FOLDERSCARD(FOLDER, DISK, 64ull << 20, {"-F", "16", "-s", "4"}, DATA);
+         PUTBYTESAT(DISK, 11, {0x00, 0x10});
+       },
+       RECOVERPROGRAM, "C=disk.img", 0,
+       "has no boot sector to read it by (its sectors are 4096 bytes, not 512): the layout was "
+       "inferred from its folders: 2 KiB clusters (4 sectors)",
+       nullptr, nullptr},
+      {"an entry that says 2048 over a FAT32 volume at 2049", [&] { ENTRYSAYS2048(2049, "32"); },
+       FATFETCHPROGRAM, "C=disk.img", 0,
+       "disk.img: partition entry 1 says its volume starts at sector 2048, which holds no boot "
+       "sector; a FAT32 volume stands 1 sector after where the entry says, found by its boot "
+       "sector at sector 2049 (confirmed: its copy 6 sectors on agrees); drive C: is that volume, "
+       "as --drive C=disk.img@+2049 maps it",
+       "FAT32  43.0 MiB  at sector 2049  \"OFF\"  boot sector", nullptr},
+      {"@1 of an entry that says 2048 over a FAT32 volume at 2049",
+       [&] { ENTRYSAYS2048(2049, "32"); }, FATFETCHPROGRAM, "C=disk.img@1", 0,
+       "a FAT32 volume stands 1 sector after where the entry says", nullptr, nullptr},
+      {"an entry that says 2048 over a FAT16 volume at 63", [&] { ENTRYSAYS2048(63, "16"); },
+       RECOVERPROGRAM, "C=disk.img", 0,
+       "a FAT16 volume stands 1985 sectors before where the entry says, found by its boot sector "
+       "at sector 63 (confirmed: its FAT's first entries hold the media byte and the end mark)",
+       "FAT16  43.0 MiB  at sector 63  \"OFF\"  boot sector", nullptr},
+      {"a boot sector whose hidden sectors say 63 where its entry says 2048",
+       [&] {
+         ENTRYSAYS2048(2048, "32");
+         for (const uint64_t SECTOR : {2048, 2054}) PUTBYTESAT(DISK, SECTOR * 512 + 28, {63, 0, 0, 0});
+       },
+       FATFETCHPROGRAM, "C=disk.img", 0, "copied C:\\A\\P.BIN to out.bin", nullptr,
+       "holds no boot sector"},
+  };
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.WHAT);
+    RUN("rm", {"-rf", "card.img", "disk.img", "out.bin"}, FOLDER);
+    C.MAKE();
+    const RUNRESULT R = FETCHFROM(C.PROGRAM, FOLDER, C.DRIVE, "C:\\A\\P.BIN");
+    EXPECT_EQ(R.STATUS, C.STATUS) << R.OUT << R.ERR;
+    EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
+    if (C.STATUS == 0) EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(DATA));
+    else EXPECT_FALSE(FILEEXISTS(IN("out.bin")));
+    if (C.NOTSAYS) {
+      EXPECT_EQ(R.ERR.find(C.NOTSAYS), std::string::npos) << R.ERR;
+    }
+    if (!C.LISTED) continue;
+    const RUNRESULT LIST = RUN(C.PROGRAM, {"--drive", "C=disk.img", "--volumes"}, FOLDER);
+    EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+    EXPECT_NE(LIST.OUT.find(C.LISTED), std::string::npos) << LIST.OUT;
   }
 }
 
