@@ -7,6 +7,7 @@
 #include "disk/volume_kind.h"
 #include "disk/volume_search.h"
 #include "platform/host.h"
+#include "platform/page_buffer.h"
 
 bool LAYOUTLOST(const uint8_t (&SECTOR0)[512]) {
   const uint8_t NOSECTOR2[512] = {};
@@ -61,25 +62,27 @@ static bool DIRECTORYLIKE(const uint8_t* SECTOR, bool& EMPTY) {
   return true;
 }
 
-// The heads read at once: 256 KiB.
+// The heads read at once: 256 KiB, into a buffer on a page boundary (into a vector's bytes the
+// kernel's copy ran at a quarter of cat's speed).
 static const uint16_t HEADREAD = 512;
 
 bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, const INFERREDLAYOUT& BESIDES,
                  INFERREDLAYOUT& LAYOUT, std::string& WHY) {
   LAYOUT = INFERREDLAYOUT();
   const uint64_t SECTORS = std::min<uint64_t>(DRIVESECTORS(DRIVE), UINT32_MAX);
-  std::vector<uint8_t> BYTES(size_t(HEADREAD) * 512);
+  const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(HEADREAD) * 512, false);
+  if (!BYTES) OUTOFMEMORY();
   std::vector<FOLDERHEAD> HEADS;
   STARTPROGRESS("looking for folder heads", SECTORS * 512, true);
   for (uint64_t AT = 1; AT < SECTORS; AT += HEADREAD) {
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(HEADREAD, SECTORS - AT));
     EXTENDEDREAD(DRIVE, static_cast<uint32_t>(AT), COUNT, BYTES[0],
-                 static_cast<uint32_t>(BYTES.size()));
+                 static_cast<uint32_t>(size_t(HEADREAD) * 512));
     SHOWPROGRESS(AT * 512);
     for (uint16_t S = 0; S < COUNT; ++S) {
       FOLDERHEAD HEAD;
       HEAD.SECTOR = AT + S;
-      if (FOLDERHEADAT(BYTES.data() + size_t(S) * 512, FIXEDROOT, HEAD) &&
+      if (FOLDERHEADAT(BYTES.get() + size_t(S) * 512, FIXEDROOT, HEAD) &&
           !(BESIDES.SECTORSPERCLUSTER != 0 &&
             HEAD.SECTOR == BESIDES.CLUSTER2 + uint64_t(HEAD.CLUSTER - 2) *
                                                   BESIDES.SECTORSPERCLUSTER))
