@@ -294,16 +294,19 @@ static void SEARCHEDVOLUME(const uint8_t& DRIVE, const std::vector<uint8_t>& SEC
 }
 
 // How far from a partition entry's start the volume it names is looked for, when the entry's
-// first sector holds no boot sector: 1 MiB either way (an entry rewritten by a partitioner that
-// puts partitions on 1 MiB boundaries, over a volume at sector 63; an entry one sector off).
+// first sector holds no boot sector: 1 MiB either way (an entry one sector off; an entry
+// rewritten by a partitioner that puts partitions on 1 MiB boundaries, over a volume at 63).
 static const uint64_t NEARSPAN = 2048;
 
 // The volume of entry NUMBER of MBR, which starts at FIRSTSECTOR of DRIVE's image and holds
-// SECTORS: when its first sector holds no boot sector of either edition, nor another mark, and a
-// FAT volume confirmed by a second fact stands a few sectors off and overlaps the entry, that
-// volume, with the note that says so. A volume where another entry starts is that entry's, and
-// a FAT32 volume whose boot sector is damaged and whose copy 6 sectors on is sound stays where
-// the entry says (the program reads it by the copy).
+// SECTORS, when its first sector holds no boot sector of either edition, nor another mark, and
+// the nearest FAT volume a second fact confirms stands a few sectors off and where no other
+// entry starts. One that starts inside the entry, ends inside it and fills at least half of it
+// is the entry's volume, a few sectors on: it maps the drive, with the note that says so. One
+// that starts before the entry and runs over its start is only named in the note: it may be the
+// volume the entry meant, or an older one that a format at the entry's start left behind, whose
+// files would be another time's; the entry's volume is read as it stands (by its copy in sector
+// 6, or its folder heads). A FAT32 volume whose copy 6 sectors on is sound stays where it is.
 static void VOLUMENEARENTRY(const uint8_t& DRIVE, const MBRSECTOR& MBR, const uint16_t& NUMBER,
                             uint64_t& FIRSTSECTOR, uint64_t& SECTORS) {
   std::vector<uint8_t> BYTES;
@@ -317,36 +320,42 @@ static void VOLUMENEARENTRY(const uint8_t& DRIVE, const MBRSECTOR& MBR, const ui
     return;
   FOUNDVOLUME V;
   if (!NEARESTVOLUME(DRIVE, FIRSTSECTOR, NEARSPAN, V) || V.FIRSTSECTOR == FIRSTSECTOR) return;
-  if (V.FIRSTSECTOR < FIRSTSECTOR ? V.FIRSTSECTOR + V.SECTORS <= FIRSTSECTOR
-                                  : V.FIRSTSECTOR >= FIRSTSECTOR + SECTORS)
-    return;
   for (int OTHER = 1; OTHER <= 4; ++OTHER)
     if (OTHER != NUMBER && MBR.ENTRIES[OTHER - 1].TYPE != 0 &&
         LONGVALUE(MBR.ENTRIES[OTHER - 1].FIRSTSECTOR) == V.FIRSTSECTOR)
       return;
-  const uint64_t PATHSECTORS = IMAGESECTORS(DRIVE);
   const uint64_t ENTRYSTART = FIRSTSECTOR;
-  const uint64_t OFF = V.FIRSTSECTOR > ENTRYSTART ? V.FIRSTSECTOR - ENTRYSTART
-                                                  : ENTRYSTART - V.FIRSTSECTOR;
-  FIRSTSECTOR = V.FIRSTSECTOR;
-  SECTORS = std::min(V.SECTORS, PATHSECTORS - V.FIRSTSECTOR);
+  const bool AFTER = V.FIRSTSECTOR > ENTRYSTART;
+  const bool INSIDE = AFTER && V.FIRSTSECTOR + V.SECTORS <= ENTRYSTART + SECTORS &&
+                      2 * V.SECTORS >= SECTORS;
+  const bool OVER = !AFTER && V.FIRSTSECTOR + V.SECTORS > ENTRYSTART;
+  if (!INSIDE && !OVER) return;
+  const uint64_t OFF = AFTER ? V.FIRSTSECTOR - ENTRYSTART : ENTRYSTART - V.FIRSTSECTOR;
   const std::string PATH = DRIVEIMAGE(DRIVE);
   const std::string LETTER(1, static_cast<char>('A' + DRIVE - 1));
-  const std::string WHERE =
-      std::to_string(OFF) + (OFF == 1 ? " sector " : " sectors ") +
-      (V.FIRSTSECTOR > ENTRYSTART ? "after" : "before") + " where the entry says";
   const std::string BY =
       V.HOW == BYBACKUPBOOT
           ? "the copy of its boot sector at sector " + std::to_string(V.FIRSTSECTOR + 6) +
                 " (its boot sector at sector " + std::to_string(V.FIRSTSECTOR) + " is damaged)"
           : "its boot sector at sector " + std::to_string(V.FIRSTSECTOR);
+  const std::string MAPS = "--drive " + LETTER + "=" + PATH + "@+" +
+                           std::to_string(V.FIRSTSECTOR);
   SEARCHNOTE[DRIVE] = PATH + ": partition entry " + std::to_string(NUMBER) +
                       " says its volume starts at sector " + std::to_string(ENTRYSTART) +
-                      ", which holds no boot sector; a " + V.KIND + " volume stands " + WHERE +
-                      ", found by " + BY + " (confirmed: " + V.CONFIRMED + ")" +
-                      (V.FITS ? "" : ", cut by the image's end") + "; drive " + LETTER +
-                      ": is that volume, as --drive " + LETTER + "=" + PATH + "@+" +
-                      std::to_string(V.FIRSTSECTOR) + " maps it";
+                      ", which holds no boot sector; a " + V.KIND + " volume stands " +
+                      std::to_string(OFF) + (OFF == 1 ? " sector " : " sectors ") +
+                      (AFTER ? "after" : "before") + " where the entry says, found by " + BY +
+                      " (confirmed: " + V.CONFIRMED + ")";
+  if (OVER) {
+    SEARCHNOTE[DRIVE] += ", and runs over the entry's start: it may be the volume the entry "
+                         "meant, or an older one a format left behind; drive " +
+                         LETTER + ": is the entry's volume as it stands, and " + MAPS +
+                         " reads that one";
+    return;
+  }
+  SEARCHNOTE[DRIVE] += "; drive " + LETTER + ": is that volume, as " + MAPS + " maps it";
+  FIRSTSECTOR = V.FIRSTSECTOR;
+  SECTORS = V.SECTORS;
 }
 
 static bool FINDVOLUMEBY(const uint8_t& DRIVE, const uint16_t& PARTITION,

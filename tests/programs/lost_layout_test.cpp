@@ -591,10 +591,26 @@ TEST_F(LOSTLAYOUT, HostileAndOddLayoutsEndWithAClearLineAndNeverAWrongFile) {
        [&] { ENTRYSAYS2048(2049, "32"); }, FATFETCHPROGRAM, "C=disk.img@1", 0,
        "a FAT32 volume stands 1 sector after where the entry says", nullptr, nullptr},
       {"an entry that says 2048 over a FAT16 volume at 63", [&] { ENTRYSAYS2048(63, "16"); },
-       RECOVERPROGRAM, "C=disk.img", 0,
+       RECOVERPROGRAM, "C=disk.img", 65,
        "a FAT16 volume stands 1985 sectors before where the entry says, found by its boot sector "
-       "at sector 63 (confirmed: its FAT's first entries hold the media byte and the end mark)",
+       "at sector 63 (confirmed: its FAT's first entries hold the media byte and the end mark), "
+       "and runs over the entry's start: it may be the volume the entry meant, or an older one a "
+       "format left behind; drive C: is the entry's volume as it stands, and --drive "
+       "C=disk.img@+63 reads that one",
        "FAT16  43.0 MiB  at sector 63  \"OFF\"  boot sector", nullptr},
+      {"an older volume at 63 behind the entry's own at 2048, whose boot sector is gone",
+       [&] {
+         ENTRYSAYS2048(63, "16");
+         PUTFILE(FOLDER, DISK + "@@" + std::to_string(63 * 512), "::/A/P.BIN", PATTERN(20000, 12));
+         FORMATAT(DISK, 2048, 88000, {"-F", "16", "-i", "1234ABCD", "-n", "NEW"});
+         const std::string AT = DISK + "@@" + std::to_string(2048 * 512);
+         for (const char* NAME : {"::/A", "::/B"}) MMD(AT, NAME);
+         PUTFILE(FOLDER, AT, "::/A/P.BIN", DATA);
+         PUTBYTESAT(DISK, 2048 * 512, std::vector<uint8_t>(512, 0));
+       },
+       RECOVERPROGRAM, "C=disk.img", 0,
+       "drive C: is the entry's volume as it stands, and --drive C=disk.img@+63 reads that one",
+       nullptr, nullptr},
       {"a boot sector whose hidden sectors say 63 where its entry says 2048",
        [&] {
          ENTRYSAYS2048(2048, "32");
