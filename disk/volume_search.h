@@ -47,12 +47,15 @@ uint8_t PLAUSIBLEFATBITS(const uint8_t (&BYTES)[512]);
 /// Searches the image or device behind DOS drive DRIVE (whose sector 0 is neither a boot sector
 /// nor a partition table) for FAT volumes whose boot sector, or its FAT32 copy, a second fact
 /// confirms: FAT32 the copy 6 sectors on agrees, or the FAT's first entry holds the media byte;
-/// FAT16 and FAT12 the first FAT's first bytes hold the media byte and the end marks. Without
+/// FAT16 and FAT12 the first FAT's first bytes hold the media byte and the end marks. A boot
+/// sector that gives 1024-, 2048- or 4096-byte sectors is judged by the same rules in its own
+/// units, and its CONFIRMED words end with its sector size; SECTORS counts 512-byte ones. Without
 /// ALL it stops at the first volume of the passes' order that fits in the disk (or, when none
 /// fits, keeps the first one found) and FOUND holds that one alone. With ALL it reads the whole
 /// disk, skipping over each volume found, and FOUND holds every one, in the order of their
 /// first sectors. Reads the disk in large sequential reads (the passes at the boundaries read a
-/// few sectors each); shows a progress line on a terminal. Returns whether any was found.
+/// few sectors each; a read that fails is read again sector by sector, a sector that cannot be
+/// read passed over); shows a progress line on a terminal. Returns whether any was found.
 bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUME>& FOUND);
 
 /// The FAT volume whose boot sector, or FAT32 copy of it, a second fact confirms nearest to
