@@ -543,9 +543,12 @@ std::vector<FOUNDVOLUME> VOLUMESON(const uint8_t& DRIVE) {
   }
   std::vector<FOUNDVOLUME> FOUND;
   SEARCHVOLUMES(DRIVE, true, FOUND);
+  // Only the table's entries are compared with: the search finds each volume once, and a disk
+  // may hold a great many.
+  const size_t ENTRIES = VOLUMES.size();
   for (const FOUNDVOLUME& V : FOUND) {
     bool ENTRY = false;
-    for (const FOUNDVOLUME& E : VOLUMES) ENTRY |= E.FIRSTSECTOR == V.FIRSTSECTOR;
+    for (size_t I = 0; I < ENTRIES; ++I) ENTRY |= VOLUMES[I].FIRSTSECTOR == V.FIRSTSECTOR;
     if (!ENTRY) VOLUMES.push_back(V);
   }
   std::stable_sort(VOLUMES.begin(), VOLUMES.end(), [](const FOUNDVOLUME& A, const FOUNDVOLUME& B) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "disk/stored_numbers.h"
 #include "platform/host.h"
@@ -177,22 +178,31 @@ static inline bool MAYBEBOOT(const uint8_t* B) {
          (SPC & (SPC - 1)) == 0 && B[FATSAT] != 0 && (B[RESERVEDAT] | B[RESERVEDAT + 1]) != 0;
 }
 
-// Whether SECTOR lies inside a volume of FOUND; PASTIT is then the sector after it.
-static bool INSIDEFOUND(const std::vector<FOUNDVOLUME>& FOUND, const uint64_t& SECTOR,
-                        uint64_t& PASTIT) {
-  for (const FOUNDVOLUME& V : FOUND)
-    if (SECTOR >= V.FIRSTSECTOR && SECTOR < V.FIRSTSECTOR + std::max<uint64_t>(V.SECTORS, 1)) {
-      PASTIT = V.FIRSTSECTOR + std::max<uint64_t>(V.SECTORS, 1);
-      return true;
-    }
-  return false;
+// The volumes a search has found, by first sector: the sector after each. Looked up once for
+// each read and each volume found, so that a disk of a great many small volumes (a hostile one,
+// a boot sector and a FAT every few sectors) costs no more than their number.
+typedef std::map<uint64_t, uint64_t> FOUNDSPANS;
+
+// Whether SECTOR lies inside a volume of SPANS; PASTIT is then the sector after it.
+static bool INSIDEFOUND(const FOUNDSPANS& SPANS, const uint64_t& SECTOR, uint64_t& PASTIT) {
+  auto AFTER = SPANS.upper_bound(SECTOR);
+  if (AFTER == SPANS.begin()) return false;
+  --AFTER;
+  if (SECTOR >= AFTER->second) return false;
+  PASTIT = AFTER->second;
+  return true;
 }
 
-static bool ALREADYFOUND(const std::vector<FOUNDVOLUME>& FOUND, const uint64_t& FIRSTSECTOR) {
-  for (const FOUNDVOLUME& V : FOUND)
-    if (V.FIRSTSECTOR == FIRSTSECTOR) return true;
-  return false;
+// The first sector after SECTOR where a volume of SPANS begins; END when none does.
+static uint64_t NEXTFOUND(const FOUNDSPANS& SPANS, const uint64_t& SECTOR, const uint64_t& END) {
+  const auto AFTER = SPANS.upper_bound(SECTOR);
+  return AFTER == SPANS.end() ? END : std::min(END, AFTER->first);
 }
+
+// With ALL the search keeps at most this many volumes, and stops at the last: a disk holds a
+// few, and a hostile one a boot sector and a FAT every few sectors, whose list would grow with
+// the disk (4 million records on a 32 GiB card).
+static const size_t MOSTVOLUMES = 4096;
 
 // The search reads this many sectors at a time in its pass over every sector: 256 KiB, a read
 // that stays in the processor's cache while its sectors are looked at, into a buffer on a page
@@ -217,6 +227,11 @@ static void READSWEEP(const uint8_t& DRIVE, const uint64_t& AT, const uint64_t& 
 
 bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUME>& FOUND) {
   FOUND.clear();
+  FOUNDSPANS SPANS;
+  const auto KEEP = [&](const FOUNDVOLUME& V) {
+    FOUND.push_back(V);
+    SPANS[V.FIRSTSECTOR] = V.FIRSTSECTOR + std::max<uint64_t>(V.SECTORS, 1);
+  };
   const uint64_t DISK = IMAGESECTORS(DRIVE);
   std::vector<uint8_t> BYTES;
   uint8_t SECTOR[512];
@@ -225,10 +240,10 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
   FOUNDVOLUME CUT;
   // A volume found: with ALL it is kept; without, the first that fits ends the search.
   const auto TAKE = [&](const FOUNDVOLUME& V) {
-    if (ALREADYFOUND(FOUND, V.FIRSTSECTOR)) return false;
+    if (SPANS.count(V.FIRSTSECTOR)) return false;
     if (!ALL && V.FATBITS == 0) return false;  // an exFAT volume is no drive of these programs
     if (ALL) {
-      FOUND.push_back(V);
+      KEEP(V);
       return false;
     }
     if (V.FITS) {
@@ -243,7 +258,8 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
   };
   // First the 1 MiB boundaries: a boot sector there, or its FAT32 copy 6 sectors on, each read
   // alone (seven sectors, one read).
-  for (uint64_t AT = 0; AT < DISK; AT += 2048) {
+  const auto FULL = [&] { return ALL && FOUND.size() >= MOSTVOLUMES; };
+  for (uint64_t AT = 0; AT < DISK && !FULL(); AT += 2048) {
     const size_t COUNT = static_cast<size_t>(std::min<uint64_t>(7, DISK - AT));
     if (!READSECTORSAT(DRIVE, AT, COUNT, BYTES)) continue;
     for (const size_t OFFSET : {size_t(0), size_t(6)}) {
@@ -264,30 +280,33 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
   if (!SWEEP) OUTOFMEMORY();
   STARTPROGRESS("searching " + DRIVEIMAGE(DRIVE) + " for volumes", DISK * SECTORBYTES, true);
   uint64_t AT = 0;
-  while (AT < DISK) {
+  while (AT < DISK && !FULL()) {
     uint64_t PASTIT = 0;
-    if (ALL && INSIDEFOUND(FOUND, AT, PASTIT)) {
+    if (ALL && INSIDEFOUND(SPANS, AT, PASTIT)) {
       AT = PASTIT;
       continue;
     }
-    uint64_t COUNT = std::min<uint64_t>(SWEEPSECTORS, DISK - AT);
-    // A read ends where a volume found at a boundary begins: the pass goes on past it.
-    for (const FOUNDVOLUME& V : FOUND)
-      if (ALL && V.FIRSTSECTOR > AT) COUNT = std::min(COUNT, V.FIRSTSECTOR - AT);
+    // With ALL, a read ends where a volume found at a boundary begins: the pass goes on past it.
+    const uint64_t END = std::min(AT + SWEEPSECTORS, ALL ? NEXTFOUND(SPANS, AT, DISK) : DISK);
+    const uint64_t COUNT = END - AT;
     READSWEEP(DRIVE, AT, COUNT, SWEEP[0]);
     SHOWPROGRESS(AT * SECTORBYTES);
-    uint64_t NEXT = AT + COUNT;
+    uint64_t NEXT = END;
     for (uint64_t S = 0; S < COUNT; ++S) {
       const uint8_t* HERE = SWEEP.get() + S * SECTORBYTES;
       if (!MAYBEBOOT(HERE)) continue;
       std::memcpy(SECTOR, HERE, 512);
       if (!CONFIRMEDAT(DRIVE, AT + S, SECTOR, VOLUME)) continue;
       if (ALL) {
-        if (!ALREADYFOUND(FOUND, VOLUME.FIRSTSECTOR)) {
-          FOUND.push_back(VOLUME);
-          NEXT = VOLUME.FIRSTSECTOR + std::max<uint64_t>(VOLUME.SECTORS, 1);
+        if (SPANS.count(VOLUME.FIRSTSECTOR)) continue;
+        // The pass skips over the volume: on in this read when it ends inside it.
+        KEEP(VOLUME);
+        const uint64_t PAST = SPANS[VOLUME.FIRSTSECTOR];
+        if (PAST >= END || FULL()) {
+          NEXT = PAST;
           break;
         }
+        if (PAST > AT + S) S = PAST - AT - 1;
         continue;
       }
       if (VOLUME.STEP == ATMEBIBYTE) continue;  // the first pass has judged it
@@ -308,6 +327,12 @@ bool SEARCHVOLUMES(const uint8_t& DRIVE, const bool& ALL, std::vector<FOUNDVOLUM
     AT = std::max(NEXT, AT + 1);
   }
   ENDPROGRESS();
+  if (FULL())
+    HOSTMESSAGE("the search of " + DRIVEIMAGE(DRIVE) + " stopped after " +
+                std::to_string(MOSTVOLUMES) + " volumes, more than any disk is made with: its " +
+                "look at every sector ended at sector " + std::to_string(std::min(AT, DISK)) +
+                " of " + std::to_string(DISK) + ", and volumes past it that stand at no 1 MiB " +
+                "boundary are not listed");
   if (ALL) {
     std::sort(FOUND.begin(), FOUND.end(), [](const FOUNDVOLUME& A, const FOUNDVOLUME& B) {
       return A.FIRSTSECTOR < B.FIRSTSECTOR;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/formatter.h"
@@ -636,6 +637,37 @@ TEST_F(LOSTLAYOUT, HostileAndOddLayoutsEndWithAClearLineAndNeverAWrongFile) {
     EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
     EXPECT_NE(LIST.OUT.find(C.LISTED), std::string::npos) << LIST.OUT;
   }
+}
+
+// A disk made to hold a FAT12 boot sector and its FAT every 16 sectors, 5,120 tiny volumes:
+// --volumes lists 4,096 and says where its look at every sector stopped, in a run that stays
+// short and small.
+TEST_F(LOSTLAYOUT, VolumesStopsAtFourThousandAndNinetySixVolumesAndSaysSo) {
+  std::string DISK(40u << 20, '\0');
+  const uint8_t BOOT[] = {0xEB, 0x3C, 0x90, 'M', 'S', 'W', 'I', 'N', '4', '.', '1',
+                          0x00, 0x02,  // 512 bytes a sector
+                          0x01,        // 1 sector a cluster
+                          0x01, 0x00,  // 1 reserved sector
+                          0x01,        // 1 FAT
+                          0x10, 0x00,  // 16 root entries
+                          0x10, 0x00,  // 16 sectors
+                          0xF8, 0x01, 0x00};
+  for (size_t AT = 16 * 512; AT < DISK.size(); AT += 16 * 512) {
+    DISK.replace(AT, sizeof BOOT, reinterpret_cast<const char*>(BOOT), sizeof BOOT);
+    DISK[AT + 510] = '\x55';
+    DISK[AT + 511] = '\xAA';
+    DISK.replace(AT + 512, 3, "\xF8\xFF\xFF");
+  }
+  WRITEFILE(IN("many.img"), DISK);
+  const RUNRESULT R = RUN(FATFETCHPROGRAM, {"--drive", "C=many.img", "--volumes"}, FOLDER);
+  EXPECT_EQ(R.STATUS, 0) << R.ERR;
+  EXPECT_EQ(std::count(R.OUT.begin(), R.OUT.end(), '\n'), 4096);
+  EXPECT_EQ(R.OUT.compare(0, 14, "C=many.img@+16"), 0) << R.OUT.substr(0, 200);
+  EXPECT_NE(R.OUT.find("FAT12  8 KiB  at sector 16  "), std::string::npos);
+  EXPECT_NE(R.ERR.find("the search of many.img stopped after 4096 volumes, more than any disk is "
+                       "made with: its look at every sector ended at sector"),
+            std::string::npos)
+      << R.ERR;
 }
 
 // A card reformatted with other settings: the new boot sector is sound, the old folders do not
