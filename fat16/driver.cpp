@@ -97,13 +97,32 @@ void INFERBOOTIFLOST() {
     if (FORCED) BOOTFROM = NOLAYOUT;
     return;
   }
+  // The FATs in front of the root area prove chains as a boot sector's would; not those in
+  // front of an earlier format's, which a later one wrote over.
+  const bool FATS = BESIDES.SECTORSPERCLUSTER == 0 && FINDFATS(DRIVE, true, LAYOUT) &&
+                    LAYOUT.FATSECTORS <= 0xFFFF;
+  uint64_t SECTORS = std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX);
   DISKBOOT MADE;
   std::memset(&MADE, 0, sizeof MADE);
   SETWORD(MADE.BYTESPERSECTOR, 512);
   MADE.SECTORSPERCLUSTER = static_cast<uint8_t>(LAYOUT.SECTORSPERCLUSTER);
   SETWORD(MADE.RESERVEDSECTORS, LAYOUT.ROOTSTART);
   SETWORD(MADE.ROOTDIRENTRIES, 16 * LAYOUT.ROOTSECTORS);
-  SETLONG(MADE.TOTALSECTORS, std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX));
+  if (FATS) {
+    SETWORD(MADE.RESERVEDSECTORS, LAYOUT.FATSTART);
+    MADE.FATS = LAYOUT.FATCOUNT;
+    SETWORD(MADE.SECTORSPERFAT, LAYOUT.FATSECTORS);
+    MADE.MEDIA = LAYOUT.MEDIA;
+    // No further than the clusters the FAT has entries for: a FAT of at most 12 sectors is a
+    // FAT12 volume's, of at most 4,084 clusters, which its count of clusters then says.
+    const uint64_t CLUSTERS = LAYOUT.FATSECTORS <= 12
+                                  ? std::min<uint64_t>(LAYOUT.FATSECTORS * 1024 / 3 - 2, 4084)
+                                  : std::min<uint64_t>(LAYOUT.FATSECTORS * 256 - 2, 65524);
+    SECTORS = std::min<uint64_t>(SECTORS, LAYOUT.CLUSTER2 + CLUSTERS * LAYOUT.SECTORSPERCLUSTER);
+  } else {
+    LAYOUT.FATCOUNT = 0;
+  }
+  SETLONG(MADE.TOTALSECTORS, SECTORS);
   BOOT = MADE;
   BOOTFROM = INFERREDBOOT;
   BOOTDAMAGE = DAMAGE;

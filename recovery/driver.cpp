@@ -126,12 +126,25 @@ void INFERBOOTIFLOST() {
     if (FORCED) BOOTFROM = NOLAYOUT;
     return;
   }
+  // The FATs in front of cluster 2 prove chains as a boot sector's would; not those in front of
+  // an earlier format's, which a later one wrote over.
+  const bool FATS = BESIDES.SECTORSPERCLUSTER == 0 && FINDFATS(DRIVE, false, LAYOUT);
+  uint64_t SECTORS = std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX);
   DISKBOOT MADE;
   std::memset(&MADE, 0, sizeof MADE);
   SETWORD(MADE.BYTESPERSECTOR, 512);
   MADE.SECTORSPERCLUSTER = static_cast<uint8_t>(LAYOUT.SECTORSPERCLUSTER);
   SETWORD(MADE.RESERVEDSECTORS, LAYOUT.CLUSTER2);
-  SETLONG(MADE.TOTALSECTORS, std::min<uint64_t>(READDRIVESECTORS(), UINT32_MAX));
+  if (FATS) {
+    SETWORD(MADE.RESERVEDSECTORS, LAYOUT.FATSTART);
+    MADE.FATS = LAYOUT.FATCOUNT;
+    SETLONG(MADE.FATSIZE32, LAYOUT.FATSECTORS);
+    MADE.MEDIA = LAYOUT.MEDIA;
+    // No further than the clusters the FAT has entries for.
+    SECTORS = std::min<uint64_t>(
+        SECTORS, LAYOUT.CLUSTER2 + (uint64_t(LAYOUT.FATSECTORS) * 128 - 2) * LAYOUT.SECTORSPERCLUSTER);
+  }
+  SETLONG(MADE.TOTALSECTORS, SECTORS);
   SETLONG(MADE.ROOTCLUSTER, 2);
   BOOT = MADE;
   BOOTFROM = INFERREDBOOT;

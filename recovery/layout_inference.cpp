@@ -139,11 +139,72 @@ bool LAYOUTOFHEADS(const std::vector<FOLDERHEAD>& HEADS, const uint64_t& SECTORS
       return false;
     }
     CHILDREN += H.PARENT == 0;
+    LAYOUT.HIGHESTCLUSTER = std::max(LAYOUT.HIGHESTCLUSTER, H.CLUSTER);
   }
   LAYOUT.HEADS = HEADS.size();
   LAYOUT.SECTORSPERCLUSTER = static_cast<uint32_t>(SIZE);
   LAYOUT.CLUSTER2 = uint64_t(CLUSTER2);
   LAYOUT.ROOTCHILDREN = CHILDREN;
+  return true;
+}
+
+// Whether SECTOR begins as a FAT does: the media byte (0xF0, or 0xF8 to 0xFF) and the rest of
+// entry 0 all ones, then entry 1 an end mark (FAT32 and FAT16 may clear its two top bits, the
+// clean and error flags). FIXEDROOT: FAT16 or FAT12, whose first three bytes are alike.
+static bool FATBEGINS(const uint8_t* SECTOR, const bool& FIXEDROOT) {
+  const uint8_t MEDIA = SECTOR[0];
+  if (MEDIA != 0xF0 && MEDIA < 0xF8) return false;
+  if (FIXEDROOT) return SECTOR[1] == 0xFF && SECTOR[2] == 0xFF;
+  return SECTOR[1] == 0xFF && SECTOR[2] == 0xFF && (SECTOR[3] & 0x0F) == 0x0F &&
+         SECTOR[4] == 0xFF && SECTOR[5] == 0xFF && SECTOR[6] == 0xFF && (SECTOR[7] & 0x03) == 0x03;
+}
+
+// The sectors in front of the FATs' end that FINDFATS reads at most: 128 MiB, the FATs of a
+// FAT32 volume of 2 TiB with 32 KiB clusters.
+static const uint64_t FATSPAN = uint64_t(1) << 18;
+
+bool FINDFATS(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LAYOUT) {
+  const uint64_t END = FIXEDROOT ? LAYOUT.ROOTSTART : LAYOUT.CLUSTER2;
+  if (END < 2) return false;
+  const uint64_t FROM = END > FATSPAN ? END - FATSPAN : 1;
+  const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(HEADREAD) * 512, false);
+  if (!BYTES) OUTOFMEMORY();
+  std::vector<uint64_t> BEGINS;  // sectors that begin as a FAT does, in order
+  for (uint64_t AT = FROM; AT < END; AT += HEADREAD) {
+    const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(HEADREAD, END - AT));
+    EXTENDEDREAD(DRIVE, static_cast<uint32_t>(AT), COUNT, BYTES[0],
+                 static_cast<uint32_t>(size_t(HEADREAD) * 512));
+    for (uint16_t S = 0; S < COUNT; ++S)
+      if (FATBEGINS(BYTES.get() + size_t(S) * 512, FIXEDROOT)) BEGINS.push_back(AT + S);
+  }
+  const auto BEGINSAT = [&](const uint64_t& SECTOR) {
+    return std::binary_search(BEGINS.begin(), BEGINS.end(), SECTOR);
+  };
+  // Two copies, the second ending at END, from the first start that gives them; else one.
+  uint64_t START = 0;
+  uint8_t COUNT = 0;
+  for (const uint64_t& A : BEGINS)
+    if ((END - A) % 2 == 0 && BEGINSAT(A + (END - A) / 2)) {
+      START = A;
+      COUNT = 2;
+      break;
+    }
+  if (COUNT == 0 && !BEGINS.empty()) {
+    START = BEGINS.front();
+    COUNT = 1;
+  }
+  if (COUNT == 0) return false;
+  const uint64_t SIZE = (END - START) / COUNT;
+  // Every cluster a head names must have its entry in the FAT: 32 bits an entry (FAT32), 16, or
+  // 12 for a FAT of at most 12 sectors (a FAT12 volume's, of at most 4,084 clusters).
+  const uint64_t ENTRIES = !FIXEDROOT ? SIZE * 128 : SIZE <= 12 ? SIZE * 1024 / 3 : SIZE * 256;
+  if (SIZE == 0 || SIZE > UINT32_MAX || ENTRIES <= LAYOUT.HIGHESTCLUSTER) return false;
+  uint8_t FIRST[512];
+  EXTENDEDREAD(DRIVE, static_cast<uint32_t>(START), 1, FIRST[0], sizeof FIRST);
+  LAYOUT.FATSTART = START;
+  LAYOUT.FATSECTORS = static_cast<uint32_t>(SIZE);
+  LAYOUT.FATCOUNT = COUNT;
+  LAYOUT.MEDIA = FIRST[0];
   return true;
 }
 
@@ -181,7 +242,11 @@ std::string INFERREDWORDS(const INFERREDLAYOUT& LAYOUT, const bool& FIXEDROOT) {
   else
     WORDS += ", the root from cluster 2 (" + std::to_string(LAYOUT.ROOTCHILDREN) +
              (LAYOUT.ROOTCHILDREN == 1 ? " folder names" : " folders name") + " it as parent)";
-  return WORDS + ", from " + std::to_string(LAYOUT.HEADS) + " folder heads that all agree";
+  WORDS += ", from " + std::to_string(LAYOUT.HEADS) + " folder heads that all agree";
+  if (LAYOUT.FATCOUNT == 0) return WORDS + ", and no FAT in front of it";
+  return WORDS + ", and " + (LAYOUT.FATCOUNT == 1 ? "its FAT" : "its 2 FATs") + " of " +
+         std::to_string(LAYOUT.FATSECTORS) + " sectors from sector " +
+         std::to_string(LAYOUT.FATSTART) + " in front of it";
 }
 
 std::string INFERENCENOTE(const std::string& LETTER, const bool& FORCED, const std::string& NOBOOT,
@@ -200,6 +265,7 @@ std::string INFERENCENOTE(const std::string& LETTER, const bool& FORCED, const s
                  : "has no boot sector to read it by (" + NOBOOT + ")") +
          ": the layout was inferred from its folders: " + INFERREDWORDS(LAYOUT, FIXEDROOT) +
          "; the report shows it, the sectors in front of " +
-         (FIXEDROOT ? "the root area" : "cluster 2") +
-         " as reserved ones, and 0 for the fields no head gives";
+         (LAYOUT.FATCOUNT != 0 ? "the first FAT" : FIXEDROOT ? "the root area" : "cluster 2") +
+         " as reserved ones, and 0 for the fields no head " +
+         (LAYOUT.FATCOUNT != 0 ? "or FAT gives" : "gives");
 }

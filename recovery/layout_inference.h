@@ -15,6 +15,13 @@ struct INFERREDLAYOUT {
   uint64_t ROOTSTART = 0;          // FAT16/12: the fixed root area's first sector
   uint32_t ROOTSECTORS = 0;        // FAT16/12: its sectors, up to cluster 2
   uint64_t ROOTCHILDREN = 0;       // heads whose ".." names the root (0)
+  uint32_t HIGHESTCLUSTER = 0;     // the highest cluster a head names
+  // The FATs found in front of the root area (FAT16/12) or of cluster 2 (FAT32): FATCOUNT 0
+  // when none was found.
+  uint64_t FATSTART = 0;    // the first FAT's first sector
+  uint32_t FATSECTORS = 0;  // sectors of each FAT
+  uint8_t FATCOUNT = 0;     // 1 or 2
+  uint8_t MEDIA = 0;        // the media byte the FATs begin with
 };
 
 /// Whether sector 0 of a volume, SECTOR0, leaves no boot sector to read it by: no FAT boot
@@ -58,6 +65,13 @@ bool INFERLAYOUT(const uint8_t& DRIVE, const bool& FIXEDROOT, const INFERREDLAYO
 /// ROOTSTART and ROOTSECTORS say where it is. A FAT32 volume has its FAT there, whose entries are
 /// no directory slots.
 bool FINDROOTAREA(const uint8_t& DRIVE, INFERREDLAYOUT& LAYOUT);
+
+/// Whether the FATs of LAYOUT lie on DOS drive DRIVE where a volume keeps them, right in front of
+/// its root area (FIXEDROOT: FAT16 and FAT12) or of cluster 2 (FAT32): one or two copies of one
+/// size, each beginning with its first two entries (the media byte, then end marks), the last
+/// ending there, and large enough for every cluster a head names. Then LAYOUT's FATSTART,
+/// FATSECTORS, FATCOUNT and MEDIA say where they are, so that chains may be read from them.
+bool FINDFATS(const uint8_t& DRIVE, const bool& FIXEDROOT, INFERREDLAYOUT& LAYOUT);
 
 /// The words for a cluster of SECTORSPERCLUSTER sectors: "32 KiB", "512-byte".
 std::string CLUSTERSIZEWORDS(const uint32_t& SECTORSPERCLUSTER);

@@ -300,16 +300,20 @@ TEST_F(LOSTLAYOUT, VolumesAndStartSectorsRefuseWhatTheyCannotDo) {
 }
 
 // A volume with no boot sector left: the layout comes from its folder heads, both editions, and
-// every mode works by it; the report shows the inferred values and stderr says how many heads
-// gave them.
+// every mode works by it; the FATs found in front of the data give the chains, so a file in two
+// pieces comes back whole; the report shows the inferred values and stderr says how many heads
+// gave them. With the FATs wiped too, the layout stands alone and no FAT is said.
 TEST_F(LOSTLAYOUT, WithNoBootSectorLeftTheLayoutIsInferredFromTheFolderHeads) {
-  const std::vector<uint8_t> DEEP = PATTERN(30000, 4), TOP = PATTERN(900, 5);
+  const std::vector<uint8_t> DEEP = PATTERN(30000, 4), TOP = PATTERN(900, 5),
+                             HOLE = PATTERN(20000, 6), PIECES = PATTERN(60000, 7);
   const struct {
     const char* PROGRAM;
     std::vector<std::string> FORMAT;
     uint64_t BYTES;
     const char* SAYS;
-    const char* RESERVED;  // the report's line: the sectors in front of the data or root area
+    const char* FATS;      // how the line goes on: the FATs found
+    const char* RESERVED;  // the report's line: the sectors in front of the first FAT
+    uint64_t FATSEND;      // the sector after the last FAT's
   } CASES[] = {
       {FATFETCHPROGRAM,
        {"-F", "32", "-s", "8"},
@@ -317,18 +321,24 @@ TEST_F(LOSTLAYOUT, WithNoBootSectorLeftTheLayoutIsInferredFromTheFolderHeads) {
        "the layout was inferred from its folders: 4 KiB clusters (8 sectors), cluster 2 at sector "
        "1232, the root from cluster 2 (2 folders name it as parent), from 3 folder heads that all "
        "agree",
-       "Reserved Sectors         =  1232 "},
+       ", and its 2 FATs of 600 sectors from sector 32 in front of it",
+       "Reserved Sectors         =  32 ",
+       1232},
       {RECOVERPROGRAM,
        {"-F", "16", "-s", "4"},
        64ull << 20,
        "the layout was inferred from its folders: 2 KiB clusters (4 sectors), cluster 2 at sector "
        "292, the root directory area at sectors 260 to 291, from 3 folder heads that all agree",
-       "Reserved Sectors         =  260 "},
+       ", and its 2 FATs of 128 sectors from sector 4 in front of it",
+       "Reserved Sectors         =  4 ",
+       260},
       {RECOVERPROGRAM,
        {"-F", "12", "-s", "2"},
        4ull << 20,
        "the layout was inferred from its folders: 1 KiB clusters (2 sectors)",
-       "Reserved Sectors         =  "},
+       ", and its 2 FATs of ",
+       "Reserved Sectors         =  1 ",
+       25},
   };
   for (const auto& C : CASES) {
     SCOPED_TRACE(C.SAYS);
@@ -340,24 +350,43 @@ TEST_F(LOSTLAYOUT, WithNoBootSectorLeftTheLayoutIsInferredFromTheFolderHeads) {
       MMD(IMAGE, FOLDERNAME);
     PUTFILE(FOLDER, IMAGE, "::/DCIM/100PHOTO/DEEP.BIN", DEEP);
     PUTFILE(FOLDER, IMAGE, "::/TOP.BIN", TOP);
+    // A file in two pieces: the hole a deleted file left, and what follows the last file. FAT32
+    // keeps where to look for free clusters in its second sector: from the data's start.
+    PUTFILE(FOLDER, IMAGE, "::/DOCS/HOLE.BIN", HOLE);
+    PUTFILE(FOLDER, IMAGE, "::/DOCS/AFTER.BIN", TOP);
+    MDEL(IMAGE, "::/DOCS/HOLE.BIN");
+    if (C.PROGRAM == std::string(FATFETCHPROGRAM)) PUTBYTESAT(IMAGE, 512 + 492, {2, 0, 0, 0});
+    PUTFILE(FOLDER, IMAGE, "::/DOCS/PIECES.BIN", PIECES);
     PUTBYTESAT(IMAGE, 0, std::vector<uint8_t>(512, 0));
     PUTBYTESAT(IMAGE, 6 * 512, std::vector<uint8_t>(512, 0));
-    for (const char* PATH : {"C:\\DCIM\\100PHOTO\\DEEP.BIN", "C:\\TOP.BIN"}) {
+    for (const char* PATH :
+         {"C:\\DCIM\\100PHOTO\\DEEP.BIN", "C:\\TOP.BIN", "C:\\DOCS\\PIECES.BIN"}) {
       const RUNRESULT R = FETCHFROM(C.PROGRAM, FOLDER, "C=card.img", PATH);
       EXPECT_EQ(R.STATUS, 0) << PATH << R.OUT << R.ERR;
-      EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(PATH[3] == 'D' ? DEEP : TOP)) << PATH;
+      const std::vector<uint8_t>& WANTED =
+          PATH[3] == 'D' && PATH[4] == 'C' ? DEEP : PATH[3] == 'T' ? TOP : PIECES;
+      EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(WANTED)) << PATH;
       EXPECT_NE(R.ERR.find("has no boot sector to read it by (its boot sector is all zero bytes"),
                 std::string::npos)
           << R.ERR;
       EXPECT_NE(R.ERR.find(C.SAYS), std::string::npos) << R.ERR;
+      EXPECT_NE(R.ERR.find(C.FATS), std::string::npos) << R.ERR;
       EXPECT_NE(R.OUT.find(C.RESERVED), std::string::npos) << R.OUT;
-      EXPECT_NE(R.OUT.find("Number of Fats           =  0 "), std::string::npos) << R.OUT;
+      EXPECT_NE(R.OUT.find("Number of Fats           =  2 "), std::string::npos) << R.OUT;
     }
     const RUNRESULT COPY = RUN(
         C.PROGRAM, {"--any-writer", "--drive", "C=card.img", "--copy-all", "C:\\", "od"}, FOLDER);
     EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
     EXPECT_TRUE(READFILE(IN("od/DCIM/100PHOTO/DEEP.BIN")) == BYTESTEXT(DEEP));
     EXPECT_TRUE(READFILE(IN("od/TOP.BIN")) == BYTESTEXT(TOP));
+    EXPECT_TRUE(READFILE(IN("od/DOCS/PIECES.BIN")) == BYTESTEXT(PIECES));
+    // The FATs wiped as well: the layout alone, the file in one piece read as it follows.
+    PUTBYTESAT(IMAGE, 512, std::vector<uint8_t>((C.FATSEND - 1) * 512, 0));
+    const RUNRESULT R = FETCHFROM(C.PROGRAM, FOLDER, "C=card.img", "C:\\TOP.BIN");
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_TRUE(READFILE(IN("out.bin")) == BYTESTEXT(TOP));
+    EXPECT_NE(R.ERR.find("that all agree, and no FAT in front of it"), std::string::npos) << R.ERR;
+    EXPECT_NE(R.OUT.find("Number of Fats           =  0 "), std::string::npos) << R.OUT;
     RUN("rm", {"-rf", "od", "card.img", "out.bin"}, FOLDER);
   }
 }
