@@ -1,0 +1,231 @@
+#include "inventory/data_pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dirent/directory_entry.h"
+#include "dirent/score.h"
+#include "dirent/slot_name.h"
+#include "disk/boot_record.h"
+#include "disk/sector_reader.h"
+#include "inventory/folder_runs.h"
+#include "inventory/name_filter.h"
+#include "inventory/pass_look.h"
+#include "platform/host.h"
+#include "platform/page_buffer.h"
+#include "recovery/round_crew.h"
+
+namespace {
+
+// Whether a cluster that is no directory's head holds directory slots: up to its end slot only
+// live entries as today's writers store them, deleted slots and long-name slots, at least one
+// live entry, and nothing but end slots after it. Stricter than the folder search, because
+// file data must not pass for a folder.
+bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS, const uint32_t& LASTCLUSTER) {
+  bool ANY = false;
+  uint32_t S = 0;
+  for (; S < SLOTS; ++S) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
+    const uint8_t FIRST = SLOT.FILENAME[0];
+    if (FIRST == 0) break;
+    if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
+      const uint8_t* RAW = BYTES + 32 * S;
+      const int PART = FIRST & 0x1F;
+      if (RAW[12] != 0 || RAW[26] != 0 || RAW[27] != 0) return false;
+      if (FIRST != DELETEDMARK && ((FIRST & 0xA0) != 0 || PART < 1 || PART > MOSTLONGPARTS))
+        return false;
+      continue;
+    }
+    if ((SLOT.ATTRIBUTE & 0xC0) != 0) return false;
+    if (FIRST == DELETEDMARK) continue;
+    if (FIRST == ' ' || DIRSCORE(SLOT) <= 2 || DOTENTRY(SLOT)) return false;
+    if (SLOT.NT != 0 && SLOT.NT != 0x08 && SLOT.NT != 0x10 && SLOT.NT != 0x18) return false;
+    const uint8_t* NAME11 = BYTES + 32 * S;  // FILENAME and EXT
+    for (int I = 0; I < 11; ++I)
+      if (NAME11[I] >= 'a' && NAME11[I] <= 'z') return false;
+    uint16_t YEAR = 0, MONTH = 0, DAY = 0;
+    FINDDATE(WORDVALUE(SLOT.DIRDATE), YEAR, MONTH, DAY);
+    if (MONTH < 1 || MONTH > 12 || DAY < 1) return false;
+    const uint32_t CLUSTER = SLOTFIRSTCLUSTER(SLOT);
+    const bool NEEDSCLUSTER = (SLOT.ATTRIBUTE & DIRECTORYBIT) || LONGVALUE(SLOT.FILESIZE) != 0;
+    if (NEEDSCLUSTER && (CLUSTER < 2 || CLUSTER > LASTCLUSTER)) return false;
+    ANY = true;
+  }
+  for (; S < SLOTS; ++S)
+    if (BYTES[32 * S] != 0) return false;
+  return ANY;
+}
+
+// The region is read in rounds, each processor of the pass taking a share of consecutive runs of
+// a round, which it reads and tests on its own (recovery/round_crew.h). The shares are then taken
+// in the order of the region, so that the pass finds what one processor reading it all would, in
+// the same order, and the filter meets the slots in the root scan's order.
+constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
+
+// While a round runs, a member of the crew reads only the PASSREADS and writes only its own share;
+// nothing a member reads changes before the round ends (the walk's LAYOUT and REACHED stand still
+// through the pass, the look is made before the crew starts, and the run's rules, SCORING and the
+// name rules, are set before the walk).
+struct PASSREADS {
+  const VOLUMELAYOUT& LAYOUT;
+  const std::unordered_set<uint32_t>& REACHED;  // clusters of the walked runs: no orphans there
+  const PASSLOOK& LOOK;
+  const uint32_t PERRUN;  // clusters a run
+  const bool GATHERNAMES;
+};
+
+// One member's share of a round, and what it found there.
+struct alignas(64) PASSSHARE {  // a cache line of its own: members write their shares at once
+  uint64_t FIRST = 0;  // the share's first cluster in this round: RUNSPERSHARE runs from it
+  uint64_t SOON = 0;   // the first cluster of its place some rounds on, for the kernel to read
+  std::vector<uint32_t> HEADS, HEADPARENTS, FRAGMENTS;
+  std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;
+  std::vector<CANDIDATE> CANDIDATES;
+  std::vector<FOLDERHEAD> OTHERHEADS;  // folders' heads where this layout puts none
+  std::vector<uint32_t> PASSED;  // room for the first look's slot numbers
+  PAGEBUFFER BUFFER;             // one run
+};
+
+// Asks the kernel to read COUNT clusters from CLUSTER soon, those of them inside the volume.
+void READCLUSTERSSOON(const VOLUMELAYOUT& LAYOUT, const uint64_t& CLUSTER, const uint64_t& COUNT) {
+  if (CLUSTER > LAYOUT.LASTCLUSTER) return;
+  const int64_t SECTOR = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
+  if (SECTOR >= 0) READSECTORSSOON(uint64_t(SECTOR), COUNT * LAYOUT.SECTORSPERCLUSTER);
+}
+
+// Reads and tests the share's runs, from cluster SHARE.FIRST in runs of PERRUN clusters.
+void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
+  const VOLUMELAYOUT& LAYOUT = IN.LAYOUT;
+  const uint32_t SPC = LAYOUT.SECTORSPERCLUSTER;
+  READCLUSTERSSOON(LAYOUT, SHARE.SOON, RUNSPERSHARE * IN.PERRUN);
+  for (uint64_t R = 0; R < RUNSPERSHARE; ++R) {
+    const uint64_t CLUSTER = SHARE.FIRST + R * IN.PERRUN;
+    if (CLUSTER > LAYOUT.LASTCLUSTER) break;
+    const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
+    if (START < 0 || START >= int64_t(LAYOUT.DRIVEHOLDS)) break;
+    const uint64_t CLUSTERS = std::min<uint64_t>(IN.PERRUN, LAYOUT.LASTCLUSTER - CLUSTER + 1);
+    const uint64_t COUNT = std::min<uint64_t>(CLUSTERS * SPC, LAYOUT.DRIVEHOLDS - uint64_t(START));
+    READSECTORS(static_cast<uint32_t>(START), SHARE.BUFFER[0], IN.PERRUN * SPC * 512,
+                static_cast<uint16_t>(COUNT));
+    for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
+      const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
+      const uint8_t* BYTES = SHARE.BUFFER.get() + I * SPC * 512;
+      const bool WHOLE = (I + 1) * SPC <= COUNT;
+      const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
+      if (ZEROSECTORS(IN.LOOK, BYTES, SECTORS * 512)) continue;  // never written, or cleared
+      for (uint64_t S = 0; S < SECTORS; ++S) {
+        FOLDERHEAD HEAD;
+        HEAD.SECTOR = uint64_t(START) + I * SPC + S;
+        if (BYTES[S * 512] == '.' && FOLDERHEADAT(BYTES + S * 512, LAYOUT.FIXEDROOT, HEAD) &&
+            !(S == 0 && HEAD.CLUSTER == HERE))
+          SHARE.OTHERHEADS.push_back(HEAD);
+      }
+      if (WHOLE && !IN.REACHED.count(HERE)) {
+        if (HEADOF(BYTES, HERE)) {
+          DIRTYPE DOTDOT;
+          std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
+          SHARE.HEADS.push_back(HERE);
+          SHARE.HEADPARENTS.push_back(TYPEDNAME(DOTDOT) == ".." ? SLOTFIRSTCLUSTER(DOTDOT)
+                                                                : 0xFFFFFFFFu);
+        } else if (DIRECTORYLIKE(BYTES, SPC * 16, LAYOUT.LASTCLUSTER)) {
+          SHARE.FRAGMENTS.push_back(HERE);
+        } else if (HEADFORANYWRITER(BYTES, HERE)) {
+          DIRTYPE DOTDOT;
+          std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
+          SHARE.REFUSEDHEADS.push_back({HERE, SLOTFIRSTCLUSTER(DOTDOT)});
+        }
+      }
+      if (!IN.GATHERNAMES) continue;
+      FILTERSLOTS(IN.LOOK, BYTES, static_cast<uint32_t>(SECTORS * 16),
+                  (uint64_t(START) + I * SPC) * 16, SHARE.PASSED, SHARE.CANDIDATES);
+    }
+  }
+}
+
+// Takes what SHARE found into FOUND, in order, and empties it for the next round; its typed
+// names go through FILTER.
+void GATHERSHARE(PASSSHARE& SHARE, NAMEFILTER& FILTER, PASSFINDINGS& FOUND) {
+  FOUND.HEADS.insert(FOUND.HEADS.end(), SHARE.HEADS.begin(), SHARE.HEADS.end());
+  FOUND.HEADPARENTS.insert(FOUND.HEADPARENTS.end(), SHARE.HEADPARENTS.begin(),
+                           SHARE.HEADPARENTS.end());
+  FOUND.FRAGMENTS.insert(FOUND.FRAGMENTS.end(), SHARE.FRAGMENTS.begin(), SHARE.FRAGMENTS.end());
+  SHARE.HEADS.clear();
+  SHARE.HEADPARENTS.clear();
+  SHARE.FRAGMENTS.clear();
+  FOUND.REFUSEDHEADS.insert(FOUND.REFUSEDHEADS.end(), SHARE.REFUSEDHEADS.begin(),
+                            SHARE.REFUSEDHEADS.end());
+  SHARE.REFUSEDHEADS.clear();
+  FOUND.OTHERHEADS.insert(FOUND.OTHERHEADS.end(), SHARE.OTHERHEADS.begin(), SHARE.OTHERHEADS.end());
+  SHARE.OTHERHEADS.clear();
+  FILTERCANDIDATES(FILTER, SHARE.CANDIDATES, FOUND.HITS, FOUND.DUPLICATES);
+}
+
+}  // namespace
+
+void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOUND) {
+  FOUND = PASSFINDINGS();
+  PASSLOOK LOOK;
+  PREPAREPASSLOOK(LOOK);
+  NAMEFILTER FILTER;
+  if (GATHERNAMES) PREPAREFILTER(FILTER);
+  const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
+  // Runs of 1 MiB go straight from the kernel into a buffer (smaller ones would be copied once
+  // more, out of the host's read-ahead window).
+  const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
+  const PASSREADS IN{W.LAYOUT, W.REACHED, LOOK, PERRUN, GATHERNAMES};
+  ROUNDCREW CREW;
+  std::vector<PASSSHARE> SHARES(CREWSIZE());
+  size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
+  while (HELD < SHARES.size() &&
+         (SHARES[HELD].BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512)) != nullptr)
+    ++HELD;
+  if (HELD == 0) OUTOFMEMORY();
+  SHARES.resize(
+      STARTCREW(CREW, [&](const size_t& K) { PASSSHARERUNS(IN, SHARES[K]); }, HELD));
+  // The pass stops where the drive ends; the volume's sectors past it are counted as unreadable.
+  const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
+  const uint64_t FROM = uint64_t(std::max<int64_t>(0, DATASTART));
+  const uint64_t TOTAL = W.LAYOUT.DRIVEHOLDS > FROM ? W.LAYOUT.DRIVEHOLDS - FROM : 0;
+  STARTPROGRESS("scanning the data region", TOTAL, false);
+  const uint64_t SHARECLUSTERS = RUNSPERSHARE * PERRUN;
+  for (uint64_t FIRST = 2; FIRST <= W.LAYOUT.LASTCLUSTER; FIRST += SHARES.size() * SHARECLUSTERS) {
+    const int64_t START = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(FIRST));
+    if (START < 0 || START >= int64_t(W.LAYOUT.DRIVEHOLDS)) break;
+    SHOWPROGRESS(uint64_t(START - DATASTART));
+    // The first rounds are asked for here, and each share asks for its place ROUNDSAHEAD rounds
+    // on (the asking costs a look at every page, and so is shared out too).
+    const uint64_t ROUNDCLUSTERS = SHARES.size() * SHARECLUSTERS;
+    for (uint64_t AHEAD = 0; FIRST == 2 && AHEAD < ROUNDSAHEAD; ++AHEAD)
+      READCLUSTERSSOON(W.LAYOUT, FIRST + AHEAD * ROUNDCLUSTERS, ROUNDCLUSTERS);
+    for (size_t K = 0; K < SHARES.size(); ++K) {
+      SHARES[K].FIRST = FIRST + K * SHARECLUSTERS;
+      SHARES[K].SOON = SHARES[K].FIRST + ROUNDSAHEAD * ROUNDCLUSTERS;
+    }
+    RUNROUND(CREW);
+    for (PASSSHARE& SHARE : SHARES) GATHERSHARE(SHARE, FILTER, FOUND);
+  }
+  ENDCREW(CREW);
+  ENDPROGRESS();
+  const uint64_t DRIVEHELD = std::max(W.LAYOUT.DRIVEHOLDS, FROM);
+  if (W.LAYOUT.VOLUMESECTORS > DRIVEHELD)
+    SKIPSECTORSPASTEND(DRIVEHELD, W.LAYOUT.VOLUMESECTORS - DRIVEHELD);
+  DROPFILTER(FILTER);
+  FOUND.NAMESGATHERED = GATHERNAMES;
+}
+
+void COUNTREFUSEDHEADS(WALKSTATE& W, const PASSFINDINGS& FOUND) {
+  std::unordered_set<uint32_t> REFUSED(W.REFUSEDFOLDERS);
+  for (const auto& HEAD : FOUND.REFUSEDHEADS) REFUSED.insert(HEAD.first);
+  for (const auto& HEAD : FOUND.REFUSEDHEADS)
+    if (!W.REFUSEDFOLDERS.count(HEAD.first) && !REFUSED.count(HEAD.second))
+      ++W.ALL->REFUSEDFORWRITER;
+}
+
+void FITOTHERHEADS(WALKSTATE& W, const PASSFINDINGS& FOUND) {
+  if (BOOTFROM == INFERREDBOOT || FOUND.OTHERHEADS.size() < 2) return;
+  INFERREDLAYOUT OTHER;
+  std::string WHY;
+  if (LAYOUTOFHEADS(FOUND.OTHERHEADS, W.LAYOUT.VOLUMESECTORS, OTHER, WHY)) W.ALL->OTHERLAYOUT = OTHER;
+}

@@ -1,0 +1,85 @@
+#include "inventory/typed_path.h"
+
+#include <cstring>
+#include <string>
+
+#include "dirent/slot_name.h"
+#include "disk/sector_reader.h"
+#include "inventory/folder_runs.h"
+#include "recovery/driver.h"
+#include "recovery/fat_chains.h"
+#include "recovery/slot_rules.h"
+
+namespace {
+
+// The long-name run that stands right before the slot at POSITION (16 x sector + slot), read
+// back from the two sectors in front of it.
+LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
+  LONGNAMERUN RUN;
+  uint8_t BYTES[3 * 512] = {};
+  const uint64_t FROM = SECTOR >= 2 ? SECTOR - 2 : 0;
+  const uint32_t COUNT = static_cast<uint32_t>(SECTOR - FROM + 1);
+  READSECTORS(static_cast<uint32_t>(FROM), BYTES[0], sizeof BYTES, static_cast<uint16_t>(COUNT));
+  const uint32_t AT = (COUNT - 1) * 16 + S;
+  for (uint32_t I = AT > uint32_t(MOSTLONGPARTS) ? AT - MOSTLONGPARTS : 0; I < AT; ++I) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + 32 * I, sizeof SLOT);
+    FEEDLONGNAME(RUN, SLOT);
+  }
+  return RUN;
+}
+
+// The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies, by
+// the one-file search's own verdict on each slot.
+bool FOLDERFINDS(WALKSTATE& W, const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
+                 LONGNAMERUN& RUN) {
+  const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
+  uint32_t CLUSTER = FIRST;
+  RUN = LONGNAMERUN();
+  // As the one-file search reads the folder: by its proved chain, or its clusters that follow.
+  const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDERCHAIN(FIRST));
+  const uint64_t MOST = CHAIN.empty() ? MOSTDIRECTORYCLUSTERS() : CHAIN.size();
+  for (uint64_t N = 0; N < MOST; ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
+    if (!CHAIN.empty()) CLUSTER = CHAIN[size_t(N)];
+    int64_t SECTOR = 0;
+    if (!READCLUSTER(W, CLUSTER, SECTOR)) return false;
+    if (CHAIN.empty() && RUNENDSAT(W, CLUSTER, N, W.CLUSTER.data())) return false;
+    for (uint32_t S = 0; S < SLOTS; ++S) {
+      std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
+      const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT, RUN);
+      if (VERDICT == DIRECTORYENDS) return false;
+      if (VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) return true;
+      FEEDLONGNAME(RUN, SLOT);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RESOLVETYPEDPATH(WALKSTATE& W, const PATHLIST& ELEMENTS, const int16_t& COUNT) {
+  DIRTYPE SLOT;
+  LONGNAMERUN RUN;
+  uint64_t SECTOR = 0;
+  uint32_t S = 0;
+  // The root's entry is the one the one-file walk takes, by the same rules.
+  uint64_t BYTE = 0;
+  if (!ROOTSCANTAKES(ELEMENTS[1], SLOT, BYTE)) return false;
+  SECTOR = BYTE / 512;
+  S = static_cast<uint32_t>(BYTE % 512 / 32);
+  RUN = RUNBEFORE(SECTOR, S);
+  for (int16_t K = 2; K <= COUNT; ++K) {
+    if (!(SLOT.ATTRIBUTE & DIRECTORYBIT)) return false;  // a file before the path's end
+    if (!FOLDERFINDS(W, SLOTFIRSTCLUSTER(SLOT), ELEMENTS[size_t(K)], SLOT, RUN)) return false;
+  }
+  const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;
+  W.ALL->TOP = ADDENTRY(W, SLOT, -1, DELETEDSLOT ? DELETEDENTRY : LIVEENTRY, NOWHERE, RUN);
+  ENTRYRECORD& TOP = W.ALL->ENTRIES[size_t(W.ALL->TOP)];
+  if (!DELETEDSLOT) {
+    TOP.FETCH = ASTYPED;
+    TOP.FETCHDEPTH = static_cast<uint8_t>(COUNT);
+  }
+  W.ALL->TOPPATH = std::string(1, W.ALL->DRIVE) + ":";
+  for (int16_t K = 1; K <= COUNT; ++K) W.ALL->TOPPATH += "\\" + ELEMENTS[size_t(K)];
+  return true;
+}
