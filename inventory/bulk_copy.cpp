@@ -40,33 +40,50 @@ void NOTEFILE(TALLY& T, const std::string& PATH, const std::string& WHAT) {
 // way back up never leaves OUTDIR.
 constexpr size_t FOLDERSKEPTOPEN = 256;
 
-constexpr int32_t NOFOLDER = -1;       // the folder could not be made: nothing goes in it
-constexpr int32_t OUTDIRITSELF = -3;   // the folder the path named: OUTDIR's own handle
-constexpr int32_t CLOSEDFORROOM = -4;  // closed to keep few open; opened again when needed
+// What stands for an output folder's handle.
+enum FOLDERHANDLE : uint8_t {
+  NOTMADE,        // the folder could not be made (or opened again): nothing goes in it
+  OWNHANDLE,      // HANDLE is the folder's own, open
+  OUTDIRITSELF,   // the folder the path named: it is OUTDIR, whose handle is BASE
+  CLOSEDFORROOM,  // closed to keep few open; opened again by its name when needed
+};
+
+constexpr int32_t NOFOLDER = -1;  // a handle no folder has: a folder service's parent when there
+                                  // is no folder to make things in
 
 // An output folder, and the names this run has given out in it.
 struct OUTFOLDER {
-  int32_t ENTRY = -1;  // the folder entry it holds; -1 for OUTDIR, -2 for FOUND.000
-  int32_t HANDLE = NOFOLDER;
-  std::string NAME;      // its name in the folder above it
+  int32_t ENTRY = -1;  // the folder entry it holds; -1 for OUTDIR and FOUND.000
+  FOLDERHANDLE KIND = NOTMADE;
+  int32_t HANDLE = NOFOLDER;  // the folder's own handle, when KIND is OWNHANDLE
+  std::string NAME;           // its name in the folder above it
   bool INFOUND = false;  // the folder above it is FOUND.000, not the one before it on the stack
   GIVENNAMES NAMES;
 };
 
-// The folders above the entry being copied: OUTDIR, then one for each level.
+// The folders above the entry being copied: OUTDIR, then one for each level; and FOUND.000.
 struct FOLDERSTACK {
   std::vector<OUTFOLDER> LEVELS;
-  int32_t FOUND = NOFOLDER;  // FOUND.000, once made
-  size_t OPENED = 0;         // levels past OUTDIR with a handle of their own open
+  OUTFOLDER FOUND;         // FOUND.000 in OUTDIR, made when the first orphan comes
+  bool FOUNDMADE = false;  // FOUND.000 was made, or could not be
+  size_t OPENED = 0;       // levels past OUTDIR with a handle of their own open
 };
+
+// The handle things are made in in FOLDER: its own, OUTDIR's (BASE) for the folder the path
+// named, or NOFOLDER when it has none open.
+int32_t HANDLEOF(const OUTFOLDER& FOLDER, const int32_t& BASE) {
+  if (FOLDER.KIND == OWNHANDLE) return FOLDER.HANDLE;
+  return FOLDER.KIND == OUTDIRITSELF ? BASE : NOFOLDER;
+}
 
 // Closes the open folder nearest OUTDIR among the levels in front of BEFORE, for room; false
 // when none is open.
 bool CLOSEONE(FOLDERSTACK& S, const size_t& BEFORE) {
   for (size_t I = 1; I < BEFORE && I < S.LEVELS.size(); ++I) {
-    if (S.LEVELS[I].HANDLE < 0) continue;
+    if (S.LEVELS[I].KIND != OWNHANDLE) continue;
     FOLDERCLOSE(S.LEVELS[I].HANDLE);
-    S.LEVELS[I].HANDLE = CLOSEDFORROOM;
+    S.LEVELS[I].KIND = CLOSEDFORROOM;
+    S.LEVELS[I].HANDLE = NOFOLDER;
     --S.OPENED;
     return true;
   }
@@ -92,21 +109,22 @@ void KEEPFEW(FOLDERSTACK& S) {
 // room (and those closed between it and the nearest open one above it); NOFOLDER when it could
 // not be.
 int32_t HANDLEAT(FOLDERSTACK& S, const size_t& LEVEL, const int32_t& BASE, std::string& PROBLEM) {
-  if (S.LEVELS[LEVEL].HANDLE == OUTDIRITSELF) return BASE;
-  if (S.LEVELS[LEVEL].HANDLE != CLOSEDFORROOM) return S.LEVELS[LEVEL].HANDLE;
+  if (S.LEVELS[LEVEL].KIND != CLOSEDFORROOM) return HANDLEOF(S.LEVELS[LEVEL], BASE);
   size_t FIRST = LEVEL;  // the first closed one of the way down
-  while (!S.LEVELS[FIRST].INFOUND && S.LEVELS[FIRST - 1].HANDLE == CLOSEDFORROOM) --FIRST;
-  int32_t PARENT = S.LEVELS[FIRST].INFOUND                      ? S.FOUND
-                   : S.LEVELS[FIRST - 1].HANDLE == OUTDIRITSELF ? BASE
-                                                                : S.LEVELS[FIRST - 1].HANDLE;
+  while (!S.LEVELS[FIRST].INFOUND && S.LEVELS[FIRST - 1].KIND == CLOSEDFORROOM) --FIRST;
+  int32_t PARENT = HANDLEOF(S.LEVELS[FIRST].INFOUND ? S.FOUND : S.LEVELS[FIRST - 1], BASE);
   for (size_t K = FIRST; K <= LEVEL; ++K) {
     int32_t CHILD = NOFOLDER;
     bool CREATED = false;
     if (PARENT < 0 || OPENLEVEL(S, K - 1, PARENT, S.LEVELS[K].NAME, CHILD, CREATED) != 0) {
       if (PARENT >= 0) PROBLEM = FOLDERPROBLEM();
-      for (size_t J = K; J <= LEVEL; ++J) S.LEVELS[J].HANDLE = NOFOLDER;
+      for (size_t J = K; J <= LEVEL; ++J) {
+        S.LEVELS[J].KIND = NOTMADE;
+        S.LEVELS[J].HANDLE = NOFOLDER;
+      }
       return NOFOLDER;
     }
+    S.LEVELS[K].KIND = OWNHANDLE;
     S.LEVELS[K].HANDLE = CHILD;
     ++S.OPENED;
     while (S.OPENED > FOLDERSKEPTOPEN && CLOSEONE(S, K)) {}
@@ -131,6 +149,42 @@ std::string HOSTNAMEFOR(const ENTRYRECORD& E) {
 
 void NOTEPROBLEM(TALLY& T, const std::string& TEXT) {
   if (T.FIRSTPROBLEM.empty()) T.FIRSTPROBLEM = TEXT;
+}
+
+// The lines about what may be wrong in the copy of E just written: FAILED sectors unreadable,
+// GAPS outside the data region or the volume, and what the walk found of its clusters.
+void NOTEDOUBTS(TALLY& T, const ENTRYRECORD& E, const std::string& PATH, const uint64_t& FAILED,
+                const COPYGAPS& GAPS) {
+  if (FAILED != 0) {
+    ++T.WITHGAPS;
+    NOTEFILE(T, PATH,
+             "written with zeros for " + COUNTED(FAILED, "sector", "sectors") +
+                 " that could not be read");
+  }
+  if (GAPS.BEFORE != 0) {
+    ++T.INFRONT;
+    NOTEFILE(T, PATH, "begins in front of the data region (cluster 0 or 1): written as zeros");
+  } else if (GAPS.PAST != 0 || !E.INSIDE) {
+    ++T.PASTEND;
+    NOTEFILE(T, PATH, "lies past the volume's end: written as zeros there");
+  }
+  if (E.OVERLAPS != 0) {
+    ++T.RUNINTO;
+    NOTEFILE(T, PATH,
+             "runs into cluster " + GROUPED(E.OVERLAPS) +
+                 ", another entry's: its bytes after that point are likely not its own");
+  }
+  if (E.CHAINWAY == BROKENCHAIN) {
+    ++T.BROKENCHAIN;
+    NOTEFILE(T, PATH,
+             "has a broken FAT chain: copied from consecutive clusters, its bytes after the first "
+             "cluster may be another file's");
+  }
+  if (E.STATE == DELETEDENTRY && E.OVERWRITTEN) {
+    ++T.TAKEN;
+    NOTEFILE(T, PATH, "was deleted, and a cluster of it is another entry's now: its bytes may be "
+                      "another file's");
+  }
 }
 
 // Copies the bytes of E into the new file HANDLE as the one-file copy reads them: from the
@@ -172,171 +226,163 @@ bool COPYBYTES(const ENTRYRECORD& E, const std::string& PATH, const VOLUMELAYOUT
   }
   ++T.FILES;
   T.BYTES += E.SIZE;
-  const uint64_t FAILED = FAILEDSECTORS() - FAILEDBEFORE;
-  if (FAILED != 0) {
-    ++T.WITHGAPS;
-    NOTEFILE(T, PATH,
-             "written with zeros for " + COUNTED(FAILED, "sector", "sectors") +
-                 " that could not be read");
-  }
-  if (GAPS.BEFORE != 0) {
-    ++T.INFRONT;
-    NOTEFILE(T, PATH, "begins in front of the data region (cluster 0 or 1): written as zeros");
-  } else if (GAPS.PAST != 0 || !E.INSIDE) {
-    ++T.PASTEND;
-    NOTEFILE(T, PATH, "lies past the volume's end: written as zeros there");
-  }
-  if (E.OVERLAPS != 0) {
-    ++T.RUNINTO;
-    NOTEFILE(T, PATH,
-             "runs into cluster " + GROUPED(E.OVERLAPS) +
-                 ", another entry's: its bytes after that point are likely not its own");
-  }
-  if (E.CHAINWAY == BROKENCHAIN) {
-    ++T.BROKENCHAIN;
-    NOTEFILE(T, PATH,
-             "has a broken FAT chain: copied from consecutive clusters, its bytes after the first "
-             "cluster may be another file's");
-  }
-  if (E.STATE == DELETEDENTRY && E.OVERWRITTEN) {
-    ++T.TAKEN;
-    NOTEFILE(T, PATH, "was deleted, and a cluster of it is another entry's now: its bytes may be "
-                      "another file's");
-  }
+  NOTEDOUBTS(T, E, PATH, FAILEDSECTORS() - FAILEDBEFORE, GAPS);
   if (E.STATE == DELETEDENTRY) ++T.DELETEDCOPIED;
   return true;
 }
 
-}  // namespace
+constexpr uint32_t BUFFERBYTES = 2048 * 512;
 
-int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR,
-                  COPYNAMES& GIVEN) {
+// One bulk copy's own: what it reads, the folders it has open, and what it counts.
+struct BULKCOPY {
+  const INVENTORY& ALL;
+  const VOLUMELAYOUT& LAYOUT;
+  int32_t BASE;  // OUTDIR's handle
+  PAGEBUFFER BUFFER;
+  FOLDERSTACK S;
   TALLY T;
-  // The buffer first: too little memory ends the run before OUTDIR is made.
-  PAGEBUFFER BUFFER = NEWPAGEBUFFER(2048 * 512);
-  if (!BUFFER) OUTOFMEMORY();
-  int32_t BASE = -1;
-  if (FOLDEROPEN(OUTDIR, BASE) != 0) {
-    HOSTMESSAGE(FOLDERPROBLEM());
-    return FILESNOTWRITTEN;
-  }
-  uint64_t TOTAL = 0, DONE = 0, FILES = 0;
+  uint64_t DONE = 0;  // bytes copied so far, for the progress
+};
+
+// Shows the progress of copying every file of ALL, by their bytes.
+void STARTCOPYPROGRESS(const INVENTORY& ALL) {
+  uint64_t TOTAL = 0, FILES = 0;
   for (const ENTRYRECORD& E : ALL.ENTRIES) {
     TOTAL += E.ISDIR ? 0 : E.SIZE;
     FILES += E.ISDIR ? 0 : 1;
   }
   STARTPROGRESS("copying " + COUNTED(FILES, "file", "files"), TOTAL, true);
+}
 
-  FOLDERSTACK S;
-  S.LEVELS.push_back(OUTFOLDER());
-  S.LEVELS.back().HANDLE = BASE;
-  S.LEVELS.back().NAMES = GIVEN.TOP;
-  bool FOUNDMADE = false;
-  OUTFOLDER FOUND;
-  FOUND.ENTRY = -2;
-  FOUND.NAMES = GIVEN.FOUND;
-  // The orphans' folder keeps its name: a live entry of that name gets " (2)". An earlier
-  // path's orphans' folder takes this path's too; where an earlier path's live entry took the
-  // name, the orphans' folder is given another.
-  for (const ENTRYRECORD& E : ALL.ENTRIES)
-    if (E.FOUNDFOLDER && GIVEN.FOUNDNAME.empty())
-      GIVEN.FOUNDNAME = UNIQUENAME(S.LEVELS[0].NAMES, "FOUND.000");
-  for (const int32_t INDEX : ALL.ORDER) {
-    const ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
-    // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
-    while (S.LEVELS.size() > 1 && S.LEVELS.back().ENTRY != E.PARENT) {
-      if (S.LEVELS.back().HANDLE >= 0) {
-        FOLDERCLOSE(S.LEVELS.back().HANDLE);
-        --S.OPENED;
-      }
-      S.LEVELS.pop_back();
+// Leaves the folders of the stack down to PARENT's (or OUTDIR), closing those it opened.
+void LEAVEFOLDERSTO(FOLDERSTACK& S, const int32_t& PARENT) {
+  while (S.LEVELS.size() > 1 && S.LEVELS.back().ENTRY != PARENT) {
+    if (S.LEVELS.back().KIND == OWNHANDLE) {
+      FOLDERCLOSE(S.LEVELS.back().HANDLE);
+      --S.OPENED;
     }
-    const bool INFOUND = E.PARENT < 0 && E.FOUNDFOLDER;
-    if (INFOUND && !FOUNDMADE) {
-      bool CREATED = false;
-      if (SUBFOLDEROPEN(BASE, GIVEN.FOUNDNAME, FOUND.HANDLE, CREATED) != 0) {
-        FOUND.HANDLE = NOFOLDER;
-        NOTEPROBLEM(T, FOLDERPROBLEM());
-      }
-      S.FOUND = FOUND.HANDLE;
-      FOUNDMADE = true;
-    }
-    if (INDEX == ALL.TOP && E.ISDIR) {  // the folder the path named is OUTDIR itself
-      OUTFOLDER SAME;
-      SAME.ENTRY = INDEX;
-      SAME.HANDLE = OUTDIRITSELF;  // closed once at the end
-      S.LEVELS.push_back(SAME);
-      continue;
-    }
-    std::string PROBLEM;
-    const int32_t PARENTHANDLE =
-        INFOUND ? FOUND.HANDLE : HANDLEAT(S, S.LEVELS.size() - 1, BASE, PROBLEM);
-    if (!PROBLEM.empty()) NOTEPROBLEM(T, PROBLEM);
-    // The folder the path named is OUTDIR: its entries are named among what OUTDIR holds, every
-    // path's.
-    OUTFOLDER& ABOVE = S.LEVELS.back().HANDLE == OUTDIRITSELF ? S.LEVELS[0] : S.LEVELS.back();
-    GIVENNAMES& NAMES = INFOUND ? FOUND.NAMES : ABOVE.NAMES;
-    if (E.ISDIR) {
-      OUTFOLDER CHILD;
-      CHILD.ENTRY = INDEX;
-      CHILD.INFOUND = INFOUND;
-      CHILD.NAME = UNIQUENAME(NAMES, HOSTNAMEFOR(E));
-      bool CREATED = false;
-      if (PARENTHANDLE < 0 ||
-          OPENLEVEL(S, S.LEVELS.size() - 1, PARENTHANDLE, CHILD.NAME, CHILD.HANDLE, CREATED) != 0) {
-        CHILD.HANDLE = NOFOLDER;
-        if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
-      } else {
-        ++T.FOLDERS;
-        ++S.OPENED;
-      }
-      S.LEVELS.push_back(CHILD);
-      KEEPFEW(S);
-      continue;
-    }
-    if (E.STATE == DELETEDENTRY && E.OVERWRITTEN && INDEX != ALL.TOP) {
-      ++T.OVERWRITTEN;  // its clusters hold another entry's bytes now: only by its own path
-      continue;
-    }
-    const std::string NAME = UNIQUENAME(NAMES, HOSTNAMEFOR(E));
-    uint16_t HANDLE = 0;
-    uint16_t ERROR = PARENTHANDLE < 0 ? 3 : NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
-    while (ERROR == 4 && CLOSEONE(S, S.LEVELS.size() - 1))  // no descriptor left: one gives way
-      ERROR = NEWFILEIN(PARENTHANDLE, NAME, HANDLE);
-    const std::string PATH = ENTRYPATHCASED(ALL, E);
-    uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
-    const bool STAMPED = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
-    if (ERROR == 80) {
-      // A rerun finishes the job: the copy an earlier run made (its name, size and time) counts.
-      if (STAMPED &&
-          SAMEFILEIN(PARENTHANDLE, NAME, E.SIZE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS)) {
-        ++T.ALREADY;
-        continue;
-      }
-      ++T.EXISTING;
-      NOTEFILE(T, PATH, "skipped: " + NAME + " is there already, and is no copy of it");
-      continue;
-    }
-    if (ERROR != 0) {
-      ++T.UNWRITTEN;
-      if (PARENTHANDLE >= 0) NOTEPROBLEM(T, FOLDERPROBLEM());
-      continue;
-    }
-    if (!COPYBYTES(E, PATH, LAYOUT, HANDLE, BUFFER[0], 2048 * 512, T, DONE)) {
-      DISCARDFILE(HANDLE);
-      continue;
-    }
-    if (STAMPED) SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
-    FILECLOSE(HANDLE);
+    S.LEVELS.pop_back();
   }
-  for (size_t I = 1; I < S.LEVELS.size(); ++I)
-    if (S.LEVELS[I].HANDLE >= 0) FOLDERCLOSE(S.LEVELS[I].HANDLE);
-  GIVEN.TOP = S.LEVELS[0].NAMES;
-  GIVEN.FOUND = FOUND.NAMES;
-  if (FOUND.HANDLE >= 0) FOLDERCLOSE(FOUND.HANDLE);
-  FOLDERCLOSE(BASE);
-  ENDPROGRESS();
+}
 
+// Makes FOUND.000 (its name NAMES.FOUNDNAME) in OUTDIR for the first orphan.
+void MAKEFOUNDFOLDER(BULKCOPY& R, const COPYNAMES& NAMES) {
+  bool CREATED = false;
+  int32_t HANDLE = NOFOLDER;
+  if (SUBFOLDEROPEN(R.BASE, NAMES.FOUNDNAME, HANDLE, CREATED) != 0) {
+    NOTEPROBLEM(R.T, FOLDERPROBLEM());
+  } else {
+    R.S.FOUND.KIND = OWNHANDLE;
+    R.S.FOUND.HANDLE = HANDLE;
+  }
+  R.S.FOUNDMADE = true;
+}
+
+// Makes the folder of entry INDEX in PARENT (NOFOLDER: its parent could not be made) by a name
+// not given out in NAMES, and puts it on the stack: the folder its entries go in.
+void ENTERFOLDER(BULKCOPY& R, const int32_t& INDEX, const bool& INFOUND, const int32_t& PARENT,
+                 GIVENNAMES& NAMES) {
+  const ENTRYRECORD& E = R.ALL.ENTRIES[size_t(INDEX)];
+  OUTFOLDER CHILD;
+  CHILD.ENTRY = INDEX;
+  CHILD.INFOUND = INFOUND;
+  CHILD.NAME = UNIQUENAME(NAMES, HOSTNAMEFOR(E));
+  bool CREATED = false;
+  int32_t HANDLE = NOFOLDER;
+  if (PARENT < 0 ||
+      OPENLEVEL(R.S, R.S.LEVELS.size() - 1, PARENT, CHILD.NAME, HANDLE, CREATED) != 0) {
+    if (PARENT >= 0) NOTEPROBLEM(R.T, FOLDERPROBLEM());
+  } else {
+    CHILD.KIND = OWNHANDLE;
+    CHILD.HANDLE = HANDLE;
+    ++R.T.FOLDERS;
+    ++R.S.OPENED;
+  }
+  R.S.LEVELS.push_back(CHILD);
+  KEEPFEW(R.S);
+}
+
+// Copies the file of entry INDEX into a new file in PARENT (NOFOLDER: its folder could not be
+// made) by a name not given out in NAMES, with its write stamp; a file of that name there
+// already is left as it is.
+void COPYFILEENTRY(BULKCOPY& R, const int32_t& INDEX, const int32_t& PARENT, GIVENNAMES& NAMES) {
+  const ENTRYRECORD& E = R.ALL.ENTRIES[size_t(INDEX)];
+  if (E.STATE == DELETEDENTRY && E.OVERWRITTEN && INDEX != R.ALL.TOP) {
+    ++R.T.OVERWRITTEN;  // its clusters hold another entry's bytes now: only by its own path
+    return;
+  }
+  const std::string NAME = UNIQUENAME(NAMES, HOSTNAMEFOR(E));
+  uint16_t HANDLE = 0;
+  uint16_t ERROR = PARENT < 0 ? 3 : NEWFILEIN(PARENT, NAME, HANDLE);
+  while (ERROR == 4 && CLOSEONE(R.S, R.S.LEVELS.size() - 1))  // no descriptor left: one gives way
+    ERROR = NEWFILEIN(PARENT, NAME, HANDLE);
+  const std::string PATH = ENTRYPATHCASED(R.ALL, E);
+  uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
+  const bool STAMPED = STAMPPARTS(E.DATE, E.TIME, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
+  if (ERROR == 80) {
+    // A rerun finishes the job: the copy an earlier run made (its name, size and time) counts.
+    if (STAMPED && SAMEFILEIN(PARENT, NAME, E.SIZE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS)) {
+      ++R.T.ALREADY;
+      return;
+    }
+    ++R.T.EXISTING;
+    NOTEFILE(R.T, PATH, "skipped: " + NAME + " is there already, and is no copy of it");
+    return;
+  }
+  if (ERROR != 0) {
+    ++R.T.UNWRITTEN;
+    if (PARENT >= 0) NOTEPROBLEM(R.T, FOLDERPROBLEM());
+    return;
+  }
+  if (!COPYBYTES(E, PATH, R.LAYOUT, HANDLE, R.BUFFER[0], BUFFERBYTES, R.T, R.DONE)) {
+    DISCARDFILE(HANDLE);
+    return;
+  }
+  if (STAMPED) SETFILETIME(HANDLE, YEAR, MONTH, DAY, HOURS, MINUTES, SECONDS);
+  FILECLOSE(HANDLE);
+}
+
+// Copies entry INDEX, in listing order: a folder is made and entered, a file copied. FOUND.000
+// is made for the first orphan, by the name NAMES holds for it.
+void COPYENTRY(BULKCOPY& R, const int32_t& INDEX, const COPYNAMES& NAMESOFRUN) {
+  const ENTRYRECORD& E = R.ALL.ENTRIES[size_t(INDEX)];
+  FOLDERSTACK& S = R.S;
+  // The folder it goes in: its parent's, OUTDIR for the top, FOUND.000 for the found folders.
+  LEAVEFOLDERSTO(S, E.PARENT);
+  const bool INFOUND = E.PARENT < 0 && E.FOUNDFOLDER;
+  if (INFOUND && !S.FOUNDMADE) MAKEFOUNDFOLDER(R, NAMESOFRUN);
+  if (INDEX == R.ALL.TOP && E.ISDIR) {  // the folder the path named is OUTDIR itself
+    OUTFOLDER SAME;
+    SAME.ENTRY = INDEX;
+    SAME.KIND = OUTDIRITSELF;  // closed once at the end
+    S.LEVELS.push_back(SAME);
+    return;
+  }
+  std::string PROBLEM;
+  const int32_t PARENT =
+      INFOUND ? HANDLEOF(S.FOUND, R.BASE) : HANDLEAT(S, S.LEVELS.size() - 1, R.BASE, PROBLEM);
+  if (!PROBLEM.empty()) NOTEPROBLEM(R.T, PROBLEM);
+  // The folder the path named is OUTDIR: its entries are named among what OUTDIR holds, every
+  // path's.
+  OUTFOLDER& ABOVE = S.LEVELS.back().KIND == OUTDIRITSELF ? S.LEVELS[0] : S.LEVELS.back();
+  GIVENNAMES& NAMES = INFOUND ? S.FOUND.NAMES : ABOVE.NAMES;
+  if (E.ISDIR) ENTERFOLDER(R, INDEX, INFOUND, PARENT, NAMES);
+  else COPYFILEENTRY(R, INDEX, PARENT, NAMES);
+}
+
+// Closes every folder the copy opened, OUTDIR last, and keeps the names given out in OUTDIR and
+// FOUND.000 for the next path's copy.
+void CLOSEFOLDERS(BULKCOPY& R, COPYNAMES& NAMES) {
+  for (size_t I = 1; I < R.S.LEVELS.size(); ++I)
+    if (R.S.LEVELS[I].KIND == OWNHANDLE) FOLDERCLOSE(R.S.LEVELS[I].HANDLE);
+  NAMES.TOP = R.S.LEVELS[0].NAMES;
+  NAMES.FOUND = R.S.FOUND.NAMES;
+  if (R.S.FOUND.KIND == OWNHANDLE) FOLDERCLOSE(R.S.FOUND.HANDLE);
+  FOLDERCLOSE(R.BASE);
+}
+
+// The summary line of the copy into OUTDIR.
+std::string SUMMARYLINE(const TALLY& T, const std::string& OUTDIR) {
   std::string LINE = "copied " + COUNTED(T.FILES, "file", "files") + " (" +
                      COUNTED(T.BYTES, "byte", "bytes") + ") into " + OUTDIR;
   if (T.DELETEDCOPIED) LINE += ", " + std::to_string(T.DELETEDCOPIED) + " of them deleted";
@@ -375,9 +421,43 @@ int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::s
   if (T.UNWRITTEN)
     LINE += "; " + COUNTED(T.UNWRITTEN, "file", "files") + " could not be written (" +
             T.FIRSTPROBLEM + "; what was written of them was removed)";
-  HOSTMESSAGE(TERMINALTEXT(LINE));
+  return LINE;
+}
+
+// The exit status the copy's outcome gives.
+int COPYSTATUS(const TALLY& T) {
   if (T.UNWRITTEN || T.EXISTING) return FILESNOTWRITTEN;  // not everything asked for was written
   if (T.WITHGAPS || T.PASTEND || T.INFRONT || T.RUNINTO || T.BROKENCHAIN || T.TAKEN)
     return COPIEDWITHGAPS;
   return COPIED;
+}
+
+}  // namespace
+
+int COPYINVENTORY(const INVENTORY& ALL, const VOLUMELAYOUT& LAYOUT, const std::string& OUTDIR,
+                  COPYNAMES& GIVEN) {
+  // The buffer first: too little memory ends the run before OUTDIR is made.
+  BULKCOPY R{ALL, LAYOUT, NOFOLDER, NEWPAGEBUFFER(BUFFERBYTES), FOLDERSTACK(), TALLY(), 0};
+  if (!R.BUFFER) OUTOFMEMORY();
+  if (FOLDEROPEN(OUTDIR, R.BASE) != 0) {
+    HOSTMESSAGE(FOLDERPROBLEM());
+    return FILESNOTWRITTEN;
+  }
+  STARTCOPYPROGRESS(ALL);
+  R.S.LEVELS.push_back(OUTFOLDER());
+  R.S.LEVELS.back().KIND = OWNHANDLE;
+  R.S.LEVELS.back().HANDLE = R.BASE;
+  R.S.LEVELS.back().NAMES = GIVEN.TOP;
+  R.S.FOUND.NAMES = GIVEN.FOUND;
+  // The orphans' folder keeps its name: a live entry of that name gets " (2)". An earlier
+  // path's orphans' folder takes this path's too; where an earlier path's live entry took the
+  // name, the orphans' folder is given another.
+  for (const ENTRYRECORD& E : ALL.ENTRIES)
+    if (E.FOUNDFOLDER && GIVEN.FOUNDNAME.empty())
+      GIVEN.FOUNDNAME = UNIQUENAME(R.S.LEVELS[0].NAMES, "FOUND.000");
+  for (const int32_t INDEX : ALL.ORDER) COPYENTRY(R, INDEX, GIVEN);
+  CLOSEFOLDERS(R, GIVEN);
+  ENDPROGRESS();
+  HOSTMESSAGE(TERMINALTEXT(SUMMARYLINE(R.T, OUTDIR)));
+  return COPYSTATUS(R.T);
 }
