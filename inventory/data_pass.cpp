@@ -64,10 +64,9 @@ bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS, const uint32_t& 
 // the same order, and the filter meets the slots in the root scan's order.
 constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
 
-// While a round runs, a member of the crew reads only the PASSREADS and writes only its own share;
-// nothing a member reads changes before the round ends (the walk's LAYOUT and REACHED stand still
-// through the pass, the look is made before the crew starts, and the run's rules, SCORING and the
-// name rules, are set before the walk).
+// While a round runs, a member reads only this, the run's rules and its own share, its only write.
+// (The walk's LAYOUT and REACHED stand still through the pass; the look is made before the crew
+// starts; SCORING and the name rules are set before the walk.)
 struct PASSREADS {
   const VOLUMELAYOUT& LAYOUT;
   const std::unordered_set<uint32_t>& REACHED;  // clusters of the walked runs: no orphans there
@@ -227,5 +226,6 @@ void FITOTHERHEADS(WALKSTATE& W, const PASSFINDINGS& FOUND) {
   if (BOOTFROM == INFERREDBOOT || FOUND.OTHERHEADS.size() < 2) return;
   INFERREDLAYOUT OTHER;
   std::string WHY;
-  if (LAYOUTOFHEADS(FOUND.OTHERHEADS, W.LAYOUT.VOLUMESECTORS, OTHER, WHY)) W.ALL->OTHERLAYOUT = OTHER;
+  if (LAYOUTOFHEADS(FOUND.OTHERHEADS, W.LAYOUT.VOLUMESECTORS, OTHER, WHY))
+    W.ALL->OTHERLAYOUT = OTHER;
 }

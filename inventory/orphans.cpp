@@ -94,8 +94,8 @@ void PLACELATERCLUSTERS(WALKSTATE& W, const PASSFINDINGS& FOUND) {
   size_t INDEXED = 0;
   for (size_t NEXT = 0; NEXT < W.CUTRUNS.size(); ++NEXT) {
     for (; INDEXED < W.CUTRUNS.size(); ++INDEXED)
-      CUTSBYKEY[KEYOF(W.CUTRUNS[INDEXED].RUN.CHECKSUM, W.CUTRUNS[INDEXED].RUN.NEXTORDER)].push_back(
-          INDEXED);
+      CUTSBYKEY[KEYOF(W.CUTRUNS[INDEXED].RUN.CHECKSUM, W.CUTRUNS[INDEXED].RUN.NEXTORDER)]
+          .push_back(INDEXED);
     const auto CUT = W.CUTRUNS[NEXT];  // a copy: the walk below may add cut names
     const uint32_t KEY = KEYOF(CUT.RUN.CHECKSUM, CUT.RUN.NEXTORDER);
     const auto AT = OPENERS.find(KEY);
@@ -124,7 +124,8 @@ void PLACELATERCLUSTERS(WALKSTATE& W, const PASSFINDINGS& FOUND) {
   }
   auto& CUTS = W.ALL->CUTSHORT;
   CUTS.erase(
-      std::remove_if(CUTS.begin(), CUTS.end(), [](const CUTFOLDER& C) { return C.FOLDER == PLACEDFOLDER; }),
+      std::remove_if(CUTS.begin(), CUTS.end(),
+                     [](const CUTFOLDER& C) { return C.FOLDER == PLACEDFOLDER; }),
       CUTS.end());
 }
 
