@@ -64,7 +64,7 @@ bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS, const uint32_t& 
 // the same order, and the filter meets the slots in the root scan's order.
 constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
 
-// While a round runs, a member reads only this, the run's rules and its own share, its only write.
+// While a round runs a member reads only these, the run's rules and its own share, which it writes.
 // (The walk's LAYOUT and REACHED stand still through the pass; the look is made before the crew
 // starts; SCORING and the name rules are set before the walk.)
 struct PASSREADS {
