@@ -1,5 +1,6 @@
 #include "inventory/text_forms.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "dirent/directory_entry.h"
@@ -26,6 +27,18 @@ static std::string HEX(const char* FORM, const uint32_t& VALUE) {
   return TEXT;
 }
 
+// Whether the text from AT, after a backslash, reads as the rest of one of TERMINALTEXT's own
+// escapes ("x1B", "u{202E}"): that backslash is then doubled, so no escape can be forged, and a
+// path's "\\xmas" or "\\users" stays as it is.
+static bool LOOKSESCAPED(const std::string& TEXT, const size_t& AT) {
+  const auto HEXDIGIT = [&](const size_t& I) {
+    return I < TEXT.size() && std::isxdigit(static_cast<unsigned char>(TEXT[I])) &&
+           !std::islower(static_cast<unsigned char>(TEXT[I]));
+  };
+  if (AT < TEXT.size() && TEXT[AT] == 'x') return HEXDIGIT(AT + 1) && HEXDIGIT(AT + 2);
+  return AT + 1 < TEXT.size() && TEXT[AT] == 'u' && TEXT[AT + 1] == '{';
+}
+
 std::string TERMINALTEXT(const std::string& TEXT) {
   std::string OUT;
   size_t AT = 0;
@@ -41,7 +54,7 @@ std::string TERMINALTEXT(const std::string& TEXT) {
       OUT += HEX("\\x%02X", CODE);
     } else if (DIRECTIONCODE(CODE)) {
       OUT += HEX("\\u{%04X}", CODE);
-    } else if (CODE == '\\' && AT < TEXT.size() && (TEXT[AT] == 'x' || TEXT[AT] == 'u')) {
+    } else if (CODE == '\\' && LOOKSESCAPED(TEXT, AT)) {
       OUT += "\\\\";
     } else {
       OUT.append(TEXT, FROM, AT - FROM);
