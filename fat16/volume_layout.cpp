@@ -9,6 +9,7 @@
 #include "recovery/driver.h"
 #include "recovery/outcome.h"
 #include "recovery/fat_chains.h"
+#include "recovery/folder_run.h"
 #include "recovery/volume_name.h"
 
 bool OPENLAYOUT(std::string& SOURCEPATH, VOLUMELAYOUT& LAYOUT, std::string& PROBLEM) {
@@ -41,6 +42,13 @@ bool OPENLAYOUT(std::string& SOURCEPATH, VOLUMELAYOUT& LAYOUT, std::string& PROB
 int64_t LAYOUTCLUSTERSECTOR(const uint32_t& CLUSTER) {
   return CLUSTERSECTOR(static_cast<uint16_t>(CLUSTER));  // a slot's 16 bits
 }
+
+uint64_t LAYOUTVOLUMESECTORS() { return VOLUMESECTORS; }
+
+uint32_t LAYOUTSECTORSPERCLUSTER() { return BOOT.SECTORSPERCLUSTER; }
+
+// The root is the fixed area in front of the data region, read to its last slot.
+void OPENROOTRUN(FOLDERRUN& RUN) { OPENAREARUN(RUN, ROOTFIRSTSECTOR(), ROOTSECTORS()); }
 
 uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT) { return WORDVALUE(SLOT.CLUSTER); }
 

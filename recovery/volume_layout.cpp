@@ -7,6 +7,7 @@
 #include "disk/sector_reader.h"
 #include "recovery/driver.h"
 #include "recovery/fat_chains.h"
+#include "recovery/folder_run.h"
 #include "recovery/outcome.h"
 #include "recovery/volume_name.h"
 
@@ -34,6 +35,13 @@ bool OPENLAYOUT(std::string& SOURCEPATH, VOLUMELAYOUT& LAYOUT, std::string& PROB
 }
 
 int64_t LAYOUTCLUSTERSECTOR(const uint32_t& CLUSTER) { return CLUSTERSECTOR(CLUSTER); }
+
+uint64_t LAYOUTVOLUMESECTORS() { return VOLUMESECTORS; }
+
+uint32_t LAYOUTSECTORSPERCLUSTER() { return BOOT.SECTORSPERCLUSTER; }
+
+// The root is a folder like any other, from cluster 2.
+void OPENROOTRUN(FOLDERRUN& RUN) { OPENFOLDERRUN(RUN, 2); }
 
 uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT) {
   return FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER);

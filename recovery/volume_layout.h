@@ -33,6 +33,11 @@ bool OPENLAYOUT(std::string& SOURCEPATH, VOLUMELAYOUT& LAYOUT, std::string& PROB
 /// clusters 0 and 1). For FAT16/12 only the low 16 bits of CLUSTER count, as a slot holds them.
 int64_t LAYOUTCLUSTERSECTOR(const uint32_t& CLUSTER);
 
+/// The volume's sectors and a cluster's sectors, of the volume whose boot sector was read last,
+/// as the edition's geometry globals hold them (GETFILE and OPENLAYOUT set them).
+uint64_t LAYOUTVOLUMESECTORS();
+uint32_t LAYOUTSECTORSPERCLUSTER();
+
 /// The first cluster the edition reads from SLOT: DIRHICLUSTER x 65536 + CLUSTER on FAT32, the
 /// 16-bit CLUSTER alone on FAT16/12.
 uint32_t SLOTFIRSTCLUSTER(const DIRTYPE& SLOT);
