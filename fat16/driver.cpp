@@ -15,6 +15,7 @@
 #include "recovery/deleted_entry.h"
 #include "recovery/extraction.h"
 #include "recovery/fat_chains.h"
+#include "recovery/folder_run.h"
 #include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
@@ -135,22 +136,24 @@ void INFERBOOTIFLOST() {
 static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYPE& SLOT,
                           uint32_t& SECTOR, int16_t& AT) {
   const uint32_t FIRSTSECTOR = static_cast<uint32_t>(ROOTFIRSTSECTOR());  // kept modulo 2^32
-  const uint16_t SECTORS = ROOTSECTORS();
   const bool SHORTWANTED = NEVERASHORTNAME(ELEMENT).empty();
   const bool LONGWANTED = !LONGFORMOF(ELEMENT).empty();
   LONGNAMERUN RUN;
   bool LONGFOUND = false;
-  for (uint32_t HERE = 0; HERE < SECTORS && (SHORTWANTED || LONGWANTED || NOTING); ++HERE) {
-    READSECTOR(FIRSTSECTOR + HERE, DISKDIR[0], sizeof DISKDIR);
-    if (NOTING) NOTEOTHERS(DISKDIR[0], sizeof DISKDIR);
+  RUNCURSOR ROOT;
+  OPENROOTRUN(ROOT);
+  while ((SHORTWANTED || LONGWANTED || NOTING) && NEXTRUNCLUSTER(ROOT)) {
+    const uint32_t HERE = static_cast<uint32_t>(ROOT.READ - 1);
+    const uint8_t(&BYTES)[512] = *reinterpret_cast<const uint8_t(*)[512]>(ROOT.BUFFER.get());
+    if (NOTING) NOTEOTHERS(BYTES[0], sizeof BYTES);
     if (NOTING)
       for (uint32_t S = 0; S < 16; ++S) {
         DIRTYPE NOTED;
-        std::memcpy(&NOTED, DISKDIR + 32 * S, sizeof NOTED);
+        std::memcpy(&NOTED, BYTES + 32 * S, sizeof NOTED);
         NOTESLOT(NOTED, ELEMENT);
       }
-    const uint16_t LONGMASK = LONGWANTED ? LONGNAMEDSLOTS(DISKDIR, ELEMENT, RUN) : 0;
-    const int16_t SHORTAT = SHORTWANTED ? ACCEPTEDROOTSLOT(DISKDIR, ELEMENT, SLOT) : -1;
+    const uint16_t LONGMASK = LONGWANTED ? LONGNAMEDSLOTS(BYTES, ELEMENT, RUN) : 0;
+    const int16_t SHORTAT = SHORTWANTED ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, SLOT) : -1;
     const int16_t LONGAT = LONGMASK ? static_cast<int16_t>(__builtin_ctz(LONGMASK)) : -1;
     if (SHORTAT >= 0) {
       if (LONGFOUND || (LONGAT >= 0 && LONGAT < SHORTAT)) TELLSHORTNAMEWINS();

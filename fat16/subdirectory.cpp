@@ -28,7 +28,7 @@ void GETGUESSSUBDIRECTORY(const uint16_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   // The whole cluster at a time, every slot of a large cluster examined. 16-bit cluster numbers
   // wrap from 65535 to 0: the run reads one turn of them at the most.
-  FOLDERRUN FOLDER;
+  RUNCURSOR FOLDER;
   OPENFOLDERRUN(FOLDER, ROOTDIRCLUSTER);
   while (NEXTRUNCLUSTER(FOLDER)) {
     const uint8_t& CLUSTER = FOLDER.BUFFER[0];

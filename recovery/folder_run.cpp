@@ -26,13 +26,13 @@ uint32_t ENDSLOTOF(const uint8_t& BYTES, const uint32_t& SLOTS) {
 }
 
 // A run's buffer: one unit's bytes, on a page boundary.
-static void MAKEBUFFER(FOLDERRUN& RUN) {
+static void MAKEBUFFER(RUNCURSOR& RUN) {
   RUN.BUFFER = NEWPAGEBUFFER(RUN.BYTES);
   if (!RUN.BUFFER) OUTOFMEMORY();
 }
 
-void OPENFOLDERRUN(FOLDERRUN& RUN, const uint32_t& FIRST, const bool& BYCHAIN) {
-  RUN = FOLDERRUN();
+void OPENFOLDERRUN(RUNCURSOR& RUN, const uint32_t& FIRST, const bool& BYCHAIN) {
+  RUN = RUNCURSOR();
   RUN.FIRST = FIRST;
   RUN.CLUSTER = FIRST;
   RUN.PREVIOUS = FIRST;
@@ -47,11 +47,18 @@ void OPENFOLDERRUN(FOLDERRUN& RUN, const uint32_t& FIRST, const bool& BYCHAIN) {
   MAKEBUFFER(RUN);
 }
 
-void OPENAREARUN(FOLDERRUN& RUN, const uint64_t& FIRSTSECTOR, const uint32_t& SECTORS) {
-  RUN = FOLDERRUN();
+void OPENCHAINRUN(RUNCURSOR& RUN, const std::vector<uint32_t>& CHAIN) {
+  OPENFOLDERRUN(RUN, CHAIN.front(), false);
+  RUN.CHAINWAY = FATCHAIN;
+  RUN.CHAIN = CHAIN;
+}
+
+void OPENAREARUN(RUNCURSOR& RUN, const uint64_t& FIRSTSECTOR, const uint32_t& SECTORS) {
+  RUN = RUNCURSOR();
   RUN.AREA = true;
   RUN.AREASTART = FIRSTSECTOR;
   RUN.AREASECTORS = SECTORS;
+  RUN.EVERYSLOT = true;
   RUN.BYTES = 512;
   RUN.SLOTS = 16;
   RUN.ENDSAT = RUN.SLOTS;
@@ -59,7 +66,7 @@ void OPENAREARUN(FOLDERRUN& RUN, const uint64_t& FIRSTSECTOR, const uint32_t& SE
 }
 
 // The next sector of a fixed area: every slot of it is the root's.
-static bool NEXTAREASECTOR(FOLDERRUN& RUN) {
+static bool NEXTAREASECTOR(RUNCURSOR& RUN) {
   if (RUN.READ == RUN.AREASECTORS) {
     RUN.END = AREAENDS;
     return false;
@@ -73,7 +80,7 @@ static bool NEXTAREASECTOR(FOLDERRUN& RUN) {
   return true;
 }
 
-bool NEXTRUNCLUSTER(FOLDERRUN& RUN) {
+bool NEXTRUNCLUSTER(RUNCURSOR& RUN) {
   if (RUN.END != RUNGOESON) return false;
   if (RUN.AREA) return NEXTAREASECTOR(RUN);
   const bool LATER = RUN.READ > 0;
@@ -113,12 +120,12 @@ bool NEXTRUNCLUSTER(FOLDERRUN& RUN) {
   }
   ++RUN.READ;
   RUN.NEXTSLOT = 0;
-  RUN.ENDSAT = ENDSLOTOF(RUN.BUFFER[0], RUN.SLOTS);
+  RUN.ENDSAT = RUN.EVERYSLOT ? RUN.SLOTS : ENDSLOTOF(RUN.BUFFER[0], RUN.SLOTS);
   if (RUN.ENDSAT < RUN.SLOTS) RUN.END = ENDSLOTMET;
   return true;
 }
 
-bool NEXTRUNSLOT(FOLDERRUN& RUN, DIRTYPE& SLOT) {
+bool NEXTRUNSLOT(RUNCURSOR& RUN, DIRTYPE& SLOT) {
   while (RUN.READ == 0 || RUN.NEXTSLOT == RUN.ENDSAT) {
     if (RUN.READ > 0 && RUN.ENDSAT < RUN.SLOTS) return false;  // the end slot: RUN.END says so
     if (!NEXTRUNCLUSTER(RUN)) return false;
@@ -128,13 +135,13 @@ bool NEXTRUNSLOT(FOLDERRUN& RUN, DIRTYPE& SLOT) {
   return true;
 }
 
-bool ENDEDATFULLCLUSTER(const FOLDERRUN& RUN) {
+bool ENDEDATFULLCLUSTER(const RUNCURSOR& RUN) {
   if (RUN.AREA || !RUN.CHAIN.empty()) return false;
   if (RUN.END == NEXTFOLDERHEAD || RUN.END == WALKEDBEFORE) return true;
   return RUN.END == ENDSLOTMET && RUN.ENDSAT == 0 && RUN.READ > 1;
 }
 
-void NOTERUNEND(const FOLDERRUN& RUN, const int16_t& PATHDIRNO) {
+void NOTERUNEND(const RUNCURSOR& RUN, const int16_t& PATHDIRNO) {
   if (RUN.END == NEXTFOLDERHEAD) LOOKED.NEXTHEAD = RUN.CLUSTER;
   if (RUN.END != VOLUMEENDS) return;
   if (RUN.READ > 0) {

@@ -38,7 +38,7 @@ enum RUNEND : uint8_t {
 
 /// A cursor over one folder's run. Open it with OPENFOLDERRUN (or OPENROOTRUN), then take its
 /// clusters with NEXTRUNCLUSTER or its slots with NEXTRUNSLOT.
-struct FOLDERRUN {
+struct RUNCURSOR {
   uint32_t FIRST = 0;             // the folder's first cluster
   CHAINKIND CHAINWAY = NOCHAIN;   // what the FATs say of its clusters
   std::vector<uint32_t> CHAIN;    // its proved chain; empty: the clusters that follow FIRST
@@ -54,6 +54,9 @@ struct FOLDERRUN {
   uint32_t ENDSAT = 0;    // the end slot's number in that unit; SLOTS when it holds none
   uint32_t NEXTSLOT = 0;  // NEXTRUNSLOT: the next slot's number in that unit
   RUNEND END = RUNGOESON;
+  // Every slot of every unit is yielded and no slot ends the run: the root as the root scan
+  // reads it, past a damaged slot, and a fixed root area.
+  bool EVERYSLOT = false;
   // A fixed root area: the run is its sectors, one a unit, and no slot ends it.
   bool AREA = false;
   uint64_t AREASTART = 0;
@@ -68,32 +71,36 @@ uint32_t ENDSLOTOF(const uint8_t& BYTES, const uint32_t& SLOTS);
 
 /// Opens the run of the folder whose first cluster is FIRST. BYCHAIN: its proved chain is asked
 /// for (FOLDERCHAIN); false for a cluster placed by other evidence, read consecutively.
-void OPENFOLDERRUN(FOLDERRUN& RUN, const uint32_t& FIRST, const bool& BYCHAIN = true);
+void OPENFOLDERRUN(RUNCURSOR& RUN, const uint32_t& FIRST, const bool& BYCHAIN = true);
+
+/// Opens the run of the folder whose proved chain CHAIN (CHAINLIST of its FOLDERCHAIN, not
+/// empty) the caller holds already.
+void OPENCHAINRUN(RUNCURSOR& RUN, const std::vector<uint32_t>& CHAIN);
 
 /// Opens the run of a fixed root area: SECTORS sectors from FIRSTSECTOR, every slot of them.
-void OPENAREARUN(FOLDERRUN& RUN, const uint64_t& FIRSTSECTOR, const uint32_t& SECTORS);
+void OPENAREARUN(RUNCURSOR& RUN, const uint64_t& FIRSTSECTOR, const uint32_t& SECTORS);
 
 /// Opens the run of the root folder by the edition's layout: FAT32 its clusters from cluster 2,
 /// FAT16/12 its fixed area. Each edition defines it (in its volume_layout.cpp).
-void OPENROOTRUN(FOLDERRUN& RUN);
+void OPENROOTRUN(RUNCURSOR& RUN);
 
 /// Reads the run's next unit into RUN.BUFFER: true when it is the folder's, with RUN.ENDSAT
 /// its end slot (when the end slot is in it, RUN.END is ENDSLOTMET and the next call returns
 /// false; with ENDSAT 0 the unit holds nothing of the folder). False when the run ended before
 /// it: RUN.END says why, and RUN.CLUSTER is where (VOLUMEENDS, NEXTFOLDERHEAD, WALKEDBEFORE).
-bool NEXTRUNCLUSTER(FOLDERRUN& RUN);
+bool NEXTRUNCLUSTER(RUNCURSOR& RUN);
 
 /// The run's next slot into SLOT, read on into its next unit as needed: false once the run has
 /// ended (the end slot itself is not yielded; RUN.END says why). The slot is slot
 /// RUN.NEXTSLOT - 1 of RUN.CLUSTER.
-bool NEXTRUNSLOT(FOLDERRUN& RUN, DIRTYPE& SLOT);
+bool NEXTRUNSLOT(RUNCURSOR& RUN, DIRTYPE& SLOT);
 
 /// Whether the run ended where the folder may still go on where only the FATs know: at the
 /// first slot of a later cluster, or at a later cluster that is not its own (another folder's
 /// head, a run walked before), the one before it full, and no proved chain to say otherwise.
-bool ENDEDATFULLCLUSTER(const FOLDERRUN& RUN);
+bool ENDEDATFULLCLUSTER(const RUNCURSOR& RUN);
 
 /// What a one-file search for element PATHDIRNO notes in LOOKED when the run of the folder it
 /// looked in ended with no slot deciding: the folder itself outside the volume (refused, as the
 /// element before's), the volume's end, or the next folder's head. A chain's end notes nothing.
-void NOTERUNEND(const FOLDERRUN& RUN, const int16_t& PATHDIRNO);
+void NOTERUNEND(const RUNCURSOR& RUN, const int16_t& PATHDIRNO);

@@ -27,7 +27,7 @@ void GETGUESSSUBDIRECTORY(const uint32_t& ROOTDIRCLUSTER, const PATHLIST& ELEMEN
   // the whole folder would give, only sooner. The first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   // The whole cluster at a time, every slot of a large cluster examined.
-  FOLDERRUN FOLDER;
+  RUNCURSOR FOLDER;
   OPENFOLDERRUN(FOLDER, ROOTDIRCLUSTER);
   while (NEXTRUNCLUSTER(FOLDER)) {
     const uint8_t& CLUSTER = FOLDER.BUFFER[0];
