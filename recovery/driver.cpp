@@ -20,9 +20,11 @@
 #include "recovery/extraction.h"
 #include "recovery/fat_chains.h"
 #include "recovery/first_look.h"
+#include "recovery/folder_run.h"
 #include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
+#include "recovery/root_placement.h"
 #include "recovery/round_crew.h"
 #include "recovery/slot_rules.h"
 #include "recovery/subdirectory.h"
@@ -155,29 +157,11 @@ void INFERBOOTIFLOST() {
 
 // ---- Which directory a matching slot of the root scan lies in ----------------------------------
 // The scan reads the data region straight on, so a slot of the name may lie in the root or in
-// any folder. It follows the runs of directory clusters it can see: the root's, from cluster 2,
-// and each folder's, from a cluster whose slot 0 is a "." naming that very cluster; a run goes
-// on through the clusters that follow while their slots are plausible, to its end slot.
-
-// What the scan knows of the place a slot lies in.
-enum ROOTPLACE : uint8_t {
-  INROOT,    // the root's own: taken at once
-  INFOLDER,  // a folder's: set aside
-  UNPLACED,  // nothing tells: set aside, and told apart from other such at the volume's end
-};
-
-// The run the scan is in.
-enum RUNKIND : uint8_t { NORUN, ROOTRUN, FOLDERRUN, ORPHANRUN };
-
-// A slot of the name set aside, and the cluster it lies in.
-struct ASIDESLOT {
-  DIRTYPE SLOT;
-  uint32_t CLUSTER;
-  ROOTPLACE PLACE;
-  uint64_t BYTE;        // where the slot lies on the volume
-  uint32_t ORPHANHEAD;  // the head of the orphan run it lies in; 0: none
-  bool BYLONGNAME;      // the element is its long name, not its short one
-};
+// any folder. It follows the runs of directory clusters it can see, by the rules of a folder's
+// run (recovery/folder_run.h): the root's, from cluster 2, and each folder's, from a cluster that
+// is a folder's head; a run goes on through the clusters that follow while their slots are
+// plausible, to its end slot, or along the chain the FATs prove for it. What it then takes of
+// the slots it placed is the rule of recovery/root_placement.h.
 
 // Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
 static bool NAMESROOT(const uint32_t& CLUSTER) { return CLUSTER == 0 || CLUSTER == 2; }
@@ -192,17 +176,6 @@ static DIRTYPE SLOTAT(const uint8_t* BYTES, const uint32_t& S) {
 static bool FOLDERENTRY(const DIRTYPE& SLOT) {
   return (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && SLOT.ATTRIBUTE != LONGNAMEMARK &&
          SLOT.FILENAME[0] != '.' && SLOT.FILENAME[0] != DELETEDMARK && DIRSCORE(SLOT) > 2;
-}
-
-// The slot of BYTES (SLOTS slots) that ends a directory: the first that is neither deleted nor
-// a long-name part and scores 2 or less, as the subdirectory search ends. SLOTS when none does.
-static uint32_t ENDSLOT(const uint8_t* BYTES, const uint32_t& SLOTS) {
-  for (uint32_t S = 0; S < SLOTS; ++S) {
-    const DIRTYPE SLOT = SLOTAT(BYTES, S);
-    if (SLOT.FILENAME[0] == DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK) continue;
-    if (SLOT.FILENAME[0] == 0 || DIRSCORE(SLOT) <= 2) return S;
-  }
-  return SLOTS;
 }
 
 // The parent a folder names in its ".." slot: true, with PARENT, when the first sector of
@@ -248,41 +221,6 @@ static ROOTPLACE PLACEOFCLUSTER(const uint32_t& CLUSTER, const DIRTYPE& MATCH) {
   if (ROOTSAYS == FOLDERSAYS) return UNPLACED;
   return ROOTSAYS ? INROOT : INFOLDER;
 }
-
-// The clusters of SLOTS, for a host message: "5, 9 and 12".
-static std::string CLUSTERLIST(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& PLACE) {
-  std::vector<uint32_t> CLUSTERS;
-  for (const ASIDESLOT& A : SLOTS)
-    if (A.PLACE == PLACE && (CLUSTERS.empty() || CLUSTERS.back() != A.CLUSTER))
-      CLUSTERS.push_back(A.CLUSTER);
-  std::string LIST;
-  for (size_t I = 0; I < CLUSTERS.size() && I < 12; ++I)
-    LIST += (I == 0 ? "" : I + 1 == CLUSTERS.size() ? " and " : ", ") + GROUPED(CLUSTERS[I]);
-  if (CLUSTERS.size() > 12) LIST += " and " + GROUPED(CLUSTERS.size() - 12) + " more";
-  return LIST;
-}
-
-static size_t CLUSTERSOF(const std::vector<ASIDESLOT>& SLOTS, const ROOTPLACE& PLACE) {
-  size_t COUNT = 0;
-  uint32_t LAST = 0;
-  for (const ASIDESLOT& A : SLOTS)
-    if (A.PLACE == PLACE && (COUNT == 0 || A.CLUSTER != LAST)) {
-      ++COUNT;
-      LAST = A.CLUSTER;
-    }
-  return COUNT;
-}
-
-// What the root scan takes for an element, and how sure it is.
-struct ROOTCHOICE {
-  bool FOUND = false;
-  DIRTYPE SLOT{};
-  uint64_t BYTE = 0;         // where the slot lies on the volume
-  ROOTPLACE PLACE = INROOT;  // the root's own, or the first of those set aside
-  size_t CANDIDATES = 1;     // set aside: the clusters that hold such slots
-  uint32_t CLUSTER = 0;      // set aside: the cluster of the slot taken
-  std::string CLUSTERS;      // set aside, with more than one candidate: their clusters
-};
 
 static ROOTCHOICE SCANROOT(const std::string& ELEMENT);
 
@@ -392,241 +330,293 @@ struct SCANSHARE {
   uint8_t FLAGS[SCANRUN];
 };
 
-// The root scan for ELEMENT. The root directory is read from cluster 2 straight on through the
-// data region, to the volume's last sector: its clusters need not follow one another, and the
-// FAT is not read.
-static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
-  ROOTCHOICE CHOICE;
-  DIRTYPE ROOTDIR;
-  const uint32_t SPC = BOOT.SECTORSPERCLUSTER;
+// ---- The root scan, step by step -------------------------------------------------------------
+
+// The run the scan is in, as the sectors go by in order: the rules of a folder's run applied to
+// the bytes the scan reads, one cluster's first sector at a time, then sector by sector.
+struct SCANRUNSTATE {
+  RUNKIND KIND = NORUN;
+  uint32_t HEAD = 0;       // the first cluster of the run
+  uint32_t CLUSTER = 1;    // the cluster of the sector examined
+  uint32_t INCLUSTER = 0;  // that sector's place in its cluster
+  bool OWNED = false;      // the cluster lies in a proved chain of the root or a folder
+  bool PROVED = false;     // the run has a proved chain: it goes on only along it
+  // A folder's clusters where the FAT proves its chain (from its head, met by the scan): a slot
+  // there is that folder's, whether the clusters follow one another or not (at most 1 Mi).
+  std::unordered_map<uint32_t, std::pair<uint32_t, RUNKIND>> CHAINED;
+};
+
+// Everything the root scan for one element knows while it reads.
+struct ROOTSCAN {
+  std::string ELEMENT;
+  uint32_t SPC = 0;
+  bool LONGFORM = false;     // the element has a long form
+  bool LONGWANTED = false;   // and can be no short name: long names are looked for everywhere
+  uint64_t SCANEND = 0;      // the sector the scan would end before
+  uint64_t LASTSCANNED = 0;  // the sector it ends before, where the drive ends first
+  LOOKINGFOR LOOK;
+  LONGNAMERUN LONGRUN;       // long-name slots that may go on into the next sector
+  ROOTPLACEMENT PLACED;      // what the rule has decided so far
+  std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
+  bool NAMEDALL = true;      // whether NAMED holds every one
+  uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
+  ROOTPLACE PLACEOFLAST = UNPLACED;
+  uint32_t PLACEMENTS = 0;  // clusters placed by their folder entries so far
+  // Folder entries met outside every run the scan knows: the folder each names, and the first
+  // cluster that names it (at most 65,536). A root's later cluster is such a cluster.
+  std::unordered_map<uint32_t, uint32_t> NAMERS;
+  // The root's chain, where the FAT proves it, is read first, in its order: a slot of the name
+  // there is the root's own, taken at once, and the folders it names are all the root's.
+  std::vector<uint32_t> ROOTCHAIN;
+  std::unordered_set<uint32_t> ROOTOWN;
+  SCANRUNSTATE RUN;
+  ROOTCHOICE CHOICE;  // the choice, once one is made
+};
+
+// Sets SCAN up for ELEMENT: what is looked for, and how far.
+static void STARTROOTSCAN(ROOTSCAN& SCAN, const std::string& ELEMENT) {
+  SCAN.ELEMENT = ELEMENT;
+  SCAN.SPC = BOOT.SECTORSPERCLUSTER;
   // An element no slot can match ends the run as the whole scan would, only without reading
   // the data region: the root's first cluster is read for a long name's hint.
   LOOKED.NEVERSHORT = NEVERASHORTNAME(ELEMENT);
   // A long name is looked for in the root's own run of clusters from cluster 2, and over the whole
   // data region when the element can be no short name: one that can is most likely a short name,
   // and its long-name twin elsewhere (a collision's ~1 name) would cost a look at every sector.
-  const bool LONGFORM = !LONGFORMOF(ELEMENT).empty();
-  const bool LONGWANTED = LONGFORM && !LOOKED.NEVERSHORT.empty();
-  const uint64_t SCANEND = LOOKED.NEVERSHORT.empty() || LONGWANTED
-                               ? VOLUMESECTORS
-                               : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SPC);
+  SCAN.LONGFORM = !LONGFORMOF(ELEMENT).empty();
+  SCAN.LONGWANTED = SCAN.LONGFORM && !LOOKED.NEVERSHORT.empty();
+  SCAN.SCANEND = LOOKED.NEVERSHORT.empty() || SCAN.LONGWANTED
+                     ? VOLUMESECTORS
+                     : std::min<uint64_t>(VOLUMESECTORS, uint64_t(DIRAREA) + SCAN.SPC);
   // Sectors past the drive's end are not read, only counted: they could give nothing but zeros.
-  const uint64_t LASTSCANNED = std::max<uint64_t>(READABLESECTORS(SCANEND), DIRAREA);
+  SCAN.LASTSCANNED = std::max<uint64_t>(READABLESECTORS(SCAN.SCANEND), DIRAREA);
   // The first bytes a slot of the name may have: a blank or the name's first; with --deleted,
   // for a name whose first is "?", the deleted mark.
   const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
-  const LOOKINGFOR LOOK = {{' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST}, LONGWANTED};
-  LONGNAMERUN LONGRUN;       // long-name slots that may go on into the next sector
-  ROOTCHOICE PENDING;        // the root's own entry named by its long name, while its run goes on
-  std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
-  bool NAMEDALL = true;      // whether NAMED holds every one
-  std::vector<ASIDESLOT> ASIDE;  // slots of the name set aside, in the order met (at most 256)
-  RUNKIND KIND = NORUN;
-  uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
-  ROOTPLACE PLACEOFLAST = UNPLACED;
-  uint32_t PLACEMENTS = 0;  // clusters placed by their folder entries so far
-  uint32_t RUNHEAD = 0;     // the first cluster of the run the scan is in
-  // Folder entries met outside every run the scan knows: the folder each names, and the first
-  // cluster that names it (at most 65,536). A root's later cluster is such a cluster.
-  std::unordered_map<uint32_t, uint32_t> NAMERS;
-  uint32_t CLUSTER = 1;          // the cluster of the sector examined
-  uint32_t INCLUSTER = SPC - 1;  // that sector's place in its cluster
-  // The root's chain, where the FAT proves it, is read first, in its order: a slot of the name
-  // there is the root's own, taken at once, and the folders it names are all the root's.
-  const std::vector<uint32_t> ROOTCHAIN = CHAINLIST(FOLDERCHAIN(2));
-  const std::unordered_set<uint32_t> ROOTOWN(ROOTCHAIN.begin(), ROOTCHAIN.end());
-  if (!ROOTCHAIN.empty()) {
-    const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(SPC) * 512);
-    if (!BYTES) OUTOFMEMORY();
-    for (size_t N = 0; N < ROOTCHAIN.size(); ++N) {
-      const int64_t FIRST = CLUSTERSECTOR(ROOTCHAIN[N]);
-      if (FIRST < int64_t(DIRAREA) || FIRST >= int64_t(VOLUMESECTORS)) break;
-      const uint16_t COUNT =
-          static_cast<uint16_t>(std::min<int64_t>(SPC, int64_t(VOLUMESECTORS) - FIRST));
-      std::memset(BYTES.get(), 0, size_t(SPC) * 512);
-      READSECTORS(static_cast<uint32_t>(FIRST), BYTES[0], SPC * 512, COUNT);
-      NOTEOTHERS(BYTES[0], uint32_t(COUNT) * 512);
-      for (uint16_t S = 0; S < COUNT; ++S) {
-        const uint8_t(&SECTOR)[512] =
-            *reinterpret_cast<const uint8_t(*)[512]>(BYTES.get() + 512 * S);
-        for (uint32_t I = 0; I < 16; ++I) {
-          const DIRTYPE SLOT = SLOTAT(SECTOR, I);
-          if (N == 0) NOTESLOT(SLOT, ELEMENT);
-          if (FOLDERENTRY(SLOT) && NAMED.size() < 65536)
-            NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
-        }
-        // As in the scan: a short name of the element wins; one named by its long name alone
-        // is taken at the chain's end when no short name came.
-        const int16_t AT = ACCEPTEDROOTSLOT(SECTOR, ELEMENT, ROOTDIR);
-        const uint16_t LONGMASK = LONGFORM ? LONGNAMEDSLOTS(SECTOR, ELEMENT, LONGRUN) : 0;
-        const uint64_t SECTORBYTE = (uint64_t(FIRST) + S) * 512;
-        for (int16_t L = 0; L < 16 && !PENDING.FOUND; ++L) {
-          if (!(LONGMASK >> L & 1) || (AT >= 0 && AT <= L)) continue;
-          PENDING.FOUND = true;
-          PENDING.SLOT = SLOTAT(SECTOR, static_cast<uint32_t>(L));
-          PENDING.BYTE = SECTORBYTE + 32u * uint16_t(L);
-        }
-        if (AT < 0) continue;
-        if (PENDING.FOUND) TELLSHORTNAMEWINS();
-        CHOICE.FOUND = true;
-        CHOICE.SLOT = ROOTDIR;
-        CHOICE.BYTE = SECTORBYTE + 32u * uint16_t(AT);
-        return CHOICE;
+  SCAN.LOOK = {{' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST}, SCAN.LONGWANTED};
+  SCAN.RUN.INCLUSTER = SCAN.SPC - 1;
+  SCAN.ROOTCHAIN = CHAINLIST(FOLDERCHAIN(2));
+  SCAN.ROOTOWN = std::unordered_set<uint32_t>(SCAN.ROOTCHAIN.begin(), SCAN.ROOTCHAIN.end());
+}
+
+// Reads the root's proved chain, every slot of it in the chain's order (a damaged slot ends
+// nothing there): true when that decided the choice, into SCAN.CHOICE.
+static bool SCANROOTCHAIN(ROOTSCAN& SCAN) {
+  if (SCAN.ROOTCHAIN.empty()) return false;
+  RUNCURSOR ROOT;
+  OPENCHAINRUN(ROOT, SCAN.ROOTCHAIN);
+  ROOT.EVERYSLOT = true;
+  while (NEXTRUNCLUSTER(ROOT)) {
+    const uint32_t COUNT = static_cast<uint32_t>(
+        std::min<uint64_t>(SCAN.SPC, uint64_t(VOLUMESECTORS) - uint64_t(ROOT.SECTOR)));
+    NOTEOTHERS(ROOT.BUFFER[0], COUNT * 512);
+    for (uint32_t S = 0; S < COUNT; ++S) {
+      const uint8_t(&SECTOR)[512] =
+          *reinterpret_cast<const uint8_t(*)[512]>(ROOT.BUFFER.get() + 512 * S);
+      for (uint32_t I = 0; I < 16; ++I) {
+        const DIRTYPE SLOT = SLOTAT(SECTOR, I);
+        if (ROOT.READ == 1) NOTESLOT(SLOT, SCAN.ELEMENT);
+        if (FOLDERENTRY(SLOT) && SCAN.NAMED.size() < 65536)
+          SCAN.NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+      }
+      // As in the scan: a short name of the element wins; one named by its long name alone
+      // is taken at the chain's end when no short name came.
+      DIRTYPE SHORT;
+      const int16_t AT = ACCEPTEDROOTSLOT(SECTOR, SCAN.ELEMENT, SHORT);
+      const uint16_t LONGMASK =
+          SCAN.LONGFORM ? LONGNAMEDSLOTS(SECTOR, SCAN.ELEMENT, SCAN.LONGRUN) : 0;
+      const uint64_t SECTORBYTE = (uint64_t(ROOT.SECTOR) + S) * 512;
+      for (int16_t L = 0; L < 16; ++L) {
+        const bool ISSHORT = L == AT;
+        if (!ISSHORT && !(LONGMASK >> L & 1)) continue;
+        NAMEDSLOT MET;
+        MET.SLOT = ISSHORT ? SHORT : SLOTAT(SECTOR, static_cast<uint32_t>(L));
+        MET.BYTE = SECTORBYTE + 32u * uint16_t(L);
+        MET.CLUSTER = ROOT.CLUSTER;
+        MET.WHERE = ROOTRUN;
+        MET.PLACE = INROOT;
+        MET.BYLONGNAME = !ISSHORT;
+        bool SHORTWINS = false;
+        if (PLACENAMEDSLOT(SCAN.PLACED, MET, SCAN.CHOICE, SHORTWINS) != TAKENNOW) continue;
+        if (SHORTWINS) TELLSHORTNAMEWINS();
+        return true;
       }
     }
-    if (PENDING.FOUND) return PENDING;
-    LONGRUN = LONGNAMERUN();
   }
-  // A folder's clusters where the FAT proves its chain (from its head, met by the scan): a slot
-  // there is that folder's, whether the clusters follow one another or not (at most 1 Mi).
-  std::unordered_map<uint32_t, std::pair<uint32_t, RUNKIND>> CHAINED;
-  bool OWNED = false;   // the sector examined lies in a proved chain of the root or a folder
-  bool PROVED = false;  // the run the scan is in has a proved chain: it goes on only along it
-  STARTPROGRESS("scanning the data region", LASTSCANNED - DIRAREA, false);
-  // The sectors of one run, COUNT from sector RUN, in order, with what a first look at each
-  // found (SECTORFLAGS); true when the root's own slot of the name was taken into CHOICE.
-  auto SCANSECTORS = [&](const uint8_t(*SECTORS)[512], const uint8_t* FLAGS, const uint64_t& RUN,
-                         const uint16_t& COUNT) -> bool {
-    for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR) {
-      const uint8_t(&BYTES)[512] = SECTORS[SECTOR];
-      if (++INCLUSTER == SPC) {
-        INCLUSTER = 0;
-        ++CLUSTER;
-        const bool WASPROVED = PROVED;
-        PROVED = false;
-        if (CLUSTER == 2) {
-          KIND = ROOTRUN;
-          RUNHEAD = CLUSTER;
-          PROVED = !ROOTCHAIN.empty();
-        } else if ((FLAGS[SECTOR] & MAYBEHEAD) && DIRECTORYHEAD(BYTES, CLUSTER)) {
-          // A folder's head. One whose ".." names the root but which no entry of the root's
-          // run names is an orphan (the old tree after a quick format): not set aside.
-          const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
-          const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
-                              NAMEDALL && NAMED.count(CLUSTER) == 0;
-          if (KIND == ROOTRUN && PENDING.FOUND) {  // the root's run ended at a full cluster
-            ENDPROGRESS();
-            CHOICE = PENDING;
-            return true;
-          }
-          KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
-          RUNHEAD = CLUSTER;
-          for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(CLUSTER))) {
-            PROVED = true;
-            if (LATER != CLUSTER && CHAINED.size() < (1u << 20))
-              CHAINED.emplace(LATER, std::make_pair(CLUSTER, KIND));
-          }
-        } else if (WASPROVED) {
-          KIND = NORUN;  // the run's proved chain does not go on here
-        }
-        OWNED = ROOTOWN.count(CLUSTER) > 0;
-        if (OWNED) {
-          KIND = ROOTRUN;
-          RUNHEAD = 2;
-        }
-        const auto OWNER = CHAINED.find(CLUSTER);
-        if (OWNER != CHAINED.end() && !OWNED) {
-          RUNHEAD = OWNER->second.first;
-          KIND = OWNER->second.second;
-          OWNED = true;
-        }
-        if (OWNED) PROVED = true;
-      }
-      if (KIND == NORUN && (FLAGS[SECTOR] & MAYBEFOLDER) && NAMERS.size() < 65536)
-        for (uint32_t S = 0; S < 16; ++S) {
-          const DIRTYPE SLOT = SLOTAT(BYTES, S);
-          if (FOLDERENTRY(SLOT))
-            NAMERS.emplace(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), CLUSTER);
-        }
-      // Slots from END on lie past the run's end slot.
-      const uint32_t END = KIND == NORUN ? 0 : ENDSLOT(BYTES, 16);
-      if (KIND == ROOTRUN) {
-        for (uint32_t S = 0; S < END; ++S) {
-          const DIRTYPE SLOT = SLOTAT(BYTES, S);
-          if (!FOLDERENTRY(SLOT)) continue;
-          if (NAMED.size() < 65536) NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
-          else NAMEDALL = false;
-        }
-      }
-      if (CLUSTER == 2 && ROOTCHAIN.empty()) {
-        for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), ELEMENT);
-        NOTEOTHERS(BYTES[0], 512);
-      }
-      // Slots the element names by their long name alone: the long-name slots are followed from
-      // sector to sector wherever the first look saw one.
-      uint16_t LONGMASK = 0;
-      // The root's proved clusters were examined first, in the chain's order.
-      const bool EXAMINED = ROOTOWN.count(CLUSTER) > 0;
-      if (!EXAMINED && ((LONGWANTED && ((FLAGS[SECTOR] & MAYBELONG) || LONGRUN.PARTS > 0)) ||
-                        (LONGFORM && KIND == ROOTRUN)))
-        LONGMASK = LONGNAMEDSLOTS(BYTES, ELEMENT, LONGRUN);
-      uint16_t SHORTMASK = 0;
-      if ((FLAGS[SECTOR] & MAYBENAME) && !EXAMINED)
-        for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR); AT >= 0;
-             AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, ROOTDIR, static_cast<int16_t>(AT + 1))
-                          : -1)
-          SHORTMASK = static_cast<uint16_t>(SHORTMASK | 1u << AT);
-      const auto ENDSRUN = [&]() -> bool {
-        // The root's own run ends here: an entry of it named by its long name is taken now,
-        // no short name of the element having come first.
-        if (KIND == ROOTRUN && PENDING.FOUND) {
-          ENDPROGRESS();
-          CHOICE = PENDING;
-          return true;
-        }
-        KIND = NORUN;
-        return false;
-      };
-      if ((SHORTMASK | LONGMASK) == 0) {
-        if (END < 16 && ENDSRUN()) return true;
-        continue;
-      }
-      for (int16_t AT = 0; AT < 16; ++AT) {
-        if (((SHORTMASK | LONGMASK) >> AT & 1) == 0) continue;
-        const bool BYLONGNAME = (SHORTMASK >> AT & 1) == 0;
-        ROOTDIR = SLOTAT(BYTES, static_cast<uint32_t>(AT));
-        // Every slot of cluster 2 is the root's, past a damaged slot too; elsewhere only those
-        // in front of the run's end slot belong to the run.
-        // In a folder's proved chain, every slot is the folder's.
-        const RUNKIND WHERE = CLUSTER == 2 ? ROOTRUN : OWNED || uint32_t(AT) < END ? KIND : NORUN;
-        ROOTPLACE PLACE = WHERE == ROOTRUN ? INROOT : WHERE == FOLDERRUN ? INFOLDER : UNPLACED;
-        if (PLACE == UNPLACED && (CLUSTER == PLACEDCLUSTER || PLACEMENTS < 256)) {
-          // Asked once a cluster, and of 256 clusters at the most: each answer reads up to 17
-          // sectors elsewhere, and a hostile volume may hold a slot of the name in every cluster.
-          if (CLUSTER != PLACEDCLUSTER) {
-            PLACEOFLAST = PLACEOFCLUSTER(CLUSTER, ROOTDIR);
-            ++PLACEMENTS;
-          }
-          PLACEDCLUSTER = CLUSTER;
-          PLACE = PLACEOFLAST;
-        }
-        const uint64_t BYTE = (RUN + SECTOR) * 512 + 32u * uint16_t(AT);
-        if (PLACE == INROOT && BYLONGNAME && WHERE == ROOTRUN) {
-          // A short name of the element in the root's own run would win over this long name.
-          if (!PENDING.FOUND) {
-            PENDING.FOUND = true;
-            PENDING.SLOT = ROOTDIR;
-            PENDING.BYTE = BYTE;
-          }
-          continue;
-        }
-        if (PLACE == INROOT && !BYLONGNAME) {
-          ENDPROGRESS();
-          if (PENDING.FOUND) TELLSHORTNAMEWINS();
-          CHOICE.FOUND = true;
-          CHOICE.SLOT = ROOTDIR;
-          CHOICE.BYTE = BYTE;
-          return true;
-        }
-        if (ASIDE.size() < 256)
-          ASIDE.push_back({ROOTDIR, CLUSTER, PLACE == INROOT ? UNPLACED : PLACE, BYTE,
-                           WHERE == ORPHANRUN ? RUNHEAD : 0, BYLONGNAME});
-      }
-      if (END < 16 && ENDSRUN()) return true;
+  if (SCAN.PLACED.PENDING.FOUND) {
+    SCAN.CHOICE = SCAN.PLACED.PENDING;
+    return true;
+  }
+  SCAN.LONGRUN = LONGNAMERUN();
+  return false;
+}
+
+// The root's own run ends here: an entry of it named by its long name is taken now, no short
+// name of the element having come first (true, into SCAN.CHOICE). Any other run just ends.
+static bool ENDSCANRUN(ROOTSCAN& SCAN) {
+  if (SCAN.RUN.KIND == ROOTRUN && SCAN.PLACED.PENDING.FOUND) {
+    ENDPROGRESS();
+    SCAN.CHOICE = SCAN.PLACED.PENDING;
+    return true;
+  }
+  SCAN.RUN.KIND = NORUN;
+  return false;
+}
+
+// The scan enters the next cluster, whose first sector is BYTES: the root's run at cluster 2, a
+// folder's (or an orphan's) at a folder's head, a proved chain's cluster its owner's, and the run
+// of a proved chain that does not go on here ends. True when the root's run ended at a full
+// cluster with an entry held by its long name: that is then the choice.
+static bool ENTERSCANCLUSTER(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS) {
+  SCANRUNSTATE& RUN = SCAN.RUN;
+  RUN.INCLUSTER = 0;
+  ++RUN.CLUSTER;
+  const bool WASPROVED = RUN.PROVED;
+  RUN.PROVED = false;
+  if (RUN.CLUSTER == 2) {
+    RUN.KIND = ROOTRUN;
+    RUN.HEAD = RUN.CLUSTER;
+    RUN.PROVED = !SCAN.ROOTCHAIN.empty();
+  } else if ((FLAGS & MAYBEHEAD) && DIRECTORYHEAD(BYTES, RUN.CLUSTER)) {
+    // A folder's head. One whose ".." names the root but which no entry of the root's run names
+    // is an orphan (the old tree after a quick format): not set aside.
+    const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
+    const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
+                        SCAN.NAMEDALL && SCAN.NAMED.count(RUN.CLUSTER) == 0;
+    if (RUN.KIND == ROOTRUN && SCAN.PLACED.PENDING.FOUND) {  // the root's run ended at a full cluster
+      ENDPROGRESS();
+      SCAN.CHOICE = SCAN.PLACED.PENDING;
+      return true;
     }
-    return false;
-  };
-  // The first runs start small, for a name found near the start, and are read here.
+    RUN.KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
+    RUN.HEAD = RUN.CLUSTER;
+    for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(RUN.CLUSTER))) {
+      RUN.PROVED = true;
+      if (LATER != RUN.CLUSTER && RUN.CHAINED.size() < (1u << 20))
+        RUN.CHAINED.emplace(LATER, std::make_pair(RUN.CLUSTER, RUN.KIND));
+    }
+  } else if (WASPROVED) {
+    RUN.KIND = NORUN;  // the run's proved chain does not go on here
+  }
+  RUN.OWNED = SCAN.ROOTOWN.count(RUN.CLUSTER) > 0;
+  if (RUN.OWNED) {
+    RUN.KIND = ROOTRUN;
+    RUN.HEAD = 2;
+  }
+  const auto OWNER = RUN.CHAINED.find(RUN.CLUSTER);
+  if (OWNER != RUN.CHAINED.end() && !RUN.OWNED) {
+    RUN.HEAD = OWNER->second.first;
+    RUN.KIND = OWNER->second.second;
+    RUN.OWNED = true;
+  }
+  if (RUN.OWNED) RUN.PROVED = true;
+  return false;
+}
+
+// The folder entries of BYTES, which lies in front of its run's end slot END: those of the
+// root's run are the folders it names, those outside every run name their folders from here.
+static void GATHERFOLDERENTRIES(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
+                                const uint32_t& END) {
+  if (SCAN.RUN.KIND == NORUN && (FLAGS & MAYBEFOLDER) && SCAN.NAMERS.size() < 65536)
+    for (uint32_t S = 0; S < 16; ++S) {
+      const DIRTYPE SLOT = SLOTAT(BYTES, S);
+      if (FOLDERENTRY(SLOT))
+        SCAN.NAMERS.emplace(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), SCAN.RUN.CLUSTER);
+    }
+  if (SCAN.RUN.KIND != ROOTRUN) return;
+  for (uint32_t S = 0; S < END; ++S) {
+    const DIRTYPE SLOT = SLOTAT(BYTES, S);
+    if (!FOLDERENTRY(SLOT)) continue;
+    if (SCAN.NAMED.size() < 65536) SCAN.NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+    else SCAN.NAMEDALL = false;
+  }
+}
+
+// Slot AT of BYTES (sector SECTOR), which the element names, placed in the run the scan is in
+// (END: the run's end slot in BYTES): every slot of cluster 2 is the root's, past a damaged slot
+// too; in a proved chain every slot is its owner's; elsewhere only those in front of the end slot
+// belong to the run. A slot of no run is placed by its cluster's folder entries, once a cluster
+// and for 256 clusters at the most: each answer reads up to 17 sectors elsewhere, and a hostile
+// volume may hold a slot of the name in every cluster.
+static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const int16_t& AT,
+                              const uint32_t& END, const uint64_t& SECTOR, const bool& BYLONGNAME) {
+  const SCANRUNSTATE& RUN = SCAN.RUN;
+  NAMEDSLOT MET;
+  MET.SLOT = SLOTAT(BYTES, static_cast<uint32_t>(AT));
+  MET.BYTE = SECTOR * 512 + 32u * uint16_t(AT);
+  MET.CLUSTER = RUN.CLUSTER;
+  MET.WHERE = RUN.CLUSTER == 2 ? ROOTRUN : RUN.OWNED || uint32_t(AT) < END ? RUN.KIND : NORUN;
+  MET.PLACE = PLACEOFRUN(MET.WHERE);
+  MET.ORPHANHEAD = MET.WHERE == ORPHANRUN ? RUN.HEAD : 0;
+  MET.BYLONGNAME = BYLONGNAME;
+  if (MET.PLACE == UNPLACED && (RUN.CLUSTER == SCAN.PLACEDCLUSTER || SCAN.PLACEMENTS < 256)) {
+    if (RUN.CLUSTER != SCAN.PLACEDCLUSTER) {
+      SCAN.PLACEOFLAST = PLACEOFCLUSTER(RUN.CLUSTER, MET.SLOT);
+      ++SCAN.PLACEMENTS;
+    }
+    SCAN.PLACEDCLUSTER = RUN.CLUSTER;
+    MET.PLACE = SCAN.PLACEOFLAST;
+  }
+  return MET;
+}
+
+// One sector of the region, BYTES, sector number SECTOR, with what a first look at it found:
+// true when the choice is made, into SCAN.CHOICE.
+static bool SCANSECTOR(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
+                       const uint64_t& SECTOR) {
+  SCANRUNSTATE& RUN = SCAN.RUN;
+  if (++RUN.INCLUSTER == SCAN.SPC && ENTERSCANCLUSTER(SCAN, BYTES, FLAGS)) return true;
+  // Slots from END on lie past the run's end slot.
+  const uint32_t END = RUN.KIND == NORUN ? 0 : ENDSLOTOF(BYTES[0], 16);
+  GATHERFOLDERENTRIES(SCAN, BYTES, FLAGS, END);
+  if (RUN.CLUSTER == 2 && SCAN.ROOTCHAIN.empty()) {
+    for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), SCAN.ELEMENT);
+    NOTEOTHERS(BYTES[0], 512);
+  }
+  // Slots the element names by their long name alone: the long-name slots are followed from
+  // sector to sector wherever the first look saw one.
+  uint16_t LONGMASK = 0;
+  // The root's proved clusters were examined first, in the chain's order.
+  const bool EXAMINED = SCAN.ROOTOWN.count(RUN.CLUSTER) > 0;
+  if (!EXAMINED && ((SCAN.LONGWANTED && ((FLAGS & MAYBELONG) || SCAN.LONGRUN.PARTS > 0)) ||
+                    (SCAN.LONGFORM && RUN.KIND == ROOTRUN)))
+    LONGMASK = LONGNAMEDSLOTS(BYTES, SCAN.ELEMENT, SCAN.LONGRUN);
+  uint16_t SHORTMASK = 0;
+  if ((FLAGS & MAYBENAME) && !EXAMINED) {
+    DIRTYPE SLOT;
+    for (int16_t AT = ACCEPTEDROOTSLOT(BYTES, SCAN.ELEMENT, SLOT); AT >= 0;
+         AT = AT < 15 ? ACCEPTEDROOTSLOT(BYTES, SCAN.ELEMENT, SLOT, static_cast<int16_t>(AT + 1))
+                      : -1)
+      SHORTMASK = static_cast<uint16_t>(SHORTMASK | 1u << AT);
+  }
+  for (int16_t AT = 0; (SHORTMASK | LONGMASK) != 0 && AT < 16; ++AT) {
+    if (((SHORTMASK | LONGMASK) >> AT & 1) == 0) continue;
+    const NAMEDSLOT MET = PLACEDSLOTAT(SCAN, BYTES, AT, END, SECTOR, (SHORTMASK >> AT & 1) == 0);
+    bool SHORTWINS = false;
+    if (PLACENAMEDSLOT(SCAN.PLACED, MET, SCAN.CHOICE, SHORTWINS) != TAKENNOW) continue;
+    ENDPROGRESS();
+    if (SHORTWINS) TELLSHORTNAMEWINS();
+    return true;
+  }
+  return END < 16 && ENDSCANRUN(SCAN);
+}
+
+// The sectors of one run, COUNT from sector RUN, in order, with what a first look at each found
+// (SECTORFLAGS): true when the choice is made.
+static bool SCANSECTORS(ROOTSCAN& SCAN, const uint8_t (*SECTORS)[512], const uint8_t* FLAGS,
+                        const uint64_t& RUN, const uint16_t& COUNT) {
+  for (uint16_t SECTOR = 0; SECTOR < COUNT; ++SECTOR)
+    if (SCANSECTOR(SCAN, SECTORS[SECTOR], FLAGS[SECTOR], RUN + SECTOR)) return true;
+  return false;
+}
+
+// Reads the region from its first sector on: the first runs start small, for a name found near
+// the start, and are read here; the rest in rounds of runs of 1 MiB, one a processor, each read
+// and looked at first by the processor it falls to. The runs are then scanned here, in order,
+// and the bytes of a sector are touched again only where the first look found something or a
+// run of slots goes on. True when the choice is made.
+static bool READREGION(ROOTSCAN& SCAN) {
+  const uint64_t LASTSCANNED = SCAN.LASTSCANNED;
   uint64_t RUN = DIRAREA;
   uint8_t FLAGS[SCANRUN];
   for (uint32_t RUNSECTORS = FIRSTRUN; RUN < LASTSCANNED && RUNSECTORS < SCANRUN;
@@ -635,92 +625,91 @@ static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
     const uint16_t COUNT = static_cast<uint16_t>(std::min<uint64_t>(RUNSECTORS, LASTSCANNED - RUN));
     READSECTORS(static_cast<uint32_t>(RUN), DISKDIR[0][0], sizeof DISKDIR, COUNT);
     const auto SECTORS = reinterpret_cast<const uint8_t(*)[512]>(DISKDIR[0]);
-    SECTORFLAGS(SECTORS, COUNT, LOOK, FLAGS);
-    if (SCANSECTORS(SECTORS, FLAGS, RUN, COUNT)) return CHOICE;
+    SECTORFLAGS(SECTORS, COUNT, SCAN.LOOK, FLAGS);
+    if (SCANSECTORS(SCAN, SECTORS, FLAGS, RUN, COUNT)) return true;
   }
-  // The rest in rounds of runs of 1 MiB, one a processor, each read and looked at first by the
-  // processor it falls to; the runs are then scanned here, in order, and the bytes of a sector
-  // are touched again only where the first look found something or a run of slots goes on.
-  if (RUN < LASTSCANNED) {
-    ROUNDCREW CREW;
-    std::vector<SCANSHARE> SHARES(CREWSIZE());
-    size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
-    while (HELD < SHARES.size() &&
-           (SHARES[HELD].BYTES = NEWPAGEBUFFER(SCANRUN * 512, false)) != nullptr)
-      ++HELD;
-    if (HELD == 0) OUTOFMEMORY();
-    SHARES.resize(STARTCREW(
-        CREW,
-        [&](const size_t& K) {
-          SCANSHARE& SHARE = SHARES[K];
-          if (SHARE.COUNT == 0) return;
-          // Each run asks for its place ROUNDSAHEAD rounds on, the first rounds below.
-          READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
-          READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
-          SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, LOOK,
-                      SHARE.FLAGS);
-        },
-        HELD));
-    READSECTORSSOON(RUN, ROUNDSAHEAD * SHARES.size() * SCANRUN);
-    for (; RUN < LASTSCANNED; RUN += SHARES.size() * SCANRUN) {
-      SHOWPROGRESS(RUN - DIRAREA);
-      for (size_t K = 0; K < SHARES.size(); ++K) {
-        SHARES[K].RUN = RUN + K * SCANRUN;
-        SHARES[K].COUNT = static_cast<uint16_t>(
-            SHARES[K].RUN < LASTSCANNED ? std::min<uint64_t>(SCANRUN, LASTSCANNED - SHARES[K].RUN)
-                                        : 0);
-      }
-      RUNROUND(CREW);
-      for (const SCANSHARE& SHARE : SHARES)
-        if (SHARE.COUNT > 0 &&
-            SCANSECTORS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.FLAGS,
-                        SHARE.RUN, SHARE.COUNT))
-          return CHOICE;
+  if (RUN >= LASTSCANNED) return false;
+  ROUNDCREW CREW;
+  std::vector<SCANSHARE> SHARES(CREWSIZE());
+  size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
+  while (HELD < SHARES.size() &&
+         (SHARES[HELD].BYTES = NEWPAGEBUFFER(SCANRUN * 512, false)) != nullptr)
+    ++HELD;
+  if (HELD == 0) OUTOFMEMORY();
+  const LOOKINGFOR& LOOK = SCAN.LOOK;
+  SHARES.resize(STARTCREW(
+      CREW,
+      [&](const size_t& K) {
+        SCANSHARE& SHARE = SHARES[K];
+        if (SHARE.COUNT == 0) return;
+        // Each run asks for its place ROUNDSAHEAD rounds on, the first rounds below.
+        READSECTORSSOON(SHARE.RUN + ROUNDSAHEAD * SHARES.size() * SCANRUN, SCANRUN);
+        READSECTORS(static_cast<uint32_t>(SHARE.RUN), SHARE.BYTES[0], SCANRUN * 512, SHARE.COUNT);
+        SECTORFLAGS(reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.COUNT, LOOK,
+                    SHARE.FLAGS);
+      },
+      HELD));
+  READSECTORSSOON(RUN, ROUNDSAHEAD * SHARES.size() * SCANRUN);
+  for (; RUN < LASTSCANNED; RUN += SHARES.size() * SCANRUN) {
+    SHOWPROGRESS(RUN - DIRAREA);
+    for (size_t K = 0; K < SHARES.size(); ++K) {
+      SHARES[K].RUN = RUN + K * SCANRUN;
+      SHARES[K].COUNT = static_cast<uint16_t>(
+          SHARES[K].RUN < LASTSCANNED ? std::min<uint64_t>(SCANRUN, LASTSCANNED - SHARES[K].RUN)
+                                      : 0);
     }
+    RUNROUND(CREW);
+    for (const SCANSHARE& SHARE : SHARES)
+      if (SHARE.COUNT > 0 &&
+          SCANSECTORS(SCAN, reinterpret_cast<const uint8_t(*)[512]>(SHARE.BYTES.get()), SHARE.FLAGS,
+                      SHARE.RUN, SHARE.COUNT))
+        return true;
   }
-  ENDPROGRESS();
-  if (LOOKED.NEVERSHORT.empty() || LONGWANTED)
-    SKIPSECTORSPASTEND(LASTSCANNED, SCANEND - LASTSCANNED);
-  LOOKED.SCANNEDSECTORS = LASTSCANNED - DIRAREA;
-  LOOKED.REGIONSECTORS = VOLUMESECTORS - DIRAREA;
-  if (PENDING.FOUND) return PENDING;
-  // A run taken for an orphan because no entry of the root's first cluster names it is a live
-  // folder after all when an entry of a cluster placed in the root names it (the root grew into a
-  // later cluster for that entry): its slots are a folder's, not candidates for the root's own.
+  return false;
+}
+
+// A run taken for an orphan because no entry of the root's first cluster names it is a live
+// folder after all when an entry of a cluster placed in the root names it (the root grew into a
+// later cluster for that entry): its slots are a folder's, not candidates for the root's own.
+static void PLACEORPHANSNAMEDFROMROOT(ROOTSCAN& SCAN) {
   std::unordered_map<uint32_t, bool> ROOTSOWN;  // clusters asked, and whether they are the root's
   const DIRTYPE NOSLOT{};
-  for (ASIDESLOT& A : ASIDE) {
+  for (ASIDESLOT& A : SCAN.PLACED.ASIDE) {
     if (A.PLACE != UNPLACED || A.ORPHANHEAD == 0) continue;
-    const auto NAMER = NAMERS.find(A.ORPHANHEAD);
-    if (NAMER == NAMERS.end()) continue;
+    const auto NAMER = SCAN.NAMERS.find(A.ORPHANHEAD);
+    if (NAMER == SCAN.NAMERS.end()) continue;
     auto KNOWN = ROOTSOWN.find(NAMER->second);
     if (KNOWN == ROOTSOWN.end()) {
-      if (PLACEMENTS >= 256) continue;
-      ++PLACEMENTS;
+      if (SCAN.PLACEMENTS >= 256) continue;
+      ++SCAN.PLACEMENTS;
       KNOWN =
           ROOTSOWN.emplace(NAMER->second, PLACEOFCLUSTER(NAMER->second, NOSLOT) == INROOT).first;
     }
     if (KNOWN->second) A.PLACE = INFOLDER;
   }
-  // An entry elsewhere named by its long name is a candidate only when no slot of the short name
-  // is: the short names keep the choice they always had.
-  if (std::any_of(ASIDE.begin(), ASIDE.end(), [](const ASIDESLOT& A) { return !A.BYLONGNAME; }))
-    ASIDE.erase(
-        std::remove_if(ASIDE.begin(), ASIDE.end(), [](const ASIDESLOT& A) { return A.BYLONGNAME; }),
-        ASIDE.end());
-  // Only slots set aside: one outside every folder the scan knows is the root's, if one is. Two
-  // or more such, in different clusters, cannot be told apart: the first is taken, and the run
-  // says so and ends AMBIGUOUS. With none, the first of a folder's is taken, as a volume after a
-  // quick format has them.
-  CHOICE.PLACE = CLUSTERSOF(ASIDE, UNPLACED) > 0 ? UNPLACED : INFOLDER;
-  const auto FIRST = std::find_if(ASIDE.begin(), ASIDE.end(),
-                                  [&](const ASIDESLOT& A) { return A.PLACE == CHOICE.PLACE; });
-  if (FIRST == ASIDE.end()) return CHOICE;
-  CHOICE.FOUND = true;
-  CHOICE.SLOT = FIRST->SLOT;
-  CHOICE.BYTE = FIRST->BYTE;
-  CHOICE.CLUSTER = FIRST->CLUSTER;
-  CHOICE.CANDIDATES = CLUSTERSOF(ASIDE, CHOICE.PLACE);
-  if (CHOICE.CANDIDATES > 1) CHOICE.CLUSTERS = CLUSTERLIST(ASIDE, CHOICE.PLACE);
-  return CHOICE;
+}
+
+// The whole region was scanned and nothing was taken on the way: the scan's counts, then the
+// choice among the slots set aside.
+static ROOTCHOICE FINISHROOTSCAN(ROOTSCAN& SCAN) {
+  ENDPROGRESS();
+  if (LOOKED.NEVERSHORT.empty() || SCAN.LONGWANTED)
+    SKIPSECTORSPASTEND(SCAN.LASTSCANNED, SCAN.SCANEND - SCAN.LASTSCANNED);
+  LOOKED.SCANNEDSECTORS = SCAN.LASTSCANNED - DIRAREA;
+  LOOKED.REGIONSECTORS = VOLUMESECTORS - DIRAREA;
+  if (SCAN.PLACED.PENDING.FOUND) return SCAN.PLACED.PENDING;
+  PLACEORPHANSNAMEDFROMROOT(SCAN);
+  return CHOOSESETASIDE(SCAN.PLACED);
+}
+
+// The root scan for ELEMENT. The root directory is read from cluster 2 straight on through the
+// data region, to the volume's last sector: its clusters need not follow one another; where the
+// FAT proves the root's chain, that is read first.
+static ROOTCHOICE SCANROOT(const std::string& ELEMENT) {
+  ROOTSCAN SCAN;
+  STARTROOTSCAN(SCAN, ELEMENT);
+  if (SCANROOTCHAIN(SCAN)) return SCAN.CHOICE;
+  STARTPROGRESS("scanning the data region", SCAN.LASTSCANNED - DIRAREA, false);
+  if (READREGION(SCAN)) return SCAN.CHOICE;
+  return FINISHROOTSCAN(SCAN);
 }
