@@ -173,11 +173,6 @@ static DIRTYPE SLOTAT(const uint8_t* BYTES, const uint32_t& S) {
   return SLOT;
 }
 
-static bool FOLDERENTRY(const DIRTYPE& SLOT) {
-  return (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && SLOT.ATTRIBUTE != LONGNAMEMARK &&
-         SLOT.FILENAME[0] != '.' && SLOT.FILENAME[0] != DELETEDMARK && DIRSCORE(SLOT) > 2;
-}
-
 // The parent a folder names in its ".." slot: true, with PARENT, when the first sector of
 // CLUSTER is a directory's head ("." naming CLUSTER, then "..").
 static bool PARENTOF(const uint32_t& CLUSTER, uint32_t& PARENT) {
@@ -332,20 +327,6 @@ struct SCANSHARE {
 
 // ---- The root scan, step by step -------------------------------------------------------------
 
-// The run the scan is in, as the sectors go by in order: the rules of a folder's run applied to
-// the bytes the scan reads, one cluster's first sector at a time, then sector by sector.
-struct SCANRUNSTATE {
-  RUNKIND KIND = NORUN;
-  uint32_t HEAD = 0;       // the first cluster of the run
-  uint32_t CLUSTER = 1;    // the cluster of the sector examined
-  uint32_t INCLUSTER = 0;  // that sector's place in its cluster
-  bool OWNED = false;      // the cluster lies in a proved chain of the root or a folder
-  bool PROVED = false;     // the run has a proved chain: it goes on only along it
-  // A folder's clusters where the FAT proves its chain (from its head, met by the scan): a slot
-  // there is that folder's, whether the clusters follow one another or not (at most 1 Mi).
-  std::unordered_map<uint32_t, std::pair<uint32_t, RUNKIND>> CHAINED;
-};
-
 // Everything the root scan for one element knows while it reads.
 struct ROOTSCAN {
   std::string ELEMENT;
@@ -357,8 +338,6 @@ struct ROOTSCAN {
   LOOKINGFOR LOOK;
   LONGNAMERUN LONGRUN;       // long-name slots that may go on into the next sector
   ROOTPLACEMENT PLACED;      // what the rule has decided so far
-  std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
-  bool NAMEDALL = true;      // whether NAMED holds every one
   uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
   ROOTPLACE PLACEOFLAST = UNPLACED;
   uint32_t PLACEMENTS = 0;  // clusters placed by their folder entries so far
@@ -368,8 +347,7 @@ struct ROOTSCAN {
   // The root's chain, where the FAT proves it, is read first, in its order: a slot of the name
   // there is the root's own, taken at once, and the folders it names are all the root's.
   std::vector<uint32_t> ROOTCHAIN;
-  std::unordered_set<uint32_t> ROOTOWN;
-  SCANRUNSTATE RUN;
+  SCANRUNSTATE RUN;  // the run the scan is in, and the root's chain and folders it knows
   ROOTCHOICE CHOICE;  // the choice, once one is made
 };
 
@@ -396,7 +374,8 @@ static void STARTROOTSCAN(ROOTSCAN& SCAN, const std::string& ELEMENT) {
   SCAN.LOOK = {{' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST}, SCAN.LONGWANTED};
   SCAN.RUN.INCLUSTER = SCAN.SPC - 1;
   SCAN.ROOTCHAIN = CHAINLIST(FOLDERCHAIN(2));
-  SCAN.ROOTOWN = std::unordered_set<uint32_t>(SCAN.ROOTCHAIN.begin(), SCAN.ROOTCHAIN.end());
+  SCAN.RUN.ROOTOWN = std::unordered_set<uint32_t>(SCAN.ROOTCHAIN.begin(), SCAN.ROOTCHAIN.end());
+  SCAN.RUN.ROOTCHAINED = !SCAN.ROOTCHAIN.empty();
 }
 
 // Reads the root's proved chain, every slot of it in the chain's order (a damaged slot ends
@@ -416,8 +395,8 @@ static bool SCANROOTCHAIN(ROOTSCAN& SCAN) {
       for (uint32_t I = 0; I < 16; ++I) {
         const DIRTYPE SLOT = SLOTAT(SECTOR, I);
         if (ROOT.READ == 1) NOTESLOT(SLOT, SCAN.ELEMENT);
-        if (FOLDERENTRY(SLOT) && SCAN.NAMED.size() < 65536)
-          SCAN.NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
+        if (FOLDERENTRY(SLOT) && SCAN.RUN.NAMED.size() < 65536)
+          SCAN.RUN.NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
       }
       // As in the scan: a short name of the element wins; one named by its long name alone
       // is taken at the chain's end when no short name came.
@@ -463,56 +442,6 @@ static bool ENDSCANRUN(ROOTSCAN& SCAN) {
   return false;
 }
 
-// The scan enters the next cluster, whose first sector is BYTES: the root's run at cluster 2, a
-// folder's (or an orphan's) at a folder's head, a proved chain's cluster its owner's, and the run
-// of a proved chain that does not go on here ends. True when the root's run ended at a full
-// cluster with an entry held by its long name: that is then the choice.
-static bool ENTERSCANCLUSTER(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS) {
-  SCANRUNSTATE& RUN = SCAN.RUN;
-  RUN.INCLUSTER = 0;
-  ++RUN.CLUSTER;
-  const bool WASPROVED = RUN.PROVED;
-  RUN.PROVED = false;
-  if (RUN.CLUSTER == 2) {
-    RUN.KIND = ROOTRUN;
-    RUN.HEAD = RUN.CLUSTER;
-    RUN.PROVED = !SCAN.ROOTCHAIN.empty();
-  } else if ((FLAGS & MAYBEHEAD) && DIRECTORYHEAD(BYTES, RUN.CLUSTER)) {
-    // A folder's head. One whose ".." names the root but which no entry of the root's run names
-    // is an orphan (the old tree after a quick format): not set aside.
-    const DIRTYPE DOTDOT = SLOTAT(BYTES, 1);
-    const bool ORPHAN = NAMESROOT(FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER)) &&
-                        SCAN.NAMEDALL && SCAN.NAMED.count(RUN.CLUSTER) == 0;
-    if (RUN.KIND == ROOTRUN && SCAN.PLACED.PENDING.FOUND) {  // the root's run ended at a full cluster
-      ENDPROGRESS();
-      SCAN.CHOICE = SCAN.PLACED.PENDING;
-      return true;
-    }
-    RUN.KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
-    RUN.HEAD = RUN.CLUSTER;
-    for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(RUN.CLUSTER))) {
-      RUN.PROVED = true;
-      if (LATER != RUN.CLUSTER && RUN.CHAINED.size() < (1u << 20))
-        RUN.CHAINED.emplace(LATER, std::make_pair(RUN.CLUSTER, RUN.KIND));
-    }
-  } else if (WASPROVED) {
-    RUN.KIND = NORUN;  // the run's proved chain does not go on here
-  }
-  RUN.OWNED = SCAN.ROOTOWN.count(RUN.CLUSTER) > 0;
-  if (RUN.OWNED) {
-    RUN.KIND = ROOTRUN;
-    RUN.HEAD = 2;
-  }
-  const auto OWNER = RUN.CHAINED.find(RUN.CLUSTER);
-  if (OWNER != RUN.CHAINED.end() && !RUN.OWNED) {
-    RUN.HEAD = OWNER->second.first;
-    RUN.KIND = OWNER->second.second;
-    RUN.OWNED = true;
-  }
-  if (RUN.OWNED) RUN.PROVED = true;
-  return false;
-}
-
 // The folder entries of BYTES, which lies in front of its run's end slot END: those of the
 // root's run are the folders it names, those outside every run name their folders from here.
 static void GATHERFOLDERENTRIES(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
@@ -523,19 +452,11 @@ static void GATHERFOLDERENTRIES(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], con
       if (FOLDERENTRY(SLOT))
         SCAN.NAMERS.emplace(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), SCAN.RUN.CLUSTER);
     }
-  if (SCAN.RUN.KIND != ROOTRUN) return;
-  for (uint32_t S = 0; S < END; ++S) {
-    const DIRTYPE SLOT = SLOTAT(BYTES, S);
-    if (!FOLDERENTRY(SLOT)) continue;
-    if (SCAN.NAMED.size() < 65536) SCAN.NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
-    else SCAN.NAMEDALL = false;
-  }
+  if (SCAN.RUN.KIND == ROOTRUN) NOTEROOTFOLDERS(SCAN.RUN, BYTES, END);
 }
 
 // Slot AT of BYTES (sector SECTOR), which the element names, placed in the run the scan is in
-// (END: the run's end slot in BYTES): every slot of cluster 2 is the root's, past a damaged slot
-// too; in a proved chain every slot is its owner's; elsewhere only those in front of the end slot
-// belong to the run. A slot of no run is placed by its cluster's folder entries, once a cluster
+// (END: the run's end slot in BYTES), RUNOFSLOT. A slot of no run is placed by its cluster's folder entries, once a cluster
 // and for 256 clusters at the most: each answer reads up to 17 sectors elsewhere, and a hostile
 // volume may hold a slot of the name in every cluster.
 static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const int16_t& AT,
@@ -545,7 +466,7 @@ static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const
   MET.SLOT = SLOTAT(BYTES, static_cast<uint32_t>(AT));
   MET.BYTE = SECTOR * 512 + 32u * uint16_t(AT);
   MET.CLUSTER = RUN.CLUSTER;
-  MET.WHERE = RUN.CLUSTER == 2 ? ROOTRUN : RUN.OWNED || uint32_t(AT) < END ? RUN.KIND : NORUN;
+  MET.WHERE = RUNOFSLOT(RUN, uint32_t(AT), END);
   MET.PLACE = PLACEOFRUN(MET.WHERE);
   MET.ORPHANHEAD = MET.WHERE == ORPHANRUN ? RUN.HEAD : 0;
   MET.BYLONGNAME = BYLONGNAME;
@@ -565,7 +486,12 @@ static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const
 static bool SCANSECTOR(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
                        const uint64_t& SECTOR) {
   SCANRUNSTATE& RUN = SCAN.RUN;
-  if (++RUN.INCLUSTER == SCAN.SPC && ENTERSCANCLUSTER(SCAN, BYTES, FLAGS)) return true;
+  if (++RUN.INCLUSTER == SCAN.SPC &&
+      ENTERRUNCLUSTER(RUN, BYTES, (FLAGS & MAYBEHEAD) != 0, SCAN.PLACED.PENDING.FOUND)) {
+    ENDPROGRESS();  // the root's run ended at a full cluster: its entry held by its long name
+    SCAN.CHOICE = SCAN.PLACED.PENDING;
+    return true;
+  }
   // Slots from END on lie past the run's end slot.
   const uint32_t END = RUN.KIND == NORUN ? 0 : ENDSLOTOF(BYTES[0], 16);
   GATHERFOLDERENTRIES(SCAN, BYTES, FLAGS, END);
@@ -577,7 +503,7 @@ static bool SCANSECTOR(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_
   // sector to sector wherever the first look saw one.
   uint16_t LONGMASK = 0;
   // The root's proved clusters were examined first, in the chain's order.
-  const bool EXAMINED = SCAN.ROOTOWN.count(RUN.CLUSTER) > 0;
+  const bool EXAMINED = RUN.ROOTOWN.count(RUN.CLUSTER) > 0;
   if (!EXAMINED && ((SCAN.LONGWANTED && ((FLAGS & MAYBELONG) || SCAN.LONGRUN.PARTS > 0)) ||
                     (SCAN.LONGFORM && RUN.KIND == ROOTRUN)))
     LONGMASK = LONGNAMEDSLOTS(BYTES, SCAN.ELEMENT, SCAN.LONGRUN);

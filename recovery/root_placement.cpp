@@ -1,8 +1,13 @@
 #include "recovery/root_placement.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "dirent/score.h"
+#include "recovery/fat_chains.h"
 #include "recovery/outcome.h"
+#include "recovery/slot_rules.h"
+#include "recovery/volume_layout.h"
 
 ROOTPLACE PLACEOFRUN(const RUNKIND& WHERE) {
   return WHERE == ROOTRUN ? INROOT : WHERE == FOLDERRUN ? INFOLDER : UNPLACED;
@@ -97,4 +102,69 @@ ROOTCHOICE ROOTSCANCHOOSES(const std::vector<NAMEDSLOT>& MET) {
     if (PLACENAMEDSLOT(P, SLOT, CHOICE, SHORTWINS) == TAKENNOW) return CHOICE;
   }
   return CHOOSESETASIDE(P);
+}
+
+bool FOLDERENTRY(const DIRTYPE& SLOT) {
+  return (SLOT.ATTRIBUTE & DIRECTORYBIT) != 0 && SLOT.ATTRIBUTE != LONGNAMEMARK &&
+         SLOT.FILENAME[0] != '.' && SLOT.FILENAME[0] != DELETEDMARK && DIRSCORE(SLOT) > 2;
+}
+
+// Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
+static bool NAMESROOTFOLDER(const uint32_t& CLUSTER) { return CLUSTER == 0 || CLUSTER == 2; }
+
+bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool& MAYBEHEAD,
+                     const bool& STOPATROOTHEAD) {
+  RUN.INCLUSTER = 0;
+  ++RUN.CLUSTER;
+  const bool WASPROVED = RUN.PROVED;
+  RUN.PROVED = false;
+  if (RUN.CLUSTER == 2) {
+    RUN.KIND = ROOTRUN;
+    RUN.HEAD = RUN.CLUSTER;
+    RUN.PROVED = RUN.ROOTCHAINED;
+  } else if (MAYBEHEAD && DIRECTORYHEAD(BYTES, RUN.CLUSTER)) {
+    // A folder's head. One whose ".." names the root but which no entry of the root's run names
+    // is an orphan (the old tree after a quick format): not set aside.
+    DIRTYPE DOTDOT;
+    std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
+    const bool ORPHAN = NAMESROOTFOLDER(SLOTFIRSTCLUSTER(DOTDOT)) && RUN.NAMEDALL &&
+                        RUN.NAMED.count(RUN.CLUSTER) == 0;
+    if (RUN.KIND == ROOTRUN && STOPATROOTHEAD) return true;  // the root's run ended at a full cluster
+    RUN.KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
+    RUN.HEAD = RUN.CLUSTER;
+    for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(RUN.CLUSTER))) {
+      RUN.PROVED = true;
+      if (LATER != RUN.CLUSTER && RUN.CHAINED.size() < (1u << 20))
+        RUN.CHAINED.emplace(LATER, std::make_pair(RUN.CLUSTER, RUN.KIND));
+    }
+  } else if (WASPROVED) {
+    RUN.KIND = NORUN;  // the run's proved chain does not go on here
+  }
+  RUN.OWNED = RUN.ROOTOWN.count(RUN.CLUSTER) > 0;
+  if (RUN.OWNED) {
+    RUN.KIND = ROOTRUN;
+    RUN.HEAD = 2;
+  }
+  const auto OWNER = RUN.CHAINED.find(RUN.CLUSTER);
+  if (OWNER != RUN.CHAINED.end() && !RUN.OWNED) {
+    RUN.HEAD = OWNER->second.first;
+    RUN.KIND = OWNER->second.second;
+    RUN.OWNED = true;
+  }
+  if (RUN.OWNED) RUN.PROVED = true;
+  return false;
+}
+
+void NOTEROOTFOLDERS(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint32_t& END) {
+  for (uint32_t S = 0; S < END; ++S) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
+    if (!FOLDERENTRY(SLOT)) continue;
+    if (RUN.NAMED.size() < 65536) RUN.NAMED.insert(SLOTFIRSTCLUSTER(SLOT));
+    else RUN.NAMEDALL = false;
+  }
+}
+
+RUNKIND RUNOFSLOT(const SCANRUNSTATE& RUN, const uint32_t& AT, const uint32_t& END) {
+  return RUN.CLUSTER == 2 ? ROOTRUN : RUN.OWNED || AT < END ? RUN.KIND : NORUN;
 }

@@ -11,7 +11,10 @@
 // more than the scan does.
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dirent/directory_entry.h"
@@ -90,3 +93,50 @@ ROOTCHOICE CHOOSESETASIDE(ROOTPLACEMENT& P);
 /// The whole rule over the slots of one name in the order the scan meets them: what the scan
 /// takes of them. Says nothing.
 ROOTCHOICE ROOTSCANCHOOSES(const std::vector<NAMEDSLOT>& MET);
+
+// ---- The run the scan is in -------------------------------------------------------------------
+// The scan reads the region in order and follows the runs of directory clusters it can see, by
+// the rules of a folder's run (recovery/folder_run.h) applied to the bytes it reads: the root's,
+// from cluster 2, and each folder's, from a cluster that is a folder's head; a run goes on
+// through the clusters that follow while their slots are plausible, to its end slot, or along
+// the chain the FATs prove for it. A pass that reads the region in order can follow the same
+// runs with the same procedures, and so place each slot as the scan places it.
+
+/// Whether SLOT is a folder's entry that names a folder: the directory bit, no long-name part,
+/// no "." or ".." and not deleted, and a score above 2.
+bool FOLDERENTRY(const DIRTYPE& SLOT);
+
+/// The run the scan is in, as the sectors go by in order.
+struct SCANRUNSTATE {
+  RUNKIND KIND = NORUN;
+  uint32_t HEAD = 0;       // the first cluster of the run
+  uint32_t CLUSTER = 1;    // the cluster of the sector examined
+  uint32_t INCLUSTER = 0;  // that sector's place in its cluster (start: sectors per cluster - 1)
+  bool OWNED = false;      // the cluster lies in a proved chain of the root or a folder
+  bool PROVED = false;     // the run has a proved chain: it goes on only along it
+  // A folder's clusters where the FAT proves its chain (from its head, met by the scan): a slot
+  // there is that folder's, whether the clusters follow one another or not (at most 1 Mi).
+  std::unordered_map<uint32_t, std::pair<uint32_t, RUNKIND>> CHAINED;
+  // The root's proved chain, when the FATs prove one: its clusters are the root's run.
+  std::unordered_set<uint32_t> ROOTOWN;
+  bool ROOTCHAINED = false;
+  std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
+  bool NAMEDALL = true;      // whether NAMED holds every one
+};
+
+/// The scan enters the next cluster, whose first sector is BYTES (MAYBEHEAD: a first look saw a
+/// "." in its slot 0): the root's run at cluster 2, a folder's at a folder's head (an orphan's
+/// when its ".." names the root and no entry of the root's run names it), a proved chain's
+/// cluster its owner's, and a run whose proved chain does not go on here ends. With
+/// STOPATROOTHEAD, a folder's head that ends the root's run is not entered: true, nothing else
+/// changed but the cluster's number.
+bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool& MAYBEHEAD,
+                     const bool& STOPATROOTHEAD);
+
+/// The folders that BYTES, a sector of the root's run up to its end slot END, names.
+void NOTEROOTFOLDERS(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint32_t& END);
+
+/// The run slot AT of the sector examined lies in (END: the run's end slot in that sector):
+/// every slot of cluster 2 is the root's, past a damaged slot too; in a proved chain every slot
+/// is its owner's; elsewhere only those in front of the end slot belong to the run.
+RUNKIND RUNOFSLOT(const SCANRUNSTATE& RUN, const uint32_t& AT, const uint32_t& END);
