@@ -106,8 +106,8 @@ bool NEXTRUNCLUSTER(RUNCURSOR& RUN) {
     return false;
   }
   // Never past the volume's last sector: a cluster cut short by it is read as far as it goes.
-  const uint16_t COUNT = static_cast<uint16_t>(
-      std::min<uint64_t>(RUN.BYTES / 512, VOLUME - uint64_t(RUN.SECTOR)));
+  const uint16_t COUNT =
+      static_cast<uint16_t>(std::min<uint64_t>(RUN.BYTES / 512, VOLUME - uint64_t(RUN.SECTOR)));
   std::memset(RUN.BUFFER.get(), 0, RUN.BYTES);
   READSECTORS(static_cast<uint32_t>(RUN.SECTOR), RUN.BUFFER[0], RUN.BYTES, COUNT);
   if (LATER && RUN.WALKED != nullptr && RUN.WALKED->count(RUN.CLUSTER) > 0) {

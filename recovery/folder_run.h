@@ -25,7 +25,7 @@
 #include "recovery/fat_chains.h"
 
 /// Why a folder's run ended.
-enum RUNEND : uint8_t {
+enum WHYRUNENDS : uint8_t {
   RUNGOESON,       // it has not ended
   ENDSLOTMET,      // its end slot, slot ENDSAT of the cluster yielded last
   NEXTFOLDERHEAD,  // the cluster after the last one yielded is another folder's head
@@ -39,9 +39,9 @@ enum RUNEND : uint8_t {
 /// A cursor over one folder's run. Open it with OPENFOLDERRUN (or OPENROOTRUN), then take its
 /// clusters with NEXTRUNCLUSTER or its slots with NEXTRUNSLOT.
 struct RUNCURSOR {
-  uint32_t FIRST = 0;             // the folder's first cluster
-  CHAINKIND CHAINWAY = NOCHAIN;   // what the FATs say of its clusters
-  std::vector<uint32_t> CHAIN;    // its proved chain; empty: the clusters that follow FIRST
+  uint32_t FIRST = 0;            // the folder's first cluster
+  CHAINKIND CHAINWAY = NOCHAIN;  // what the FATs say of its clusters
+  std::vector<uint32_t> CHAIN;   // its proved chain; empty: the clusters that follow FIRST
   // Clusters that runs walked before have read: one of them ends this run. Null: none asked.
   const std::unordered_set<uint32_t>* WALKED = nullptr;
   uint64_t READ = 0;      // units yielded so far (clusters; a fixed area's sectors)
@@ -53,7 +53,7 @@ struct RUNCURSOR {
   PAGEBUFFER BUFFER;      // the unit yielded last, read whole as far as the volume goes
   uint32_t ENDSAT = 0;    // the end slot's number in that unit; SLOTS when it holds none
   uint32_t NEXTSLOT = 0;  // NEXTRUNSLOT: the next slot's number in that unit
-  RUNEND END = RUNGOESON;
+  WHYRUNENDS END = RUNGOESON;
   // Every slot of every unit is yielded and no slot ends the run: the root as the root scan
   // reads it, past a damaged slot, and a fixed root area.
   bool EVERYSLOT = false;

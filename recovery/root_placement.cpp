@@ -36,8 +36,8 @@ SLOTFATE PLACENAMEDSLOT(ROOTPLACEMENT& P, const NAMEDSLOT& MET, ROOTCHOICE& CHOI
   // One placed in the root by folder entries alone, or by its long name outside the root's run,
   // is told apart from the others at the end, as one outside every folder.
   if (P.ASIDE.size() < 256)
-    P.ASIDE.push_back({MET.SLOT, MET.CLUSTER, MET.PLACE == INROOT ? UNPLACED : MET.PLACE,
-                       MET.BYTE, MET.ORPHANHEAD, MET.BYLONGNAME});
+    P.ASIDE.push_back({MET.SLOT, MET.CLUSTER, MET.PLACE == INROOT ? UNPLACED : MET.PLACE, MET.BYTE,
+                       MET.ORPHANHEAD, MET.BYLONGNAME});
   return SETASIDE;
 }
 
@@ -129,7 +129,8 @@ bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool&
     std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
     const bool ORPHAN = NAMESROOTFOLDER(SLOTFIRSTCLUSTER(DOTDOT)) && RUN.NAMEDALL &&
                         RUN.NAMED.count(RUN.CLUSTER) == 0;
-    if (RUN.KIND == ROOTRUN && STOPATROOTHEAD) return true;  // the root's run ended at a full cluster
+    // The root's run ended at a full cluster.
+    if (RUN.KIND == ROOTRUN && STOPATROOTHEAD) return true;
     RUN.KIND = ORPHAN ? ORPHANRUN : FOLDERRUN;
     RUN.HEAD = RUN.CLUSTER;
     for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(RUN.CLUSTER))) {

@@ -53,9 +53,9 @@ struct ROOTCHOICE {
 /// A slot of the name as the scan meets it, with what it knows of its place.
 struct NAMEDSLOT {
   DIRTYPE SLOT{};
-  uint64_t BYTE = 0;       // where it lies on the volume
-  uint32_t CLUSTER = 0;    // the cluster it lies in
-  RUNKIND WHERE = NORUN;   // the run it lies in (NORUN: past every run's end)
+  uint64_t BYTE = 0;           // where it lies on the volume
+  uint32_t CLUSTER = 0;        // the cluster it lies in
+  RUNKIND WHERE = NORUN;       // the run it lies in (NORUN: past every run's end)
   ROOTPLACE PLACE = UNPLACED;  // PLACEOFRUN(WHERE); for a slot of no root or folder run, where
                                // the folder entries of its cluster place it, when asked
   uint32_t ORPHANHEAD = 0;     // WHERE ORPHANRUN: the head of that run
@@ -68,7 +68,7 @@ ROOTPLACE PLACEOFRUN(const RUNKIND& WHERE);
 
 /// What the rule has decided so far, slot by slot.
 struct ROOTPLACEMENT {
-  ROOTCHOICE PENDING;            // the root's own entry named by its long name, while its run goes on
+  ROOTCHOICE PENDING;  // the root's own entry named by its long name, while its run goes on
   std::vector<ASIDESLOT> ASIDE;  // slots set aside, in the order met (at most 256)
 };
 

@@ -31,19 +31,24 @@ enum AFTERD : uint8_t {
 
 struct RUNCASE {
   const char* WHAT;
-  uint32_t DSLOTS;     // slots of \D's first cluster (16 fill it)
+  uint32_t DSLOTS;  // slots of \D's first cluster (16 fill it)
   AFTERD AFTER;
-  bool CHAINED;        // \D holds its two clusters by a FAT chain (the FATs kept)
-  bool WALKED;         // the cluster after \D's first was read by a run walked before
-  bool ATVOLUMEEND;    // \D's one cluster is the volume's last
-  RUNEND END;          // why the run ends
-  uint64_t CLUSTERS;   // clusters yielded
-  uint32_t ENDSAT;     // the end slot's number in the last cluster yielded (16: none)
-  bool FULLCLUSTER;    // ENDEDATFULLCLUSTER
+  bool CHAINED;       // \D holds its two clusters by a FAT chain (the FATs kept)
+  bool WALKED;        // the cluster after \D's first was read by a run walked before
+  bool ATVOLUMEEND;   // \D's one cluster is the volume's last
+  WHYRUNENDS END;     // why the run ends
+  uint64_t CLUSTERS;  // clusters yielded
+  uint32_t ENDSAT;    // the end slot's number in the last cluster yielded (16: none)
+  bool FULLCLUSTER;   // ENDEDATFULLCLUSTER
 };
 
 class FOLDERRUNS : public TEMPFOLDERTEST {
  protected:
+  // Drive C: is forgotten after each test, so that the tests after it map their own.
+  void TearDown() override {
+    FORGETDRIVES();
+    TEMPFOLDERTEST::TearDown();
+  }
   // Builds the volume of C and opens it; D receives \D's first cluster.
   void OPEN(const RUNCASE& C, uint32_t& D) {
     SCORING = SCORERULES();  // the system's own rules: a "." dated 0 is refused
@@ -95,15 +100,15 @@ TEST_F(FOLDERRUNS, EachEndStopsTheRunWhereItsRuleSays) {
   const RUNCASE CASES[] = {
       {"the end slot in the first cluster", 10, LATESLOTS, false, false, false, ENDSLOTMET, 1, 10,
        false},
-      {"the first slot of a later cluster: the one before was full", 16, NOTHINGAFTER, false,
-       false, false, ENDSLOTMET, 2, 0, true},
+      {"the first slot of a later cluster: the one before was full", 16, NOTHINGAFTER, false, false,
+       false, ENDSLOTMET, 2, 0, true},
       {"a later cluster of plausible slots goes on the run", 16, LATESLOTS, false, false, false,
        ENDSLOTMET, 2, 1, false},
       {"another folder's head", 16, FOLDERHEAD, false, false, false, NEXTFOLDERHEAD, 1, 16, true},
       {"another folder's head, its \".\" refused by the score: still that folder's", 16,
        REFUSEDHEAD, false, false, false, NEXTFOLDERHEAD, 1, 16, true},
-      {"a cluster a run walked before has read", 16, LATESLOTS, false, true, false, WALKEDBEFORE,
-       1, 16, true},
+      {"a cluster a run walked before has read", 16, LATESLOTS, false, true, false, WALKEDBEFORE, 1,
+       16, true},
       {"the volume's end", 16, NOTHINGAFTER, false, false, true, VOLUMEENDS, 1, 16, false},
       {"the proved chain's end: the plausible cluster after it is not read", 16, LATESLOTS, true,
        false, false, CHAINENDS, 2, 32, false},
@@ -128,9 +133,7 @@ TEST_F(FOLDERRUNS, EachEndStopsTheRunWhereItsRuleSays) {
     ASSERT_EQ(YIELDED.size(), C.CLUSTERS);
     for (size_t I = 0; I < YIELDED.size(); ++I) EXPECT_EQ(YIELDED[I], D + I);
     EXPECT_EQ(ENDSAT, C.CHAINED ? 16u : C.ENDSAT);  // a cluster holds 16 slots here
-    if (C.END == NEXTFOLDERHEAD || C.END == WALKEDBEFORE) {
-      EXPECT_EQ(RUN.CLUSTER, D + 1);
-    }
+    if (C.END == NEXTFOLDERHEAD || C.END == WALKEDBEFORE) { EXPECT_EQ(RUN.CLUSTER, D + 1); }
     EXPECT_EQ(ENDEDATFULLCLUSTER(RUN), C.FULLCLUSTER);
     // Slot by slot: every slot in front of the end slot, in order, and no other.
     RUNCURSOR SLOTS;
@@ -142,9 +145,7 @@ TEST_F(FOLDERRUNS, EachEndStopsTheRunWhereItsRuleSays) {
     EXPECT_EQ(SLOTS.END, C.END);
     const size_t WANTED = C.CHAINED ? 32 : 16 * (C.CLUSTERS - 1) + C.ENDSAT;
     ASSERT_EQ(NAMES.size(), WANTED);
-    if (WANTED > 3) {
-      EXPECT_EQ(NAMES[3], "N3");
-    }
+    if (WANTED > 3) { EXPECT_EQ(NAMES[3], "N3"); }
     if (C.AFTER == LATESLOTS && C.CLUSTERS == 2 && !C.CHAINED) {
       EXPECT_EQ(NAMES.back(), "LATE.TXT");
     }
@@ -231,29 +232,65 @@ struct CHOICECASE {
 TEST(ROOTCHOICES, TheScanTakesBySlotsPlaces) {
   const CHOICECASE CASES[] = {
       {"a short name in the root's run, at once, though a folder's came first",
-       {MET('F', 9, FOLDERRUN, INFOLDER), MET('R', 2, ROOTRUN, INROOT), MET('U', 20, NORUN, UNPLACED)},
-       true, 'R', INROOT, 1},
+       {MET('F', 9, FOLDERRUN, INFOLDER), MET('R', 2, ROOTRUN, INROOT),
+        MET('U', 20, NORUN, UNPLACED)},
+       true,
+       'R',
+       INROOT,
+       1},
       {"a long name in the root's run is held: a short name later in the run wins",
-       {MET('L', 2, ROOTRUN, INROOT, true), MET('S', 3, ROOTRUN, INROOT)}, true, 'S', INROOT, 1},
+       {MET('L', 2, ROOTRUN, INROOT, true), MET('S', 3, ROOTRUN, INROOT)},
+       true,
+       'S',
+       INROOT,
+       1},
       {"the held long name is taken where the root's run ends",
-       {MET('L', 2, ROOTRUN, INROOT, true), MET('S', 40, NORUN, INROOT, false, true)}, true, 'L',
-       INROOT, 1},
+       {MET('L', 2, ROOTRUN, INROOT, true), MET('S', 40, NORUN, INROOT, false, true)},
+       true,
+       'L',
+       INROOT,
+       1},
       {"one placed in the root by its cluster's folder entries is taken at once",
-       {MET('F', 9, FOLDERRUN, INFOLDER), MET('E', 30, NORUN, INROOT)}, true, 'E', INROOT, 1},
+       {MET('F', 9, FOLDERRUN, INFOLDER), MET('E', 30, NORUN, INROOT)},
+       true,
+       'E',
+       INROOT,
+       1},
       {"one outside every folder wins over a folder's",
-       {MET('F', 9, FOLDERRUN, INFOLDER), MET('U', 20, NORUN, UNPLACED)}, true, 'U', UNPLACED, 1},
+       {MET('F', 9, FOLDERRUN, INFOLDER), MET('U', 20, NORUN, UNPLACED)},
+       true,
+       'U',
+       UNPLACED,
+       1},
       {"two outside every folder, in two clusters: the first, ambiguous",
-       {MET('U', 20, NORUN, UNPLACED), MET('V', 21, ORPHANRUN, UNPLACED)}, true, 'U', UNPLACED, 2},
+       {MET('U', 20, NORUN, UNPLACED), MET('V', 21, ORPHANRUN, UNPLACED)},
+       true,
+       'U',
+       UNPLACED,
+       2},
       {"only folders' slots: the first of them",
-       {MET('F', 9, FOLDERRUN, INFOLDER), MET('G', 12, FOLDERRUN, INFOLDER)}, true, 'F', INFOLDER,
+       {MET('F', 9, FOLDERRUN, INFOLDER), MET('G', 12, FOLDERRUN, INFOLDER)},
+       true,
+       'F',
+       INFOLDER,
        2},
       {"a long name elsewhere counts only where no short name stands",
-       {MET('L', 20, NORUN, UNPLACED, true), MET('F', 9, FOLDERRUN, INFOLDER)}, true, 'F',
-       INFOLDER, 1},
-      {"a long name placed in the root by folder entries alone is not held: set aside",
-       {MET('L', 30, NORUN, INROOT, true), MET('F', 9, FOLDERRUN, INFOLDER)}, true, 'F', INFOLDER,
+       {MET('L', 20, NORUN, UNPLACED, true), MET('F', 9, FOLDERRUN, INFOLDER)},
+       true,
+       'F',
+       INFOLDER,
        1},
-      {"a long name elsewhere, alone", {MET('L', 20, NORUN, UNPLACED, true)}, true, 'L', UNPLACED,
+      {"a long name placed in the root by folder entries alone is not held: set aside",
+       {MET('L', 30, NORUN, INROOT, true), MET('F', 9, FOLDERRUN, INFOLDER)},
+       true,
+       'F',
+       INFOLDER,
+       1},
+      {"a long name elsewhere, alone",
+       {MET('L', 20, NORUN, UNPLACED, true)},
+       true,
+       'L',
+       UNPLACED,
        1},
       {"none", {}, false, 0, INFOLDER, 1},
   };
