@@ -25,8 +25,8 @@ namespace {
 enum AFTERD : uint8_t {
   NOTHINGAFTER,  // a cluster of zeros
   LATESLOTS,     // a cluster of plausible slots that no folder's head begins
-  FOLDERHEAD,    // \F's head, with its "." and ".."
-  REFUSEDHEAD,   // \F's head, its "." dated 0, which the score refuses (no --any-writer)
+  HEADAFTER,    // \F's head, with its "." and ".."
+  REFUSEDHEADAFTER,   // \F's head, its "." dated 0, which the score refuses (no --any-writer)
 };
 
 struct RUNCASE {
@@ -73,10 +73,10 @@ class FOLDERRUNS : public TEMPFOLDERTEST {
       LATER.CLUSTER = ALLOCATE(V, 1);
       ADDSLOT(V, LATER, PLAINSLOT(STOREDNAME("LATE.TXT"), 0x20, 0, 0));
     }
-    if (C.AFTER == FOLDERHEAD || C.AFTER == REFUSEDHEAD) {
+    if (C.AFTER == HEADAFTER || C.AFTER == REFUSEDHEADAFTER) {
       DIRECTORY F = ADDDIRECTORY(V, ROOT, "F");
       ASSERT_EQ(F.CLUSTER, DIR.CLUSTER + 1);
-      if (C.AFTER == REFUSEDHEAD) {
+      if (C.AFTER == REFUSEDHEADAFTER) {
         DIRTYPE DOT = PLAINSLOT(".          ", 0x10, F.CLUSTER, 0);
         SETWORD(DOT.DIRDATE, 0);
         PUTSLOTAT(V, CLUSTEROFFSET(V, F.CLUSTER), DOT);
@@ -104,9 +104,9 @@ TEST_F(FOLDERRUNS, EachEndStopsTheRunWhereItsRuleSays) {
        false, ENDSLOTMET, 2, 0, true},
       {"a later cluster of plausible slots goes on the run", 16, LATESLOTS, false, false, false,
        ENDSLOTMET, 2, 1, false},
-      {"another folder's head", 16, FOLDERHEAD, false, false, false, NEXTFOLDERHEAD, 1, 16, true},
+      {"another folder's head", 16, HEADAFTER, false, false, false, NEXTFOLDERHEAD, 1, 16, true},
       {"another folder's head, its \".\" refused by the score: still that folder's", 16,
-       REFUSEDHEAD, false, false, false, NEXTFOLDERHEAD, 1, 16, true},
+       REFUSEDHEADAFTER, false, false, false, NEXTFOLDERHEAD, 1, 16, true},
       {"a cluster a run walked before has read", 16, LATESLOTS, false, true, false, WALKEDBEFORE, 1,
        16, true},
       {"the volume's end", 16, NOTHINGAFTER, false, false, true, VOLUMEENDS, 1, 16, false},
