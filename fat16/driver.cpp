@@ -19,6 +19,7 @@
 #include "recovery/layout_inference.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
+#include "recovery/root_placement.h"
 #include "recovery/slot_rules.h"
 #include "recovery/volume_name.h"
 
@@ -139,7 +140,8 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
   const bool SHORTWANTED = NEVERASHORTNAME(ELEMENT).empty();
   const bool LONGWANTED = !LONGFORMOF(ELEMENT).empty();
   LONGNAMERUN RUN;
-  bool LONGFOUND = false;
+  ROOTPLACEMENT PLACED;
+  ROOTCHOICE CHOICE;
   RUNCURSOR ROOT;
   OPENROOTRUN(ROOT);
   while ((SHORTWANTED || LONGWANTED || NOTING) && NEXTRUNCLUSTER(ROOT)) {
@@ -153,21 +155,33 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
         NOTESLOT(NOTED, ELEMENT);
       }
     const uint16_t LONGMASK = LONGWANTED ? LONGNAMEDSLOTS(BYTES, ELEMENT, RUN) : 0;
-    const int16_t SHORTAT = SHORTWANTED ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, SLOT) : -1;
-    const int16_t LONGAT = LONGMASK ? static_cast<int16_t>(__builtin_ctz(LONGMASK)) : -1;
-    if (SHORTAT >= 0) {
-      if (LONGFOUND || (LONGAT >= 0 && LONGAT < SHORTAT)) TELLSHORTNAMEWINS();
+    DIRTYPE SHORT;
+    const int16_t SHORTAT = SHORTWANTED ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, SHORT) : -1;
+    // Every slot of the area is the root's own: the root scan's rule takes the first short name
+    // at once and holds the first long name to the area's end.
+    for (int16_t L = 0; L < 16; ++L) {
+      const bool ISSHORT = L == SHORTAT;
+      if (!ISSHORT && !(LONGMASK >> L & 1)) continue;
+      NAMEDSLOT MET;
+      MET.SLOT = SHORT;
+      if (!ISSHORT) std::memcpy(&MET.SLOT, BYTES + 32 * L, sizeof MET.SLOT);
+      MET.BYTE = (uint64_t(FIRSTSECTOR) + HERE) * 512 + 32u * uint16_t(L);
+      MET.WHERE = ROOTRUN;
+      MET.PLACE = INROOT;
+      MET.BYLONGNAME = !ISSHORT;
+      bool SHORTWINS = false;
+      if (PLACENAMEDSLOT(PLACED, MET, CHOICE, SHORTWINS) != TAKENNOW) continue;
+      if (SHORTWINS) TELLSHORTNAMEWINS();
+      SLOT = SHORT;
       SECTOR = HERE;
       AT = SHORTAT;
       return true;
     }
-    if (LONGAT >= 0 && !LONGFOUND) {
-      LONGFOUND = true;
-      SECTOR = HERE;
-      AT = LONGAT;
-    }
   }
-  if (!LONGFOUND) return false;
+  const ROOTCHOICE HELD = CHOOSESETASIDE(PLACED);
+  if (!HELD.FOUND) return false;
+  SECTOR = static_cast<uint32_t>(HELD.BYTE / 512 - FIRSTSECTOR);
+  AT = static_cast<int16_t>(HELD.BYTE % 512 / 32);
   READSECTOR(FIRSTSECTOR + SECTOR, DISKDIR[0], sizeof DISKDIR);
   std::memcpy(&SLOT, DISKDIR + 32 * AT, sizeof SLOT);
   return true;
