@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 uint8_t SHORTNAMECHECKSUM(const uint8_t (&NAME11)[11]) {
   uint8_t SUM = 0;

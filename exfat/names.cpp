@@ -1,6 +1,6 @@
 #include "exfat/names.h"
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 void ASCIIUPCASE(UPCASETABLE& TABLE) {
   TABLE.MAP.resize(65536);

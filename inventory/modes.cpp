@@ -7,10 +7,10 @@
 #include "inventory/listing.h"
 #include "inventory/text_forms.h"
 #include "inventory/walk.h"
-#include "platform/code_page.h"
 #include "platform/host.h"
 #include "recovery/outcome.h"
 #include "recovery/path_parser.h"
+#include "text/code_page.h"
 
 // Below a typed path, a folder whose walk ended at a later cluster's first slot may go on where
 // only the FAT knows: one line each (up to 20, then a count), and whether there was one. The

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "dirent/directory_entry.h"
-#include "platform/code_page.h"
 #include "platform/host.h"
+#include "text/code_page.h"
 
 std::string SHORTNAMETEXT(const std::string& STORED) {
   return CODEPAGETOUTF8(STORED, SETTINGS().CODEPAGE, false);

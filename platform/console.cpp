@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/code_page.h"
 #include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/run_end.h"
+#include "text/code_page.h"
 
 void PRINTLINE(const std::string& TEXT) {
   ENDPROGRESS();

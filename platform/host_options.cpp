@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "platform/code_page.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
 #include "platform/run_end.h"
+#include "text/code_page.h"
 
 static std::string TAIL;
 static std::vector<std::string> WORDS;           // the DOS words, each in the code page

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/code_page.h"
 #include "platform/drive_table.h"
 #include "platform/exit_status.h"
 #include "platform/host.h"
@@ -18,6 +17,7 @@
 #include "platform/run_end.h"
 #include "platform/seams.h"
 #include "platform/volume_identity.h"
+#include "text/code_page.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
 #include "disk/sector_reader.h"
-#include "platform/code_page.h"
 #include "platform/host.h"
+#include "text/code_page.h"
 
 uint64_t SLOTBYTEIN(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint64_t& FIRSTSECTOR,
                     const DIRTYPE& SLOT) {

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

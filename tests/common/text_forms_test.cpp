@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inventory/listing.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace {
 
