@@ -45,7 +45,7 @@ test-sanitize:
 	$(call RUNTESTS,$(SANITIZE))
 
 # Every test again, built with ThreadSanitizer: the crew's members read and test their shares of
-# a pass beside the program's thread (recovery/round_crew.h), in the tests' own processes and in
+# a pass beside the program's thread (platform/round_crew.h), in the tests' own processes and in
 # the programs the tests run. A race ends the process with 88, which fails its test; the tests of
 # memory limits skip, since the sanitizer's shadow memory needs more address space than they leave.
 test-thread: export TSAN_OPTIONS = halt_on_error=1:exitcode=88

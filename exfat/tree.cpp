@@ -8,8 +8,8 @@
 
 #include "platform/host.h"
 #include "platform/page_buffer.h"
+#include "platform/round_crew.h"
 #include "recovery/outcome.h"
-#include "recovery/round_crew.h"
 
 // A directory holds at most 256 MiB of entries; a larger DataLength is read that far.
 static const uint64_t MOSTDIRECTORYBYTES = 256ull << 20;

@@ -14,7 +14,7 @@
 #include "inventory/pass_look.h"
 #include "platform/host.h"
 #include "platform/page_buffer.h"
-#include "recovery/round_crew.h"
+#include "platform/round_crew.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS, const uint32_t& 
 }
 
 // The region is read in rounds, each processor of the pass taking a share of consecutive runs of
-// a round, which it reads and tests on its own (recovery/round_crew.h). The shares are then taken
+// a round, which it reads and tests on its own (platform/round_crew.h). The shares are then taken
 // in the order of the region, so that the pass finds what one processor reading it all would, in
 // the same order, and the filter meets the slots in the root scan's order.
 constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each

@@ -1,6 +1,6 @@
 #pragma once
 // The pass over the data region: one forward read of it, in rounds shared out to the thread crew
-// (recovery/round_crew.h), for the directory runs no walk reached and, for the fetch paths, the
+// (platform/round_crew.h), for the directory runs no walk reached and, for the fetch paths, the
 // typed names of every plausible slot in the root scan's order.
 
 #include <cstdint>

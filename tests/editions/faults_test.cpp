@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/round_crew.h"
 #include "platform/seams.h"
-#include "recovery/round_crew.h"
 #include "shell/program.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"

@@ -10,7 +10,7 @@
 #include "disk/partition_table.h"
 #include "exfat/tree.h"
 #include "platform/host.h"
-#include "recovery/round_crew.h"
+#include "platform/round_crew.h"
 #include "tests/exfat_writer.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"

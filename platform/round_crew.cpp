@@ -1,4 +1,4 @@
-#include "recovery/round_crew.h"
+#include "platform/round_crew.h"
 
 #include <algorithm>
 #include <cstdlib>
