@@ -1,4 +1,4 @@
-#include "platform/drive_table.h"
+#include "platform/host_drives.h"
 
 #include <fcntl.h>
 #include <grp.h>

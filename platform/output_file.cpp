@@ -10,9 +10,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/drive_table.h"
 #include "platform/exit_status.h"
 #include "platform/host.h"
+#include "platform/host_drives.h"
 #include "platform/host_names.h"
 #include "platform/run_end.h"
 #include "platform/seams.h"

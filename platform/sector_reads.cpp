@@ -9,8 +9,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/drive_table.h"
 #include "platform/host.h"
+#include "platform/host_drives.h"
 #include "platform/page_buffer.h"
 #include "platform/seams.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/drive_table.h"
+#include "platform/host_drives.h"
 
 /// Whether writing the file described by FACTS (its stat; DESCRIPTOR, when it is open, or -1)
 /// would write the storage behind DRIVE: the same file; the same block device; a partition of
