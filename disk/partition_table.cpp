@@ -6,7 +6,9 @@
 #include "disk/boot_record.h"
 #include "disk/volume_kind.h"
 #include "disk/volume_search.h"
-#include "platform/host.h"
+#include "platform/drive_table.h"
+#include "platform/sector_reads.h"
+#include "platform/settings.h"
 
 uint16_t VOLUMEPARTITION[27];
 

@@ -1,6 +1,6 @@
 #include "disk/report_lines.h"
 
-#include "platform/host.h"
+#include "platform/console.h"
 
 std::string LONGNUMBER(const uint32_t& VALUE) { return " " + std::to_string(VALUE) + " "; }
 

@@ -1,6 +1,7 @@
 #include "disk/sector_reader.h"
 
-#include "platform/host.h"
+#include "platform/sector_reads.h"
+#include "platform/unread_sectors.h"
 
 // fatfetch counts drives from 1: "A" is 1, "C" is 3.
 static uint8_t DRIVENUMBER() {

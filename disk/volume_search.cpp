@@ -5,8 +5,11 @@
 #include <map>
 
 #include "disk/stored_numbers.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/drive_table.h"
+#include "platform/end_program.h"
 #include "platform/page_buffer.h"
+#include "platform/progress.h"
 
 std::string SEARCHNOTE[27];
 

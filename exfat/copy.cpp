@@ -6,8 +6,13 @@
 #include <unordered_set>
 
 #include "inventory/text_forms.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/end_program.h"
+#include "platform/folder_files.h"
+#include "platform/output_file.h"
 #include "platform/page_buffer.h"
+#include "platform/progress.h"
+#include "platform/unread_sectors.h"
 #include "recovery/outcome.h"
 
 uint64_t COPYSIZE(const EXFATTREE& TREE, const EXFATNODE& NODE) {

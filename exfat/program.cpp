@@ -11,9 +11,16 @@
 #include "inventory/listing.h"
 #include "inventory/text_forms.h"
 #include "inventory/volume_list.h"
+#include "platform/console.h"
+#include "platform/edition.h"
+#include "platform/end_program.h"
 #include "platform/exit_status.h"
-#include "platform/host.h"
+#include "platform/host_options.h"
+#include "platform/output_file.h"
 #include "platform/page_buffer.h"
+#include "platform/progress.h"
+#include "platform/settings.h"
+#include "platform/unread_sectors.h"
 #include "recovery/outcome.h"
 
 static const char USAGETEXT[] =

@@ -6,9 +6,11 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "platform/page_buffer.h"
+#include "platform/progress.h"
 #include "platform/round_crew.h"
+#include "platform/sector_reads.h"
 #include "recovery/outcome.h"
 
 // A directory holds at most 256 MiB of entries; a larger DataLength is read that far.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/drive_table.h"
+#include "platform/sector_reads.h"
 #include "recovery/outcome.h"
 
 // One host request reads at most this many units.

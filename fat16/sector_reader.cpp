@@ -1,6 +1,7 @@
 #include "disk/sector_reader.h"
 
-#include "platform/host.h"
+#include "platform/sector_reads.h"
+#include "platform/unread_sectors.h"
 
 // recover counts drives from 0: "A" is 0, "C" is 2.
 static uint8_t DRIVENUMBER() {

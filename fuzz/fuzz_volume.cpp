@@ -18,7 +18,7 @@
 #include "fuzz/end_of_run.h"
 #include "inventory/listing.h"
 #include "inventory/walk.h"
-#include "platform/host.h"
+#include "platform/drive_table.h"
 #include "platform/seams.h"
 #include "recovery/driver.h"
 #include "recovery/outcome.h"

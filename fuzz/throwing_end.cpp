@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "fuzz/end_of_run.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
+#include "platform/progress.h"
 
 void ENDPROGRAM(const int& STATUS) {
   ENDPROGRESS();

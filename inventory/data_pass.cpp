@@ -12,8 +12,9 @@
 #include "inventory/folder_runs.h"
 #include "inventory/name_filter.h"
 #include "inventory/pass_look.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "platform/page_buffer.h"
+#include "platform/progress.h"
 #include "platform/round_crew.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "dirent/directory_entry.h"
-#include "platform/host.h"
+#include "platform/settings.h"
 #include "text/code_page.h"
 
 std::string SHORTNAMETEXT(const std::string& STORED) {

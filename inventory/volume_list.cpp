@@ -7,8 +7,13 @@
 #include "disk/partition_table.h"
 #include "disk/volume_search.h"
 #include "inventory/text_forms.h"
+#include "platform/console.h"
+#include "platform/drive_table.h"
+#include "platform/end_program.h"
+#include "platform/host_options.h"
+#include "platform/sector_reads.h"
+#include "platform/settings.h"
 #include "recovery/layout_inference.h"
-#include "platform/host.h"
 
 // The suffix of --drive X=PATH that maps VOLUME.
 static std::string SUFFIXOF(const FOUNDVOLUME& VOLUME) {

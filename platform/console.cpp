@@ -1,11 +1,16 @@
+#include "platform/console.h"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/edition.h"
+#include "platform/end_program.h"
 #include "platform/exit_status.h"
-#include "platform/host.h"
+#include "platform/progress.h"
 #include "platform/run_end.h"
+#include "platform/settings.h"
 #include "text/code_page.h"
 
 void PRINTLINE(const std::string& TEXT) {

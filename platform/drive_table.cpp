@@ -1,4 +1,4 @@
-#include "platform/host_drives.h"
+#include "platform/drive_table.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -10,7 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/host_drives.h"
+#include "platform/sector_reads.h"
 
 HOSTDRIVE HOSTDRIVES[27];
 static bool DENIED = false;  // the last refused drive may not be read by this user

@@ -1,9 +1,12 @@
+#include "platform/end_program.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/exit_status.h"
-#include "platform/host.h"
+#include "platform/progress.h"
 #include "platform/run_end.h"
 
 void ENDPROGRAM(const int& STATUS) {

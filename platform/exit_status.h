@@ -3,7 +3,7 @@
 // host ends runs with some (a usage error, memory, standard output, a locked output, permission),
 // the editions and the inventory with the rest. README.md and the manual pages list them for
 // users, whose scripts read them: a number here never changes. The error stops end with their
-// DOS error number (2, 3, 4, 5, 11, 29, 61: ERRORSTOP in platform/host.h), not named here.
+// DOS error number (2, 3, 4, 5, 11, 29, 61: ERRORSTOP in platform/end_program.h), not named here.
 
 constexpr int COPIED = 0;            // the file was copied (or help shown); a listing listed
 constexpr int NOTFOUND = 1;          // "Can't Find the File", a silent end; nothing under PATH

@@ -1,3 +1,5 @@
+#include "platform/folder_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/host.h"
 #include "platform/run_end.h"
 #include "platform/volume_identity.h"
 

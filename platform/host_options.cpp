@@ -1,8 +1,13 @@
+#include "platform/host_options.h"
+
 #include <cstdio>
 
-#include "platform/host.h"
+#include "platform/drive_table.h"
+#include "platform/edition.h"
+#include "platform/end_program.h"
 #include "platform/host_names.h"
 #include "platform/run_end.h"
+#include "platform/settings.h"
 #include "text/code_page.h"
 
 static std::string TAIL;

@@ -1,3 +1,5 @@
+#include "platform/output_file.h"
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -10,12 +12,16 @@
 #include <cstring>
 #include <new>
 
+#include "platform/console.h"
+#include "platform/edition.h"
+#include "platform/end_program.h"
 #include "platform/exit_status.h"
-#include "platform/host.h"
+#include "platform/folder_files.h"
 #include "platform/host_drives.h"
 #include "platform/host_names.h"
 #include "platform/run_end.h"
 #include "platform/seams.h"
+#include "platform/settings.h"
 #include "platform/volume_identity.h"
 #include "text/code_page.h"
 

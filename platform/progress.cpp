@@ -1,9 +1,11 @@
+#include "platform/progress.h"
+
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "platform/host.h"
+#include "platform/edition.h"
 
 namespace {
 

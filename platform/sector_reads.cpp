@@ -1,3 +1,5 @@
+#include "platform/sector_reads.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,10 +11,11 @@
 #include <set>
 #include <utility>
 
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "platform/host_drives.h"
 #include "platform/page_buffer.h"
 #include "platform/seams.h"
+#include "platform/unread_sectors.h"
 
 static const uint64_t SECTORBYTES = 512;
 // Reads may come from several threads at once (the passes over a data region): the count is atomic,

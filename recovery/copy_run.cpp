@@ -4,10 +4,15 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "disk/sector_reader.h"
-#include "platform/host.h"
-#include "platform/page_buffer.h"
 #include "dirent/score.h"
+#include "disk/sector_reader.h"
+#include "platform/console.h"
+#include "platform/end_program.h"
+#include "platform/host_options.h"
+#include "platform/output_file.h"
+#include "platform/page_buffer.h"
+#include "platform/progress.h"
+#include "platform/unread_sectors.h"
 #include "recovery/outcome.h"
 #include "recovery/slot_rules.h"
 #include "recovery/volume_layout.h"

@@ -9,7 +9,8 @@
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
 #include "disk/sector_reader.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/settings.h"
 #include "text/code_page.h"
 
 uint64_t SLOTBYTEIN(const uint8_t& CLUSTER, const uint32_t& BYTES, const uint64_t& FIRSTSECTOR,

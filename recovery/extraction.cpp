@@ -1,7 +1,7 @@
 #include "recovery/extraction.h"
 
 #include "disk/boot_sector.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "recovery/copy_run.h"
 
 void COPYFILE(const DIRTYPE& SLOT, const std::string& OUTPUTPATH) {

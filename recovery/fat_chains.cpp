@@ -4,8 +4,10 @@
 
 #include "disk/boot_record.h"
 #include "disk/sector_reader.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/end_program.h"
 #include "platform/page_buffer.h"
+#include "platform/settings.h"
 #include "recovery/outcome.h"
 #include "recovery/volume_layout.h"
 

@@ -5,7 +5,7 @@
 
 #include "dirent/score.h"
 #include "disk/sector_reader.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "recovery/outcome.h"
 #include "recovery/slot_rules.h"
 #include "recovery/volume_layout.h"

@@ -6,8 +6,10 @@
 
 #include "disk/volume_kind.h"
 #include "disk/volume_search.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "platform/page_buffer.h"
+#include "platform/progress.h"
+#include "platform/sector_reads.h"
 
 bool LAYOUTLOST(const uint8_t (&SECTOR0)[512]) {
   const uint8_t NOSECTOR2[512] = {};

@@ -6,7 +6,9 @@
 #include "dirent/name_rules.h"
 #include "dirent/slot_name.h"
 #include "disk/sector_reader.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/host_options.h"
+#include "platform/unread_sectors.h"
 #include "recovery/path_parser.h"
 
 int RUNSTATUS = NOTFOUND;

@@ -4,7 +4,7 @@
 
 #include "dirent/case_map.h"
 #include "dirent/name_rules.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
 
 PATHLIST DRIVEPATH;
 int16_t DRIVEPATHNO = 0;

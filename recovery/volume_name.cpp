@@ -5,7 +5,10 @@
 #include "disk/sector_reader.h"
 #include "disk/volume_kind.h"
 #include "disk/volume_search.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/drive_table.h"
+#include "platform/host_options.h"
+#include "platform/sector_reads.h"
 #include "recovery/outcome.h"
 
 void NAMEVOLUME(std::string& SOURCEPATH) {

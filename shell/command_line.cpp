@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "dirent/name_rules.h"
-#include "platform/host.h"
+#include "platform/console.h"
+#include "platform/end_program.h"
+#include "platform/host_options.h"
 #include "recovery/path_parser.h"
 
 std::string DRIVEFILE;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "exfat/program.h"
-#include "platform/host.h"
+#include "platform/end_program.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> ARGUMENTS(argv + 1, argv + argc);

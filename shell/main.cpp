@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "platform/run_end.h"
 #include "shell/program.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dirent/name_rules.h"
-#include "platform/host.h"
+#include "platform/host_options.h"
 #include "recovery/path_parser.h"
 
 namespace {

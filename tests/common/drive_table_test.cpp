@@ -7,8 +7,10 @@
 
 #include "disk/partition_table.h"
 #include "disk/stored_numbers.h"
-#include "platform/host.h"
+#include "platform/drive_table.h"
 #include "platform/seams.h"
+#include "platform/sector_reads.h"
+#include "platform/unread_sectors.h"
 #include "tests/formatter.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"

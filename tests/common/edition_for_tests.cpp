@@ -1,4 +1,4 @@
 // The host layer names the program in its messages; the shared code's tests run as neither.
-#include "platform/host.h"
+#include "platform/edition.h"
 
 const EDITIONFACTS EDITION = {"common_tests", "the shared code's tests", "FAT"};

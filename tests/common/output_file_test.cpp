@@ -6,7 +6,9 @@
 
 #include <csignal>
 
-#include "platform/host.h"
+#include "platform/drive_table.h"
+#include "platform/host_options.h"
+#include "platform/output_file.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
 

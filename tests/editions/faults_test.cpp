@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/host.h"
+#include "platform/end_program.h"
 #include "platform/round_crew.h"
 #include "platform/seams.h"
 #include "shell/program.h"

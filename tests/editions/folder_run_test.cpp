@@ -12,7 +12,7 @@
 #include "dirent/score.h"
 #include "dirent/slot_name.h"
 #include "disk/stored_numbers.h"
-#include "platform/host.h"
+#include "platform/drive_table.h"
 #include "recovery/folder_run.h"
 #include "recovery/root_placement.h"
 #include "recovery/volume_layout.h"

@@ -10,7 +10,7 @@
 
 #include "dirent/name_rules.h"
 #include "inventory/walk.h"
-#include "platform/host.h"
+#include "platform/drive_table.h"
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
 

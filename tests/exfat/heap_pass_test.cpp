@@ -9,7 +9,7 @@
 
 #include "disk/partition_table.h"
 #include "exfat/tree.h"
-#include "platform/host.h"
+#include "platform/drive_table.h"
 #include "platform/round_crew.h"
 #include "tests/exfat_writer.h"
 #include "tests/image_writer.h"
