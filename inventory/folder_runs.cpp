@@ -106,7 +106,8 @@ bool RUNENDSAT(const WALKSTATE& W, const uint32_t& CLUSTER, const uint64_t& FROM
                const uint8_t* BYTES) {
   if (FROM == 0) return false;
   if (W.REACHED.count(CLUSTER)) return true;
-  return HEADOF(BYTES, CLUSTER);
+  // Another folder's head is that folder's whatever its score, as the one-file search reads it.
+  return DIRECTORYHEAD(*BYTES, W.LAYOUT.CLUSTERBYTES, CLUSTER);
 }
 
 bool READCLUSTER(WALKSTATE& W, const uint32_t& CLUSTER, int64_t& SECTOR) {

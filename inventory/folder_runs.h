@@ -24,7 +24,8 @@ int32_t ADDENTRY(WALKSTATE& W, const DIRTYPE& SLOT, const int32_t& PARENT, const
                  const uint64_t& POSITION, const LONGNAMERUN& RUN);
 
 /// Whether the run that began FROM clusters ago ends before CLUSTER, whose bytes are BYTES: the
-/// cluster belongs to a run already walked, or it is another directory's head.
+/// cluster belongs to a run already walked, or it is another directory's head (DIRECTORYHEAD:
+/// whatever the score of its ".").
 bool RUNENDSAT(const WALKSTATE& W, const uint32_t& CLUSTER, const uint64_t& FROM,
                const uint8_t* BYTES);
 

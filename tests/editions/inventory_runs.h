@@ -14,18 +14,24 @@
 #include "tests/image_writer.h"
 #include "tests/program_runner.h"
 
-/// Saves V, FATs wiped, as IMAGE, maps drive C: to it and takes the inventory of C:\ (with fetch
+/// Saves V, FATs wiped, as IMAGE, maps drive C: to it and takes the inventory of PATH (with fetch
 /// paths) into ALL. The edition's volume globals stay set, for ROOTSCANTAKES.
-inline void TAKEWHOLEINVENTORY(VOLUME V, const std::string& IMAGE, INVENTORY& ALL) {
+inline void TAKEINVENTORYOF(VOLUME V, const std::string& IMAGE, const std::string& PATH,
+                            INVENTORY& ALL) {
   WIPEFATS(V);
   SAVEVOLUME(V, IMAGE);
   FORGETDRIVES();
   BUILDINVALID();
   std::string PROBLEM;
   ASSERT_TRUE(MAPDRIVE("C=" + IMAGE, PROBLEM)) << PROBLEM;
-  std::string SOURCE = "C:\\";
+  std::string SOURCE = PATH;
   VOLUMELAYOUT LAYOUT;
   ASSERT_EQ(TAKEINVENTORY(SOURCE, false, true, ALL, LAYOUT, PROBLEM), WALKED) << PROBLEM;
+}
+
+/// The same for the whole volume, C:\\.
+inline void TAKEWHOLEINVENTORY(VOLUME V, const std::string& IMAGE, INVENTORY& ALL) {
+  TAKEINVENTORYOF(V, IMAGE, "C:\\", ALL);
 }
 
 /// A test of the inventory in process: drive C: is forgotten after it, so that the tests after it

@@ -53,4 +53,30 @@ TEST_F(RUNENDS, EachEndStopsTheRunAndNoClusterIsListedTwice) {
   }
 }
 
+// Another folder's head ends a run whatever its score, as the one-file search has it: \D fills
+// its one cluster, and the next is \F's head, whose "." DOS's rules refuse. That refusal is one
+// loss, \F's own (its entry is in the root, its head lost with its "."): \D's run never took
+// \F's cluster for its own, so the folder below \D loses nothing.
+TEST_F(RUNENDS, AnotherFoldersHeadEndsTheRunWhateverItsScore) {
+  const struct {
+    const char* PATH;
+    uint32_t REFUSED;  // REFUSEDFORWRITER
+  } CASES[] = {{"C:\\", 1}, {"C:\\D", 0}, {"C:\\F", 1}};
+  for (const auto& C : CASES) {
+    SCOPED_TRACE(C.PATH);
+    INVENTORY ALL;
+    TAKEINVENTORYOF(RUNENDVOLUME(TESTEDKIND, BYREFUSEDHEAD, 16), IN("v.img"), C.PATH, ALL);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ALL.REFUSEDFORWRITER, C.REFUSED);
+    // \F's entries were refused with its ".": \D's run did not go on into them.
+    EXPECT_TRUE(HOLDERS(ALL, "LATE.TXT").empty());
+    if (C.PATH == std::string("C:\\")) {
+      bool DCUT = false;  // \D may go on where only the FAT knows, past \F's head
+      for (const CUTFOLDER& CUT : ALL.CUTSHORT)
+        DCUT = DCUT || (CUT.FOLDER >= 0 && ALL.ENTRIES[size_t(CUT.FOLDER)].NAME == "D");
+      EXPECT_TRUE(DCUT);
+    }
+  }
+}
+
 }  // namespace
