@@ -11,6 +11,7 @@
 #include "disk/sector_reader.h"
 #include "recovery/deleted_entry.h"
 #include "recovery/fat_chains.h"
+#include "recovery/folder_run.h"
 #include "recovery/slot_rules.h"
 
 namespace {
@@ -102,14 +103,6 @@ uint64_t SCANPOSITION(const WALKSTATE& W, const int64_t& SECTOR, const uint32_t&
 
 }  // namespace
 
-bool RUNENDSAT(const WALKSTATE& W, const uint32_t& CLUSTER, const uint64_t& FROM,
-               const uint8_t* BYTES) {
-  if (FROM == 0) return false;
-  if (W.REACHED.count(CLUSTER)) return true;
-  // Another folder's head is that folder's whatever its score, as the one-file search reads it.
-  return DIRECTORYHEAD(*BYTES, W.LAYOUT.CLUSTERBYTES, CLUSTER);
-}
-
 bool READCLUSTER(WALKSTATE& W, const uint32_t& CLUSTER, int64_t& SECTOR) {
   SECTOR = LAYOUTCLUSTERSECTOR(CLUSTER);
   if (SECTOR < 0 || SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS)) return false;
@@ -148,16 +141,6 @@ LONGNAMERUN TAKEDANGLING(const WALKSTATE& W, const uint8_t* BYTES) {
   return LONGNAMERUN();
 }
 
-}  // namespace
-
-void WALKRUN(WALKSTATE& W, const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE) {
-  LONGNAMERUN RUN;
-  WALKRUNFROM(W, FIRST, PARENT, STATE, RUN, false);
-  LEAVEDANGLING(W, RUN);
-}
-
-namespace {
-
 // Counts SLOT, which ended a walked folder or was passed over in recover's root, when it is a
 // file or folder that only the rules --any-writer relaxes refused: it, and what it holds or
 // what follows it in its folder, is then missing from the inventory. A volume label is no loss.
@@ -167,91 +150,92 @@ void NOTEREFUSED(WALKSTATE& W, const DIRTYPE& SLOT) {
   if (KINDOF(SLOT) == FOLDERKIND) W.REFUSEDFOLDERS.insert(SLOTFIRSTCLUSTER(SLOT));
 }
 
+// Walks the run R opens (recovery/folder_run.h says where it ends, and why): its entries become
+// records under PARENT, in stored order, with the long name RUN holds coming in and left in RUN
+// at the run's end. A fixed root area (R.AREA) holds no clusters; every slot of it is read
+// (R.EVERYSLOT), an implausible one passed over as the root scan passes it.
+void WALKCURSOR(WALKSTATE& W, RUNCURSOR& R, const int32_t& PARENT, const ENTRYSTATE& STATE,
+                LONGNAMERUN& RUN, const bool& GOESON) {
+  const bool HOLDS = STATE != DELETEDENTRY;  // a deleted folder's clusters may be anyone's now
+  if (HOLDS && !R.AREA) W.RUNSTARTS.push_back(R.FIRST);
+  // Names the folder's search has reached; in a fixed area, those the root scan has met.
+  std::unordered_set<std::string> NAMES;
+  DIRTYPE SLOT;
+  while (NEXTRUNSLOT(R, SLOT)) {
+    const uint32_t S = R.NEXTSLOT - 1;
+    if (S == 0 && !R.AREA) {  // a cluster of the folder's, its first slot no end
+      W.REACHED.insert(R.CLUSTER);
+      if (HOLDS) W.HELD.insert(R.CLUSTER);
+      if (R.READ == 1 && !GOESON) RUN = TAKEDANGLING(W, R.BUFFER.get());
+    }
+    const uint64_t POSITION = SCANPOSITION(W, R.SECTOR + S / 16, S % 16);
+    if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
+      FEEDLONGNAME(RUN, SLOT);
+      continue;
+    }
+    if (SLOT.FILENAME[0] == DELETEDMARK) {  // passed over by the search; an entry when asked for
+      const bool ENTRY = DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT);
+      if (ENTRY && !W.DELETED) ++W.ALL->PASSEDDELETED;
+      if (W.DELETED && ENTRY) {
+        // With --deleted the search takes it for its "?" name, as it would a live slot of that
+        // name: the first slot of either kind it meets by the name wins.
+        const int32_t INDEX = ADDENTRY(W, SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
+        ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
+        if (!R.EVERYSLOT) E.FIRSTINFOLDER = NAMES.insert(E.NAME).second && !GOESON;
+      }
+      FEEDLONGNAME(RUN, SLOT);
+      continue;
+    }
+    if (DIRSCORE(SLOT) <= 2) {  // only where every slot is read: any other run ended before it
+      NOTEREFUSED(W, SLOT);
+      FEEDLONGNAME(RUN, SLOT);
+      continue;
+    }
+    // The root scan takes the first plausible slot of a name in the area, of any attribute.
+    const bool FIRSTMET = R.EVERYSLOT && NAMES.insert(TYPEDNAME(SLOT)).second;
+    if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
+      const int32_t INDEX = ADDENTRY(W, SLOT, PARENT, STATE, POSITION, RUN);
+      ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
+      if (R.EVERYSLOT) E.FIRSTINSCAN = FIRSTMET;
+      // The one-file search cannot follow a folder into a cluster only evidence places.
+      else E.FIRSTINFOLDER = NAMES.insert(TYPEDNAME(SLOT)).second && !GOESON;
+    }
+    FEEDLONGNAME(RUN, SLOT);
+  }
+  // The folder's end slot, or anything implausible, in whichever cluster it lies.
+  if (R.END == ENDSLOTMET) {
+    std::memcpy(&SLOT, R.BUFFER.get() + 32 * R.ENDSAT, sizeof SLOT);
+    NOTEREFUSED(W, SLOT);
+  }
+  // The run ended at the first slot of a later cluster, or at a later cluster not its own: the
+  // one before it was full, so the folder may go on where only the FAT knows.
+  if (ENDEDATFULLCLUSTER(R)) {
+    W.ALL->CUTSHORT.push_back({PARENT, R.PREVIOUS});
+    if (RUN.PARTS > 0 && !RUN.BROKEN && !RUN.DELETED)
+      W.CUTRUNS.push_back({RUN, PARENT, STATE, W.ALL->CUTSHORT.size() - 1});
+  }
+}
+
 }  // namespace
+
+void WALKRUN(WALKSTATE& W, const uint32_t& FIRST, const int32_t& PARENT, const ENTRYSTATE& STATE) {
+  LONGNAMERUN RUN;
+  WALKRUNFROM(W, FIRST, PARENT, STATE, RUN, false);
+  LEAVEDANGLING(W, RUN);
+}
 
 void WALKRUNFROM(WALKSTATE& W, const uint32_t& FIRST, const int32_t& PARENT,
                  const ENTRYSTATE& STATE, LONGNAMERUN& RUN, const bool& GOESON) {
   if (W.REACHED.count(FIRST)) return;
-  const bool HOLDS = STATE != DELETEDENTRY;  // a deleted folder's clusters may be anyone's now
-  if (HOLDS) W.RUNSTARTS.push_back(FIRST);
-  std::unordered_set<std::string> REACHEDNAMES;  // names the folder's search has reached
-  const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
-  uint32_t CLUSTER = FIRST, LAST = FIRST;
   // A chain the FAT proves is the folder's clusters, in order, and the folder ends with it; else
   // the clusters that follow its first, as the one-file search reads them (a deleted folder's
-  // chain was freed: its first cluster's entry is free, or another's now).
-  // A cluster placed by evidence goes on a folder read so: it has no chain of its own here.
-  const CLUSTERCHAIN FOLDER = GOESON ? CLUSTERCHAIN() : FOLDERCHAIN(FIRST);
-  if (PARENT >= 0 && !GOESON) W.ALL->ENTRIES[size_t(PARENT)].CHAINWAY = FOLDER.KIND;
-  if (!GOESON && PARENT < 0 && FIRST == 2 && !W.LAYOUT.FIXEDROOT)
-    W.ROOTCHAINED = FOLDER.KIND == FATCHAIN;
-  const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDER);
-  // The run ends at the first slot of a later cluster: the one before it was full, so the folder
-  // may go on where only the FAT knows.
-  const auto CUTSHORT = [&]() {
-    if (!CHAIN.empty()) return;  // a proved chain is the whole folder
-    W.ALL->CUTSHORT.push_back({PARENT, LAST});
-    if (RUN.PARTS > 0 && !RUN.BROKEN && !RUN.DELETED)
-      W.CUTRUNS.push_back({RUN, PARENT, STATE, W.ALL->CUTSHORT.size() - 1});
-  };
-  const uint64_t MOST = CHAIN.empty() ? MOSTDIRECTORYCLUSTERS() : CHAIN.size();
-  for (uint64_t N = 0; N < MOST; ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
-    if (!CHAIN.empty()) CLUSTER = CHAIN[size_t(N)];
-    int64_t SECTOR = 0;
-    if (!READCLUSTER(W, CLUSTER, SECTOR)) return;  // the volume ends before the folder does
-    if (CHAIN.empty() ? RUNENDSAT(W, CLUSTER, N, W.CLUSTER.data())
-                      : N > 0 && W.REACHED.count(CLUSTER)) {
-      CUTSHORT();
-      return;
-    }
-    // A cluster whose first slot ends the folder is not the folder's: it may be anyone's.
-    DIRTYPE FIRSTSLOT;
-    std::memcpy(&FIRSTSLOT, W.CLUSTER.data(), sizeof FIRSTSLOT);
-    const bool PASSEDOVER =
-        FIRSTSLOT.ATTRIBUTE == LONGNAMEMARK || FIRSTSLOT.FILENAME[0] == DELETEDMARK;
-    if (!PASSEDOVER && DIRSCORE(FIRSTSLOT) <= 2) {
-      NOTEREFUSED(W, FIRSTSLOT);
-      if (N > 0) CUTSHORT();
-      return;
-    }
-    LAST = CLUSTER;
-    W.REACHED.insert(CLUSTER);
-    if (HOLDS) W.HELD.insert(CLUSTER);
-    if (N == 0 && !GOESON) RUN = TAKEDANGLING(W, W.CLUSTER.data());
-    for (uint32_t S = 0; S < SLOTS; ++S) {
-      DIRTYPE SLOT;
-      std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
-      const uint64_t POSITION = SCANPOSITION(W, SECTOR + S / 16, S % 16);
-      if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
-        FEEDLONGNAME(RUN, SLOT);
-        continue;
-      }
-      if (SLOT.FILENAME[0] == DELETEDMARK) {  // passed over by the search; an entry when asked for
-        const bool ENTRY = DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT);
-        if (ENTRY && !W.DELETED) ++W.ALL->PASSEDDELETED;
-        if (W.DELETED && ENTRY) {
-          // With --deleted the search takes it for its "?" name, as it would a live slot of that
-          // name: the first slot of either kind it meets by the name wins.
-          const int32_t INDEX = ADDENTRY(W, SLOT, PARENT, DELETEDENTRY, POSITION, RUN);
-          ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
-          E.FIRSTINFOLDER = REACHEDNAMES.insert(E.NAME).second && !GOESON;
-        }
-        FEEDLONGNAME(RUN, SLOT);
-        continue;
-      }
-      if (DIRSCORE(SLOT) <= 2) {  // the folder's end slot, or anything implausible
-        NOTEREFUSED(W, SLOT);
-        return;
-      }
-      if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
-        const int32_t INDEX = ADDENTRY(W, SLOT, PARENT, STATE, POSITION, RUN);
-        // The one-file search cannot follow a folder into a cluster only evidence places.
-        W.ALL->ENTRIES[size_t(INDEX)].FIRSTINFOLDER =
-            REACHEDNAMES.insert(TYPEDNAME(SLOT)).second && !GOESON;
-      }
-      FEEDLONGNAME(RUN, SLOT);
-    }
-  }
+  // chain was freed: its first cluster's entry is free, or another's now). A cluster placed by
+  // evidence goes on a folder read so: it has no chain of its own here.
+  RUNCURSOR R;
+  OPENFOLDERRUN(R, FIRST, !GOESON);
+  R.WALKED = &W.REACHED;
+  if (PARENT >= 0 && !GOESON) W.ALL->ENTRIES[size_t(PARENT)].CHAINWAY = R.CHAINWAY;
+  WALKCURSOR(W, R, PARENT, STATE, RUN, GOESON);
 }
 
 void WALKPENDING(WALKSTATE& W) {
@@ -263,35 +247,13 @@ void WALKPENDING(WALKSTATE& W) {
   }
 }
 
-void WALKROOTAREA(WALKSTATE& W) {
-  std::unordered_set<std::string> SCANNED;  // names the root scan has met
+void WALKROOT(WALKSTATE& W) {
+  RUNCURSOR R;
+  OPENROOTRUN(R);
+  R.WALKED = &W.REACHED;
+  if (!R.AREA) W.ROOTCHAINED = R.CHAINWAY == FATCHAIN;
   LONGNAMERUN RUN;
-  uint8_t SECTORBYTES[512];
-  for (uint32_t SECTOR = 0; SECTOR < W.LAYOUT.ROOTSECTORS; ++SECTOR) {
-    READSECTOR(static_cast<uint32_t>(W.LAYOUT.ROOTSTART + SECTOR), SECTORBYTES[0],
-               sizeof SECTORBYTES);
-    for (uint32_t S = 0; S < 16; ++S) {
-      DIRTYPE SLOT;
-      std::memcpy(&SLOT, SECTORBYTES + 32 * S, sizeof SLOT);
-      if (SLOT.ATTRIBUTE == LONGNAMEMARK) {
-        FEEDLONGNAME(RUN, SLOT);
-        continue;
-      }
-      if (SLOT.FILENAME[0] == DELETEDMARK) {
-        const bool ENTRY = DELETEDSCORE(SLOT) > 2 && KINDOF(SLOT) != NOKIND;
-        if (ENTRY && !W.DELETED) ++W.ALL->PASSEDDELETED;
-        if (W.DELETED && ENTRY) ADDENTRY(W, SLOT, -1, DELETEDENTRY, NOWHERE, RUN);
-      } else if (DIRSCORE(SLOT) > 2) {
-        const bool FIRST =
-            SCANNED.insert(TYPEDNAME(SLOT)).second;  // any attribute: the scan takes it
-        if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
-          const int32_t INDEX = ADDENTRY(W, SLOT, -1, LIVEENTRY, NOWHERE, RUN);
-          W.ALL->ENTRIES[size_t(INDEX)].FIRSTINSCAN = FIRST;
-        }
-      } else {
-        NOTEREFUSED(W, SLOT);
-      }
-      FEEDLONGNAME(RUN, SLOT);
-    }
-  }
+  WALKCURSOR(W, R, -1, LIVEENTRY, RUN, false);
+  // A long name at the fixed area's end goes on nowhere: that area is the whole root.
+  if (!R.AREA) LEAVEDANGLING(W, RUN);
 }

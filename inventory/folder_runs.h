@@ -1,8 +1,7 @@
 #pragma once
-// Walking folders by their runs: a folder is its consecutive clusters from its first (or its
-// chain the FAT proves), to its end slot, as the folder search reads it. Each rule of that reading
-// stands once, in folder_runs.cpp; recover's fixed root area is walked apart, as its root scan
-// reads it.
+// Walking folders by their runs: each folder is read through the cursor of a folder's run
+// (recovery/folder_run.h), whose rules say where the run ends and why, as the folder search reads
+// it; what the walk makes of each slot it yields stands once, in folder_runs.cpp.
 
 #include <cstdint>
 
@@ -10,8 +9,9 @@
 #include "dirent/long_name.h"
 #include "inventory/walk_state.h"
 
-/// Whether CLUSTER (whose bytes are BYTES) is a directory's first cluster: slot 0 a plausible "."
-/// entry that names this very cluster.
+/// Whether CLUSTER (whose bytes are BYTES) is a folder to list where no walk reached it: slot 0 a
+/// plausible "." entry that names this very cluster (the pass over the data region asks; a run
+/// ends at another folder's head whatever its score, by the cursor's rule).
 bool HEADOF(const uint8_t* BYTES, const uint32_t& CLUSTER);
 
 /// Whether CLUSTER would be a directory's first cluster but for the rules --any-writer relaxes.
@@ -22,12 +22,6 @@ bool HEADFORANYWRITER(const uint8_t* BYTES, const uint32_t& CLUSTER);
 /// W.PENDING, for its run to be walked. Returns its index.
 int32_t ADDENTRY(WALKSTATE& W, const DIRTYPE& SLOT, const int32_t& PARENT, const ENTRYSTATE& STATE,
                  const uint64_t& POSITION, const LONGNAMERUN& RUN);
-
-/// Whether the run that began FROM clusters ago ends before CLUSTER, whose bytes are BYTES: the
-/// cluster belongs to a run already walked, or it is another directory's head (DIRECTORYHEAD:
-/// whatever the score of its ".").
-bool RUNENDSAT(const WALKSTATE& W, const uint32_t& CLUSTER, const uint64_t& FROM,
-               const uint8_t* BYTES);
 
 /// Reads cluster CLUSTER into W.CLUSTER, and its first sector into SECTOR; false when it lies
 /// outside the volume.
@@ -48,6 +42,7 @@ void WALKRUNFROM(WALKSTATE& W, const uint32_t& FIRST, const int32_t& PARENT,
 /// Walks the runs of every folder entry found so far and not yet walked, and of those they hold.
 void WALKPENDING(WALKSTATE& W);
 
-/// recover's root: the fixed area, every slot of it, as its root scan reads it: an implausible
-/// slot is passed over, not an end.
-void WALKROOTAREA(WALKSTATE& W);
+/// Walks the root by the edition's layout (OPENROOTRUN): FAT32's run from cluster 2, as a folder
+/// is walked; recover's fixed area, every slot of it, as its root scan reads it (an implausible
+/// slot is passed over, not an end).
+void WALKROOT(WALKSTATE& W);

@@ -7,7 +7,7 @@
 #include "disk/sector_reader.h"
 #include "inventory/folder_runs.h"
 #include "recovery/driver.h"
-#include "recovery/fat_chains.h"
+#include "recovery/folder_run.h"
 #include "recovery/slot_rules.h"
 
 namespace {
@@ -30,22 +30,16 @@ LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
 }
 
 // The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies, by
-// the one-file search's own verdict on each slot.
-bool FOLDERFINDS(WALKSTATE& W, const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
+// the one-file search's own verdict on each slot, through the same cursor as it reads the folder
+// (by its proved chain, or its clusters that follow).
+bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
                  LONGNAMERUN& RUN) {
-  const uint32_t SLOTS = W.LAYOUT.CLUSTERBYTES / 32;
-  uint32_t CLUSTER = FIRST;
   RUN = LONGNAMERUN();
-  // As the one-file search reads the folder: by its proved chain, or its clusters that follow.
-  const std::vector<uint32_t> CHAIN = CHAINLIST(FOLDERCHAIN(FIRST));
-  const uint64_t MOST = CHAIN.empty() ? MOSTDIRECTORYCLUSTERS() : CHAIN.size();
-  for (uint64_t N = 0; N < MOST; ++N, CLUSTER = NEXTDIRECTORYCLUSTER(CLUSTER)) {
-    if (!CHAIN.empty()) CLUSTER = CHAIN[size_t(N)];
-    int64_t SECTOR = 0;
-    if (!READCLUSTER(W, CLUSTER, SECTOR)) return false;
-    if (CHAIN.empty() && RUNENDSAT(W, CLUSTER, N, W.CLUSTER.data())) return false;
-    for (uint32_t S = 0; S < SLOTS; ++S) {
-      std::memcpy(&SLOT, W.CLUSTER.data() + 32 * S, sizeof SLOT);
+  RUNCURSOR F;
+  OPENFOLDERRUN(F, FIRST);
+  while (NEXTRUNCLUSTER(F)) {
+    for (uint32_t S = 0; S < F.SLOTS; ++S) {
+      std::memcpy(&SLOT, F.BUFFER.get() + 32 * S, sizeof SLOT);
       const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT, RUN);
       if (VERDICT == DIRECTORYENDS) return false;
       if (VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) return true;
@@ -70,7 +64,7 @@ bool RESOLVETYPEDPATH(WALKSTATE& W, const PATHLIST& ELEMENTS, const int16_t& COU
   RUN = RUNBEFORE(SECTOR, S);
   for (int16_t K = 2; K <= COUNT; ++K) {
     if (!(SLOT.ATTRIBUTE & DIRECTORYBIT)) return false;  // a file before the path's end
-    if (!FOLDERFINDS(W, SLOTFIRSTCLUSTER(SLOT), ELEMENTS[size_t(K)], SLOT, RUN)) return false;
+    if (!FOLDERFINDS(SLOTFIRSTCLUSTER(SLOT), ELEMENTS[size_t(K)], SLOT, RUN)) return false;
   }
   const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;
   W.ALL->TOP = ADDENTRY(W, SLOT, -1, DELETEDSLOT ? DELETEDENTRY : LIVEENTRY, NOWHERE, RUN);

@@ -38,8 +38,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
   while (COUNT < MAXPATHELEMENTS && !ELEMENTS[size_t(COUNT) + 1].empty()) ++COUNT;
   PASSFINDINGS FOUND;
   if (SIGNAL == -1 || COUNT == 0) {
-    if (LAYOUT.FIXEDROOT) WALKROOTAREA(W);
-    else WALKRUN(W, 2, -1, LIVEENTRY);
+    WALKROOT(W);
     WALKPENDING(W);
     // The typed names are gathered for the fetch paths, which recover's root scan, reading only
     // its fixed area, needs none of.
