@@ -8,6 +8,7 @@
 #include "inventory/folder_runs.h"
 #include "recovery/driver.h"
 #include "recovery/folder_run.h"
+#include "recovery/outcome.h"
 #include "recovery/slot_rules.h"
 
 namespace {
@@ -30,21 +31,30 @@ LONGNAMERUN RUNBEFORE(const uint64_t& SECTOR, const uint32_t& S) {
 }
 
 // The folder search for ELEMENT in the run that begins at FIRST: the slot it enters or copies, by
-// the one-file search's own verdict on each slot, through the same cursor as it reads the folder
-// (by its proved chain, or its clusters that follow).
+// the one-file search's own verdict on each cluster (a short name wins over another entry's long
+// name in it, and stderr says so), through the same cursor as it reads the folder (by its
+// proved chain, or its clusters that follow). RUN receives the long-name slots right before the
+// slot taken.
 bool FOLDERFINDS(const uint32_t& FIRST, const std::string& ELEMENT, DIRTYPE& SLOT,
                  LONGNAMERUN& RUN) {
   RUN = LONGNAMERUN();
   RUNCURSOR F;
   OPENFOLDERRUN(F, FIRST);
   while (NEXTRUNCLUSTER(F)) {
-    for (uint32_t S = 0; S < F.SLOTS; ++S) {
-      std::memcpy(&SLOT, F.BUFFER.get() + 32 * S, sizeof SLOT);
-      const SLOTVERDICT VERDICT = SUBDIRECTORYVERDICT(SLOT, ELEMENT, RUN);
-      if (VERDICT == DIRECTORYENDS) return false;
-      if (VERDICT == ENTERDIRECTORY || VERDICT == COPYTHISFILE) return true;
-      FEEDLONGNAME(RUN, SLOT);
+    const LONGNAMERUN BEFORE = RUN;  // carried in from the cluster before
+    const SLOTVERDICT VERDICT = CLUSTERVERDICT(F.BUFFER[0], F.BYTES, F.SLOTS, ELEMENT, SLOT, RUN);
+    if (VERDICT == DIRECTORYENDS) return false;
+    if (VERDICT != ENTERDIRECTORY && VERDICT != COPYTHISFILE) continue;
+    // The slot taken may stand after the one the element first matched: its own long name is
+    // the run of the slots in front of it.
+    RUN = BEFORE;
+    for (uint32_t S = 0; S < F.SLOTS && std::memcmp(F.BUFFER.get() + 32 * S, &SLOT, sizeof SLOT);
+         ++S) {
+      DIRTYPE PASSED;
+      std::memcpy(&PASSED, F.BUFFER.get() + 32 * S, sizeof PASSED);
+      FEEDLONGNAME(RUN, PASSED);
     }
+    return true;
   }
   return false;
 }
@@ -64,6 +74,7 @@ bool RESOLVETYPEDPATH(WALKSTATE& W, const PATHLIST& ELEMENTS, const int16_t& COU
   RUN = RUNBEFORE(SECTOR, S);
   for (int16_t K = 2; K <= COUNT; ++K) {
     if (!(SLOT.ATTRIBUTE & DIRECTORYBIT)) return false;  // a file before the path's end
+    LOOKFOR(K);  // the element the search's lines name
     if (!FOLDERFINDS(SLOTFIRSTCLUSTER(SLOT), ELEMENTS[size_t(K)], SLOT, RUN)) return false;
   }
   const bool DELETEDSLOT = SLOT.FILENAME[0] == DELETEDMARK;

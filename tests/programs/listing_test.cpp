@@ -179,6 +179,34 @@ TEST_P(LISTING, AShortNameAnotherEntrysLongNameSpellsGetsNoFetchPath) {
       << R.OUT;
 }
 
+// A typed path below the root resolves as the one-file command reads it: where an element is
+// one entry's long name and a later entry's short name in the same cluster, the short name's
+// entry is the one listed and copied, and stderr says so, as it does for the one-file copy.
+TEST_P(LISTING, ATypedPathTakesTheShortNameOverAnotherEntrysLongNameAsTheCopyDoes) {
+  VOLUME V = NEW();
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY DOCS = ADDDIRECTORY(V, ROOT, "DOCS", 1);
+  for (const DIRTYPE& PART : LONGNAMESLOTS("AB.TXT", STOREDNAME("AB~1.TXT")))
+    ADDSLOT(V, DOCS, PART);
+  ADDFILE(V, DOCS, "AB~1.TXT", PATTERN(300, 1));
+  ADDFILE(V, DOCS, "AB.TXT", PATTERN(400, 2));
+  WIPEFATS(V);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT ONE = RUNWITH({"C:\\DOCS\\AB.TXT", "one.bin"});
+  EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;
+  EXPECT_TRUE(READFILE(IN("one.bin")) == BYTESTEXT(PATTERN(400, 2)));
+  const RUNRESULT LIST = RUNWITH({"--list", "--json", "C:\\DOCS\\AB.TXT"});
+  EXPECT_EQ(LIST.STATUS, 0) << LIST.ERR;
+  EXPECT_NE(LIST.OUT.find("\"size\": 400"), std::string::npos) << LIST.OUT;
+  EXPECT_EQ(LIST.OUT.find("\"size\": 300"), std::string::npos) << LIST.OUT;
+  EXPECT_NE(LIST.ERR.find("is the short name of one entry and the long name of another"),
+            std::string::npos)
+      << LIST.ERR;
+  const RUNRESULT COPY = RUNWITH({"--copy-all", "C:\\DOCS\\AB.TXT", "out"});
+  EXPECT_EQ(COPY.STATUS, 0) << COPY.ERR;
+  EXPECT_TRUE(READFILE(IN("out/AB.TXT")) == BYTESTEXT(PATTERN(400, 2)));
+}
+
 // A deleted file whose first cluster a live file took: listed as overwritten, left out of the bulk
 // copy (and said so), copied when asked for by its own path.
 TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
