@@ -108,10 +108,6 @@ std::string HOSTNAMEFOR(const EXFATNODE& NODE) {
   return HOSTNAMEOF(NODE.NAME, SAFE);
 }
 
-std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
-  return GROUPED(N) + " " + (N == 1 ? ONE : MANY);
-}
-
 void SETMOMENT(const uint16_t& HANDLE, const ENTRYSET& SET) {
   uint16_t YEAR = 0, MONTH = 0, DAY = 0, HOURS = 0, MINUTES = 0, SECONDS = 0;
   if (!STAMPPARTS(static_cast<uint16_t>(SET.MODIFIED >> 16), static_cast<uint16_t>(SET.MODIFIED),
@@ -233,9 +229,7 @@ int COPYTREE(const EXFATTREE& TREE, const std::vector<int32_t>& ORDER, const int
   if (FOUND.HANDLE >= 0) FOLDERCLOSE(FOUND.HANDLE);
   FOLDERCLOSE(BASE);
   ENDPROGRESS();
-  std::string LINE = "copied " + COUNTED(T.FILES, "file", "files") + " (" +
-                     COUNTED(T.BYTES, "byte", "bytes") + ") into " + OUTDIR;
-  if (T.DELETEDCOPIED) LINE += ", " + std::to_string(T.DELETEDCOPIED) + " of them deleted";
+  std::string LINE = COPIEDWORDS(T.FILES, T.BYTES, T.DELETEDCOPIED, OUTDIR);
   if (T.DOUBTFUL)
     LINE += "; " + COUNTED(T.DOUBTFUL, "file's", "files'") +
             " FAT chain could not be trusted: read as consecutive clusters, which may be another "

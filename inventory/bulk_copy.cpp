@@ -26,10 +26,6 @@ struct TALLY {
   uint64_t NOTED = 0;  // files named on stderr for what happened to them, the first 20 of them
 };
 
-std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
-  return GROUPED(N) + " " + (N == 1 ? ONE : MANY);
-}
-
 constexpr uint64_t FILESNAMED = 20;
 
 // One stderr line naming the file at PATH (the entry's DOS path) and what became of it: the first
@@ -388,9 +384,7 @@ void CLOSEFOLDERS(BULKCOPY& R, COPYNAMES& NAMES) {
 
 // The summary line of the copy into OUTDIR.
 std::string SUMMARYLINE(const TALLY& T, const std::string& OUTDIR) {
-  std::string LINE = "copied " + COUNTED(T.FILES, "file", "files") + " (" +
-                     COUNTED(T.BYTES, "byte", "bytes") + ") into " + OUTDIR;
-  if (T.DELETEDCOPIED) LINE += ", " + std::to_string(T.DELETEDCOPIED) + " of them deleted";
+  std::string LINE = COPIEDWORDS(T.FILES, T.BYTES, T.DELETEDCOPIED, OUTDIR);
   if (T.WITHGAPS)
     LINE += "; " + COUNTED(T.WITHGAPS, "file has", "files have") +
             " unreadable sectors, written as zeros";

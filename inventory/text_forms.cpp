@@ -5,7 +5,20 @@
 
 #include "dirent/directory_entry.h"
 #include "platform/settings.h"
+#include "recovery/outcome.h"
 #include "text/code_page.h"
+
+std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY) {
+  return GROUPED(N) + " " + (N == 1 ? ONE : MANY);
+}
+
+std::string COPIEDWORDS(const uint64_t& FILES, const uint64_t& BYTES, const uint64_t& DELETED,
+                        const std::string& OUTDIR) {
+  std::string LINE = "copied " + COUNTED(FILES, "file", "files") + " (" +
+                     COUNTED(BYTES, "byte", "bytes") + ") into " + OUTDIR;
+  if (DELETED) LINE += ", " + std::to_string(DELETED) + " of them deleted";
+  return LINE;
+}
 
 std::string SHORTNAMETEXT(const std::string& STORED) {
   return CODEPAGETOUTF8(STORED, SETTINGS().CODEPAGE, false);

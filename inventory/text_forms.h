@@ -13,12 +13,21 @@ std::string SHORTNAMETEXT(const std::string& STORED);
 
 /// UTF-8 TEXT made safe for a terminal: control characters (C0, DEL, C1), the bidirectional
 /// overrides and isolates, and bytes that are not UTF-8 become \xNN or \u{NNNN}; a backslash
-/// followed by x or u is written \\ so that the escapes cannot be forged. Everything else stays.
+/// that would read as one of those (x and two capital hex digits, or u and a brace) is written
+/// \\ so that the escapes cannot be forged. Everything else stays.
 std::string TERMINALTEXT(const std::string& TEXT);
 
 /// UTF-8 TEXT as a JSON string, quotes included: " and \ escaped, control characters (below
 /// 0x20, DEL and C1) as \u00XX, bytes that are not UTF-8 as U+FFFD. The result is UTF-8.
 std::string JSONSTRING(const std::string& TEXT);
+
+/// N with ONE or MANY after it, N in groups of three: "1 file", "1,204 files".
+std::string COUNTED(const uint64_t& N, const char* ONE, const char* MANY);
+
+/// The opening words of a bulk copy's summary line: "copied 12 files (3,400 bytes) into OUTDIR",
+/// and ", 2 of them deleted" when DELETED is not 0.
+std::string COPIEDWORDS(const uint64_t& FILES, const uint64_t& BYTES, const uint64_t& DELETED,
+                        const std::string& OUTDIR);
 
 /// A safe host file name from UTF-8 TEXT: a control character, '/' or NUL becomes '_', a name
 /// of "." or ".." or an empty one gets a '_' in front, a name over 255 bytes is cut at a
