@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dirent/score.h"
 #include "disk/boot_record.h"
@@ -155,27 +156,18 @@ static bool ROOTAREATAKES(const std::string& ELEMENT, const bool& NOTING, DIRTYP
         std::memcpy(&NOTED, BYTES + 32 * S, sizeof NOTED);
         NOTESLOT(NOTED, ELEMENT);
       }
-    const uint16_t LONGMASK = LONGWANTED ? LONGNAMEDSLOTS(BYTES, ELEMENT, RUN) : 0;
-    DIRTYPE SHORT;
-    const int16_t SHORTAT = SHORTWANTED ? ACCEPTEDROOTSLOT(BYTES, ELEMENT, SHORT) : -1;
     // Every slot of the area is the root's own: the root scan's rule takes the first short name
     // at once and holds the first long name to the area's end.
-    for (int16_t L = 0; L < 16; ++L) {
-      const bool ISSHORT = L == SHORTAT;
-      if (!ISSHORT && !(LONGMASK >> L & 1)) continue;
-      NAMEDSLOT MET;
-      MET.SLOT = SHORT;
-      if (!ISSHORT) std::memcpy(&MET.SLOT, BYTES + 32 * L, sizeof MET.SLOT);
-      MET.BYTE = (uint64_t(FIRSTSECTOR) + HERE) * 512 + 32u * uint16_t(L);
-      MET.WHERE = ROOTRUN;
-      MET.PLACE = INROOT;
-      MET.BYLONGNAME = !ISSHORT;
+    std::vector<NAMEDSLOT> NAMED;
+    ROOTOWNSLOTS(BYTES, ELEMENT, SHORTWANTED, LONGWANTED, RUN, (uint64_t(FIRSTSECTOR) + HERE) * 512,
+                 0, NAMED);
+    for (const NAMEDSLOT& MET : NAMED) {
       bool SHORTWINS = false;
       if (PLACENAMEDSLOT(PLACED, MET, CHOICE, SHORTWINS) != TAKENNOW) continue;
       if (SHORTWINS) TELLSHORTNAMEWINS();
-      SLOT = SHORT;
+      SLOT = MET.SLOT;
       SECTOR = HERE;
-      AT = SHORTAT;
+      AT = static_cast<int16_t>(MET.BYTE % 512 / 32);
       return true;
     }
   }

@@ -16,6 +16,7 @@
 #include "platform/page_buffer.h"
 #include "platform/progress.h"
 #include "platform/round_crew.h"
+#include "recovery/first_look.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ bool DIRECTORYLIKE(const uint8_t* BYTES, const uint32_t& SLOTS, const uint32_t& 
 // the same order, and the filter meets the slots in the root scan's order.
 constexpr uint64_t RUNSPERSHARE = 2;  // runs of up to 1 MiB each
 
+constexpr size_t MOSTNAMESLOTS = size_t(1) << 21;  // 64 MiB of REGIONSLOTs
+
 // While a round runs a member reads only these, the run's rules and its own share, which it writes.
 // (The walk's LAYOUT and REACHED stand still through the pass; the look is made before the crew
 // starts; SCORING and the name rules are set before the walk.)
@@ -73,8 +76,12 @@ struct PASSREADS {
   const std::unordered_set<uint32_t>& REACHED;  // clusters of the walked runs: no orphans there
   const PASSLOOK& LOOK;
   const uint32_t PERRUN;  // clusters a run
-  const bool GATHERNAMES;
+  const bool GATHERNAMES;  // and the root scan's first look at each sector (FOLLOWSCAN)
 };
+
+// What the root scan's first look tells of every sector, whatever the name: a folder's head
+// maybe, a folder entry maybe.
+constexpr LOOKINGFOR ANYNAME{{0, 0, 0}, false};
 
 // One member's share of a round, and what it found there.
 struct alignas(64) PASSSHARE {  // a cache line of its own: members write their shares at once
@@ -85,7 +92,11 @@ struct alignas(64) PASSSHARE {  // a cache line of its own: members write their 
   std::vector<CANDIDATE> CANDIDATES;
   std::vector<FOLDERHEAD> OTHERHEADS;  // folders' heads where this layout puts none
   std::vector<uint32_t> PASSED;  // room for the first look's slot numbers
-  PAGEBUFFER BUFFER;             // one run
+  PAGEBUFFER BUFFER;             // one run; with the names gathered, all the share's runs, which
+                                 // the scan's runs are then followed through in order
+  uint64_t START[RUNSPERSHARE] = {};  // each run's first sector, and the sectors read of it
+  uint64_t COUNT[RUNSPERSHARE] = {};
+  std::vector<uint8_t> FLAGS;  // with the names gathered: the first look's at each sector
 };
 
 // Asks the kernel to read COUNT clusters from CLUSTER soon, those of them inside the volume.
@@ -100,6 +111,8 @@ void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
   const VOLUMELAYOUT& LAYOUT = IN.LAYOUT;
   const uint32_t SPC = LAYOUT.SECTORSPERCLUSTER;
   READCLUSTERSSOON(LAYOUT, SHARE.SOON, RUNSPERSHARE * IN.PERRUN);
+  const uint32_t RUNBYTES = IN.PERRUN * SPC * 512;
+  for (uint64_t R = 0; R < RUNSPERSHARE; ++R) SHARE.COUNT[R] = 0;
   for (uint64_t R = 0; R < RUNSPERSHARE; ++R) {
     const uint64_t CLUSTER = SHARE.FIRST + R * IN.PERRUN;
     if (CLUSTER > LAYOUT.LASTCLUSTER) break;
@@ -107,11 +120,15 @@ void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
     if (START < 0 || START >= int64_t(LAYOUT.DRIVEHOLDS)) break;
     const uint64_t CLUSTERS = std::min<uint64_t>(IN.PERRUN, LAYOUT.LASTCLUSTER - CLUSTER + 1);
     const uint64_t COUNT = std::min<uint64_t>(CLUSTERS * SPC, LAYOUT.DRIVEHOLDS - uint64_t(START));
-    READSECTORS(static_cast<uint32_t>(START), SHARE.BUFFER[0], IN.PERRUN * SPC * 512,
-                static_cast<uint16_t>(COUNT));
+    uint8_t* RUN = SHARE.BUFFER.get() + (IN.GATHERNAMES ? R * RUNBYTES : 0);
+    READSECTORS(static_cast<uint32_t>(START), *RUN, RUNBYTES, static_cast<uint16_t>(COUNT));
+    SHARE.START[R] = uint64_t(START);
+    SHARE.COUNT[R] = COUNT;
+    uint8_t* FLAGS = IN.GATHERNAMES ? SHARE.FLAGS.data() + R * IN.PERRUN * SPC : nullptr;
+    if (FLAGS) std::fill(FLAGS, FLAGS + COUNT, uint8_t(0));
     for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
       const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
-      const uint8_t* BYTES = SHARE.BUFFER.get() + I * SPC * 512;
+      const uint8_t* BYTES = RUN + I * SPC * 512;
       const bool WHOLE = (I + 1) * SPC <= COUNT;
       const uint64_t SECTORS = std::min<uint64_t>(SPC, COUNT - I * SPC);
       if (ZEROSECTORS(IN.LOOK, BYTES, SECTORS * 512)) continue;  // never written, or cleared
@@ -140,13 +157,71 @@ void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
       if (!IN.GATHERNAMES) continue;
       FILTERSLOTS(IN.LOOK, BYTES, static_cast<uint32_t>(SECTORS * 16),
                   (uint64_t(START) + I * SPC) * 16, SHARE.PASSED, SHARE.CANDIDATES);
+      for (uint64_t S = 0; S < SECTORS; ++S)
+        FLAGS[I * SPC + S] =
+            FIRSTLOOK(*reinterpret_cast<const uint8_t(*)[512]>(BYTES + S * 512), ANYNAME);
     }
   }
 }
 
-// Takes what SHARE found into FOUND, in order, and empties it for the next round; its typed
-// names go through FILTER.
-void GATHERSHARE(PASSSHARE& SHARE, NAMEFILTER& FILTER, PASSFINDINGS& FOUND) {
+// Follows the root scan's runs through SHARE's runs, sector by sector in order, and notes each
+// slot whose name could be typed with the run it lies in (the root's proved clusters aside: the
+// scan examined those first).
+void FOLLOWSCAN(PASSSHARE& SHARE, const uint32_t& PERRUN, const uint32_t& SPC,
+                PASSFINDINGS& FOUND) {
+  ROOTSCANFACTS& FACTS = FOUND.FACTS;
+  size_t NEXT = 0;  // the next candidate of the share
+  const std::vector<CANDIDATE>& CANDIDATES = SHARE.CANDIDATES;
+  std::vector<std::pair<uint32_t, uint64_t>> HERE;  // a sector's slots noted: slot, name's hash
+  const std::vector<std::pair<uint32_t, uint64_t>> NONE;
+  for (uint64_t R = 0; R < RUNSPERSHARE && SHARE.COUNT[R] > 0; ++R) {
+    const uint8_t* RUN = SHARE.BUFFER.get() + R * uint64_t(PERRUN) * SPC * 512;
+    for (uint64_t S = 0; S < SHARE.COUNT[R]; ++S) {
+      const uint8_t(&BYTES)[512] = *reinterpret_cast<const uint8_t(*)[512]>(RUN + S * 512);
+      const uint64_t SECTOR = SHARE.START[R] + S;
+      uint32_t END = 0;
+      FOLLOWREGIONSECTOR(FACTS, BYTES, SHARE.FLAGS[R * PERRUN * SPC + S], SPC, SECTOR, END);
+      // The root's proved clusters were examined first, in the chain's order.
+      const bool EXAMINED = FACTS.RUN.ROOTOWN.count(FACTS.RUN.CLUSTER) > 0;
+      HERE.clear();
+      for (; NEXT < CANDIDATES.size() && CANDIDATES[NEXT].POSITION / 16 == SECTOR; ++NEXT)
+        HERE.push_back({static_cast<uint32_t>(CANDIDATES[NEXT].POSITION % 16),
+                        CANDIDATES[NEXT].HASH});
+      // With --deleted the scan takes a deleted slot for a name it may have had: it is noted
+      // under its "?" name, which a live entry's name is looked up by too.
+      if (SCORING.DELETED && !EXAMINED) {
+        for (uint32_t AT = 0; AT < 16; ++AT) {
+          DIRTYPE SLOT;
+          std::memcpy(&SLOT, BYTES + 32 * AT, sizeof SLOT);
+          if (SLOT.FILENAME[0] != DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK ||
+              DIRSCORE(SLOT) <= 2)
+            continue;
+          SLOT.FILENAME[0] = '?';
+          HERE.push_back({AT, TYPEDNAMEHASH(TYPEDNAME(SLOT))});
+        }
+        std::sort(HERE.begin(), HERE.end());
+      }
+      for (const std::pair<uint32_t, uint64_t>& NAMED : EXAMINED ? NONE : HERE) {
+        const uint64_t POSITION = SECTOR * 16 + NAMED.first;
+        if (FOUND.NAMESLOTS.size() == MOSTNAMESLOTS) {
+          FACTS.KNOWNTO = std::min(FACTS.KNOWNTO, POSITION);
+          break;
+        }
+        DIRTYPE SLOT;
+        std::memcpy(&SLOT, BYTES + 32 * NAMED.first, sizeof SLOT);
+        const RUNKIND WHERE = RUNOFSLOT(FACTS.RUN, NAMED.first, END);
+        FOUND.NAMESLOTS.push_back({POSITION, NAMED.second, FACTS.RUN.CLUSTER,
+                                   WHERE == ORPHANRUN ? FACTS.RUN.HEAD : 0,
+                                   FOLDERENTRY(SLOT) ? SLOTFIRSTCLUSTER(SLOT) : 0, WHERE});
+      }
+      ENDREGIONSECTOR(FACTS, SECTOR, END);
+    }
+  }
+  SHARE.CANDIDATES.clear();
+}
+
+// Takes what SHARE found into FOUND, in order, and empties it for the next round.
+void GATHERSHARE(PASSSHARE& SHARE, PASSFINDINGS& FOUND) {
   FOUND.HEADS.insert(FOUND.HEADS.end(), SHARE.HEADS.begin(), SHARE.HEADS.end());
   FOUND.HEADPARENTS.insert(FOUND.HEADPARENTS.end(), SHARE.HEADPARENTS.begin(),
                            SHARE.HEADPARENTS.end());
@@ -159,7 +234,6 @@ void GATHERSHARE(PASSSHARE& SHARE, NAMEFILTER& FILTER, PASSFINDINGS& FOUND) {
   SHARE.REFUSEDHEADS.clear();
   FOUND.OTHERHEADS.insert(FOUND.OTHERHEADS.end(), SHARE.OTHERHEADS.begin(), SHARE.OTHERHEADS.end());
   SHARE.OTHERHEADS.clear();
-  FILTERCANDIDATES(FILTER, SHARE.CANDIDATES, FOUND.HITS, FOUND.DUPLICATES);
 }
 
 }  // namespace
@@ -168,19 +242,22 @@ void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOU
   FOUND = PASSFINDINGS();
   PASSLOOK LOOK;
   PREPAREPASSLOOK(LOOK);
-  NAMEFILTER FILTER;
-  if (GATHERNAMES) PREPAREFILTER(FILTER);
   const uint32_t SPC = W.LAYOUT.SECTORSPERCLUSTER;
+  if (GATHERNAMES) READROOTOWN(FOUND.FACTS, SPC);
+  // A fixed root area is all recover's root scan reads: the region's names are not its.
+  const bool FOLLOW = GATHERNAMES && FOUND.FACTS.REGION;
   // Runs of 1 MiB go straight from the kernel into a buffer (smaller ones would be copied once
   // more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
-  const PASSREADS IN{W.LAYOUT, W.REACHED, LOOK, PERRUN, GATHERNAMES};
+  const PASSREADS IN{W.LAYOUT, W.REACHED, LOOK, PERRUN, FOLLOW};
   ROUNDCREW CREW;
   std::vector<PASSSHARE> SHARES(CREWSIZE());
+  const size_t BUFFERBYTES = size_t(PERRUN) * SPC * 512 * (FOLLOW ? RUNSPERSHARE : 1);
   size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
-  while (HELD < SHARES.size() &&
-         (SHARES[HELD].BUFFER = NEWPAGEBUFFER(size_t(PERRUN) * SPC * 512)) != nullptr)
+  while (HELD < SHARES.size() && (SHARES[HELD].BUFFER = NEWPAGEBUFFER(BUFFERBYTES)) != nullptr) {
+    if (FOLLOW) SHARES[HELD].FLAGS.resize(RUNSPERSHARE * PERRUN * SPC);
     ++HELD;
+  }
   if (HELD == 0) OUTOFMEMORY();
   SHARES.resize(
       STARTCREW(CREW, [&](const size_t& K) { PASSSHARERUNS(IN, SHARES[K]); }, HELD));
@@ -204,14 +281,19 @@ void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOU
       SHARES[K].SOON = SHARES[K].FIRST + ROUNDSAHEAD * ROUNDCLUSTERS;
     }
     RUNROUND(CREW);
-    for (PASSSHARE& SHARE : SHARES) GATHERSHARE(SHARE, FILTER, FOUND);
+    for (PASSSHARE& SHARE : SHARES) {
+      GATHERSHARE(SHARE, FOUND);
+      if (FOLLOW) FOLLOWSCAN(SHARE, PERRUN, SPC, FOUND);
+    }
   }
   ENDCREW(CREW);
   ENDPROGRESS();
   const uint64_t DRIVEHELD = std::max(W.LAYOUT.DRIVEHOLDS, FROM);
-  if (W.LAYOUT.VOLUMESECTORS > DRIVEHELD)
+  if (W.LAYOUT.VOLUMESECTORS > DRIVEHELD) {
     SKIPSECTORSPASTEND(DRIVEHELD, W.LAYOUT.VOLUMESECTORS - DRIVEHELD);
-  DROPFILTER(FILTER);
+    FOUND.FACTS.KNOWNTO = std::min(FOUND.FACTS.KNOWNTO, DRIVEHELD * 16);
+  }
+  if (GATHERNAMES) NOTEROOTLONGNAMES(FOUND.FACTS);
   FOUND.NAMESGATHERED = GATHERNAMES;
 }
 

@@ -10,6 +10,7 @@
 
 #include "inventory/walk_state.h"
 #include "recovery/layout_inference.h"
+#include "recovery/root_placement.h"
 
 /// What the pass found, in the order of the region.
 struct PASSFINDINGS {
@@ -21,17 +22,19 @@ struct PASSFINDINGS {
   // Folders' heads that only the rules --any-writer relaxes refused, and the parent each names.
   std::vector<std::pair<uint32_t, uint32_t>> REFUSEDHEADS;
   std::vector<FOLDERHEAD> OTHERHEADS;  // heads where the layout puts no folder's
-  bool NAMESGATHERED = false;  // the typed-name filter met every plausible slot of the region:
-                               // HITS and DUPLICATES are whole
-  std::vector<uint64_t> HITS;  // root-scan positions whose typed name may have come before
-  std::unordered_set<uint64_t> DUPLICATES;  // the typed-name hashes of those: names that may
-                                            // stand twice
+  // For the fetch paths: what the root scan would meet, as it reads the root's own and then the
+  // region (recovery/root_placement.h), and the region's slots whose names could be typed, each
+  // keyed by TYPEDNAMEHASH, in the scan's order (at most 2 Mi: FACTS.KNOWNTO says how far).
+  bool NAMESGATHERED = false;
+  ROOTSCANFACTS FACTS;
+  std::vector<REGIONSLOT> NAMESLOTS;
 };
 
 /// Reads the data region once, in runs of whole clusters of up to 1 MiB each, on up to four
-/// processors, into FOUND; with GATHERNAMES the typed names too (the fetch paths need them).
-/// Reads W's LAYOUT and REACHED, changes nothing of W. The volume's sectors past the drive's end
-/// are counted as unreadable.
+/// processors, into FOUND; with GATHERNAMES what the root scan would meet too (the fetch paths
+/// need it): the root's own first, and the region when the scan reads on over it. Reads W's
+/// LAYOUT and REACHED, changes nothing of W. The volume's sectors past the drive's end are
+/// counted as unreadable.
 void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOUND);
 
 /// Counts in W.ALL the folders' heads the pass found that only the rules --any-writer relaxes

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dirent/case_map.h"
+#include "dirent/score.h"
 #include "inventory/name_filter.h"
 #include "inventory/text_forms.h"
 #include "recovery/path_parser.h"
@@ -40,6 +41,15 @@ void PUTINORDER(INVENTORY& ALL) {
   }
 }
 
+// The region's slots noted under NAME, from BYNAME (sorted by their keys), onto SLOTS.
+static void SLOTSNAMED(const std::vector<REGIONSLOT>& BYNAME, const std::string& NAME,
+                       std::vector<REGIONSLOT>& SLOTS) {
+  const auto SAME = std::equal_range(
+      BYNAME.begin(), BYNAME.end(), REGIONSLOT{0, TYPEDNAMEHASH(NAME), 0, 0, 0, NORUN},
+      [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.KEY < B.KEY; });
+  SLOTS.insert(SLOTS.end(), SAME.first, SAME.second);
+}
+
 void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
   INVENTORY& ALL = *W.ALL;
   // A path element names an entry by its long name too: a short name that is the long name of
@@ -54,9 +64,11 @@ void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
     if (AT == LONGNAMES.end()) return false;
     return AT->second > (!E.LONGNAME.empty() && CAPITALSOF(E.LONGNAME) == MINE ? 1u : 0u);
   };
-  for (ENTRYRECORD& E : ALL.ENTRIES)
-    if (FOUND.NAMESGATHERED && E.POSITION != NOWHERE && E.HASSLOT && E.STATE != DELETEDENTRY)
-      E.FIRSTINSCAN = !std::binary_search(FOUND.HITS.begin(), FOUND.HITS.end(), E.POSITION);
+  // The region's slots of each name, in the root scan's order.
+  std::vector<REGIONSLOT> BYNAME(FOUND.NAMESLOTS);
+  std::stable_sort(BYNAME.begin(), BYNAME.end(),
+                   [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.KEY < B.KEY; });
+  std::vector<REGIONSLOT> SLOTS;
   for (const int32_t INDEX : ALL.ORDER) {
     ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
     if (E.FETCH == ASTYPED) continue;
@@ -71,25 +83,20 @@ void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
         continue;
       }
     }
-    // The root scan takes an entry of the root's own run when it meets it before any other slot
-    // of its name; any other slot it sets aside, and then takes the one outside every folder, or
-    // the first of a folder's: so an entry elsewhere is surely the one it takes only when no other
-    // plausible slot on the volume has its name.
+    // Any other is fetched by the root scan only when the scan's own rule, over every slot of
+    // its name the scan would meet, takes that very slot, and no other one could be meant.
     // A deleted slot is never said to be the one the root scan takes: with --deleted its "?"
-    // name is matched by deleted slots all over the data region, which the filter does not hold.
-    if (E.STATE == DELETEDENTRY) continue;
-    const bool INTHEROOT = E.PARENT < 0 && E.STATE == LIVEENTRY;
-    // The root scan reads a proved root chain first, in its order: it takes the root's first
-    // entry of a name there, wherever else the name stands.
-    if (W.ROOTCHAINED && INTHEROOT) {
-      if (E.FIRSTINFOLDER) {
-        E.FETCH = BYROOTSCAN;
-        E.FETCHDEPTH = 1;
-      }
-      continue;
-    }
-    const bool ALONE = FOUND.NAMESGATHERED && FOUND.DUPLICATES.count(TYPEDNAMEHASH(E.NAME)) == 0;
-    if (E.FIRSTINSCAN && (INTHEROOT || ALONE || W.LAYOUT.FIXEDROOT)) {
+    // name is matched by deleted slots all over the data region, which the pass does not note.
+    if (E.STATE == DELETEDENTRY || !FOUND.NAMESGATHERED || E.POSITION == NOWHERE) continue;
+    SLOTS.clear();
+    SLOTSNAMED(BYNAME, E.NAME, SLOTS);
+    // With --deleted a deleted slot of the name's other ten bytes may be taken for it too.
+    if (SCORING.DELETED) SLOTSNAMED(BYNAME, "?" + E.NAME.substr(1), SLOTS);
+    std::sort(SLOTS.begin(), SLOTS.end(),
+              [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.POSITION < B.POSITION; });
+    bool KNOWN = false;
+    const ROOTCHOICE CHOICE = ROOTSCANCHOICEOF(FOUND.FACTS, E.NAME, SLOTS, KNOWN);
+    if (KNOWN && CHOICE.FOUND && CHOICE.BYTE == E.POSITION * 32 && CHOICE.CANDIDATES == 1) {
       E.FETCH = BYROOTSCAN;
       E.FETCHDEPTH = 1;
     }

@@ -95,9 +95,11 @@ namespace {
 // Where the root scan meets slot S of SECTOR, or NOWHERE when it never reads it (recover's
 // scan reads only its fixed root area, which the walk handles apart).
 uint64_t SCANPOSITION(const WALKSTATE& W, const int64_t& SECTOR, const uint32_t& S) {
-  if (W.LAYOUT.FIXEDROOT || SECTOR < LAYOUTCLUSTERSECTOR(2) ||
-      SECTOR >= int64_t(W.LAYOUT.VOLUMESECTORS))
-    return NOWHERE;
+  // recover's root scan reads its fixed area alone; fatfetch's, the data region.
+  const int64_t FIRST = W.LAYOUT.FIXEDROOT ? int64_t(W.LAYOUT.ROOTSTART) : LAYOUTCLUSTERSECTOR(2);
+  const int64_t LAST =
+      W.LAYOUT.FIXEDROOT ? FIRST + W.LAYOUT.ROOTSECTORS : int64_t(W.LAYOUT.VOLUMESECTORS);
+  if (SECTOR < FIRST || SECTOR >= LAST) return NOWHERE;
   return uint64_t(SECTOR) * 16 + S;
 }
 
@@ -191,14 +193,12 @@ void WALKCURSOR(WALKSTATE& W, RUNCURSOR& R, const int32_t& PARENT, const ENTRYST
       FEEDLONGNAME(RUN, SLOT);
       continue;
     }
-    // The root scan takes the first plausible slot of a name in the area, of any attribute.
-    const bool FIRSTMET = R.EVERYSLOT && NAMES.insert(TYPEDNAME(SLOT)).second;
     if (KINDOF(SLOT) != NOKIND && !DOTENTRY(SLOT)) {
       const int32_t INDEX = ADDENTRY(W, SLOT, PARENT, STATE, POSITION, RUN);
       ENTRYRECORD& E = W.ALL->ENTRIES[size_t(INDEX)];
-      if (R.EVERYSLOT) E.FIRSTINSCAN = FIRSTMET;
-      // The one-file search cannot follow a folder into a cluster only evidence places.
-      else E.FIRSTINFOLDER = NAMES.insert(TYPEDNAME(SLOT)).second && !GOESON;
+      // The one-file search cannot follow a folder into a cluster only evidence places. Where
+      // every slot is read (the root as the root scan reads it), the scan's own rule decides.
+      if (!R.EVERYSLOT) E.FIRSTINFOLDER = NAMES.insert(TYPEDNAME(SLOT)).second && !GOESON;
     }
     FEEDLONGNAME(RUN, SLOT);
   }
@@ -251,7 +251,6 @@ void WALKROOT(WALKSTATE& W) {
   RUNCURSOR R;
   OPENROOTRUN(R);
   R.WALKED = &W.REACHED;
-  if (!R.AREA) W.ROOTCHAINED = R.CHAINWAY == FATCHAIN;
   LONGNAMERUN RUN;
   WALKCURSOR(W, R, -1, LIVEENTRY, RUN, false);
   // A long name at the fixed area's end goes on nowhere: that area is the whole root.

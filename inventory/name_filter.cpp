@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint64_t FILTERWORDS = uint64_t(1) << 20;  // 8 MiB of 64-bit words
-
 // The last steps of a typed name's hash, after its bytes went in one by one (FNV-1a).
 uint64_t MIXEDHASH(const uint64_t& BYTESHASH) {
   uint64_t HASH = BYTESHASH;
@@ -40,13 +38,6 @@ void FILTERTYPEABLE(const PASSLOOK& LOOK, const uint8_t* BYTES, const uint64_t& 
 
 }  // namespace
 
-void PREPAREFILTER(NAMEFILTER& FILTER) { FILTER.WORDS.assign(FILTERWORDS, 0); }
-
-void DROPFILTER(NAMEFILTER& FILTER) {
-  FILTER.WORDS.clear();
-  FILTER.WORDS.shrink_to_fit();
-}
-
 // A name that cannot be typed is never looked for: the first look passes few slots of file data.
 void FILTERSLOTS(const PASSLOOK& LOOK, const uint8_t* BYTES, const uint32_t& COUNT,
                  const uint64_t& FIRST, std::vector<uint32_t>& PASSED,
@@ -54,28 +45,6 @@ void FILTERSLOTS(const PASSLOOK& LOOK, const uint8_t* BYTES, const uint32_t& COU
   const uint32_t MANY = TYPEABLESLOTS(LOOK, BYTES, COUNT, PASSED);
   for (uint32_t I = 0; I < MANY; ++I)
     FILTERTYPEABLE(LOOK, BYTES + 32 * uint64_t(PASSED[I]), FIRST + PASSED[I], FOUND);
-}
-
-// The filter's words are far apart in memory: each is fetched ahead of its turn, so that the
-// misses overlap.
-void FILTERCANDIDATES(NAMEFILTER& FILTER, std::vector<CANDIDATE>& FOUND,
-                      std::vector<uint64_t>& HITS, std::unordered_set<uint64_t>& DUPLICATES) {
-  const size_t AHEAD = 16;
-  for (size_t I = 0; I < FOUND.size(); ++I) {
-    if (I + AHEAD < FOUND.size())
-      __builtin_prefetch(&FILTER.WORDS[FOUND[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
-    const uint64_t HASH = FOUND[I].HASH;
-    // Three bits in one word: one cache line a slot.
-    uint64_t& WORD = FILTER.WORDS[HASH & (FILTERWORDS - 1)];
-    const uint64_t MASK = uint64_t(1) << (HASH >> 20 & 63) | uint64_t(1) << (HASH >> 26 & 63) |
-                          uint64_t(1) << (HASH >> 32 & 63);
-    if ((WORD & MASK) == MASK) {
-      HITS.push_back(FOUND[I].POSITION);
-      DUPLICATES.insert(HASH);
-    }
-    WORD |= MASK;
-  }
-  FOUND.clear();
 }
 
 uint64_t TYPEDNAMEHASH(const std::string& NAME) {

@@ -45,9 +45,9 @@ struct ENTRYRECORD {
   uint16_t TIME = 0;
   uint64_t SIZE = 0;
   uint32_t CLUSTER = 0;         // first cluster, as the edition reads it from the slot
-  uint64_t POSITION = NOWHERE;  // 16 x sector + slot number of its slot in the data region
+  uint64_t POSITION = NOWHERE;  // 16 x sector + slot number of its slot where the root scan
+                                // reads (the data region; recover's, its fixed area)
   bool FIRSTINFOLDER = false;   // its folder's search for NAME reaches this slot first
-  bool FIRSTINSCAN = false;     // the root scan for NAME reaches this slot first
   FETCHWAY FETCH = NOFETCH;
   uint8_t FETCHDEPTH = 0;  // elements of its fetch path
   bool INSIDE = true;      // every sector its size needs lies inside the volume

@@ -40,9 +40,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
   if (SIGNAL == -1 || COUNT == 0) {
     WALKROOT(W);
     WALKPENDING(W);
-    // The typed names are gathered for the fetch paths, which recover's root scan, reading only
-    // its fixed area, needs none of.
-    PASSOVERDATA(W, !LAYOUT.FIXEDROOT && W.FETCHPATHS, FOUND);
+    PASSOVERDATA(W, W.FETCHPATHS, FOUND);
     COUNTREFUSEDHEADS(W, FOUND);
     FITOTHERHEADS(W, FOUND);
     WALKORPHANS(W, FOUND);

@@ -35,5 +35,4 @@ struct WALKSTATE {
   std::vector<LONGNAMERUN> DANGLING;  // long-name runs a run ended in the middle of
   std::vector<CUTRUN> CUTRUNS;        // folders cut short in the middle of a long name
   std::unordered_set<uint32_t> REFUSEDFOLDERS;  // clusters of folder entries NOTEREFUSED counted
-  bool ROOTCHAINED = false;  // FAT32: the root was walked by a chain the FAT proves
 };

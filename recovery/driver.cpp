@@ -167,58 +167,11 @@ void INFERBOOTIFLOST() {
 // plausible, to its end slot, or along the chain the FATs prove for it. What it then takes of
 // the slots it placed is the rule of recovery/root_placement.h.
 
-// Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
-static bool NAMESROOT(const uint32_t& CLUSTER) { return CLUSTER == 0 || CLUSTER == 2; }
-
 // The slot of the directory bytes BYTES at slot S.
 static DIRTYPE SLOTAT(const uint8_t* BYTES, const uint32_t& S) {
   DIRTYPE SLOT;
   std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
   return SLOT;
-}
-
-// The parent a folder names in its ".." slot: true, with PARENT, when the first sector of
-// CLUSTER is a directory's head ("." naming CLUSTER, then "..").
-static bool PARENTOF(const uint32_t& CLUSTER, uint32_t& PARENT) {
-  const int64_t SECTOR = CLUSTERSECTOR(CLUSTER);
-  if (CLUSTER < 2 || SECTOR < int64_t(DIRAREA) || SECTOR >= int64_t(VOLUMESECTORS)) return false;
-  uint8_t HEAD[512] = {};
-  READSECTOR(static_cast<uint32_t>(SECTOR), HEAD[0], 512);
-  if (!DIRECTORYHEAD(HEAD, CLUSTER)) return false;
-  const DIRTYPE DOTDOT = SLOTAT(HEAD, 1);
-  if (!STOREDNAMEIS(DOTDOT, "..         ") || !(DOTDOT.ATTRIBUTE & DIRECTORYBIT)) return false;
-  PARENT = FIRSTCLUSTER(DOTDOT.DIRHICLUSTER, DOTDOT.CLUSTER);
-  return true;
-}
-
-// Where cluster CLUSTER, outside every run the scan knows, belongs, by what its folder entries
-// say: a folder lies in the directory its ".." names, so a folder entry of CLUSTER whose target
-// names the root places CLUSTER in the root, and one whose target names another folder places
-// it there. MATCH, the slot of the name found there, is asked first.
-static ROOTPLACE PLACEOFCLUSTER(const uint32_t& CLUSTER, const DIRTYPE& MATCH) {
-  bool ROOTSAYS = false, FOLDERSAYS = false;
-  uint32_t PARENT = 0;
-  if (FOLDERENTRY(MATCH) && PARENTOF(FIRSTCLUSTER(MATCH.DIRHICLUSTER, MATCH.CLUSTER), PARENT))
-    (NAMESROOT(PARENT) ? ROOTSAYS : FOLDERSAYS) = true;
-  if (!ROOTSAYS && !FOLDERSAYS) {
-    const uint32_t SLOTS = uint32_t(BOOT.SECTORSPERCLUSTER) * 16;
-    const PAGEBUFFER BYTES = NEWPAGEBUFFER(size_t(SLOTS) * 32);
-    if (!BYTES) OUTOFMEMORY();
-    const int64_t FIRST = CLUSTERSECTOR(CLUSTER);
-    const uint16_t COUNT = static_cast<uint16_t>(
-        std::min<int64_t>(BOOT.SECTORSPERCLUSTER, int64_t(VOLUMESECTORS) - FIRST));
-    READSECTORS(static_cast<uint32_t>(FIRST), BYTES[0], SLOTS * 32, COUNT);
-    int ASKED = 0;
-    for (uint32_t S = 0; S < SLOTS && ASKED < 16; ++S) {
-      const DIRTYPE SLOT = SLOTAT(BYTES.get(), S);
-      if (!FOLDERENTRY(SLOT)) continue;
-      ++ASKED;
-      if (PARENTOF(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), PARENT))
-        (NAMESROOT(PARENT) ? ROOTSAYS : FOLDERSAYS) = true;
-    }
-  }
-  if (ROOTSAYS == FOLDERSAYS) return UNPLACED;
-  return ROOTSAYS ? INROOT : INFOLDER;
 }
 
 static ROOTCHOICE SCANROOT(const std::string& ELEMENT);
@@ -345,9 +298,6 @@ struct ROOTSCAN {
   uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
   ROOTPLACE PLACEOFLAST = UNPLACED;
   uint32_t PLACEMENTS = 0;  // clusters placed by their folder entries so far
-  // Folder entries met outside every run the scan knows: the folder each names, and the first
-  // cluster that names it (at most 65,536). A root's later cluster is such a cluster.
-  std::unordered_map<uint32_t, uint32_t> NAMERS;
   // The root's chain, where the FAT proves it, is read first, in its order: a slot of the name
   // there is the root's own, taken at once, and the folders it names are all the root's.
   std::vector<uint32_t> ROOTCHAIN;
@@ -376,10 +326,8 @@ static void STARTROOTSCAN(ROOTSCAN& SCAN, const std::string& ELEMENT) {
   // for a name whose first is "?", the deleted mark.
   const uint8_t NAMEFIRST = ELEMENT.empty() ? uint8_t(' ') : static_cast<uint8_t>(ELEMENT[0]);
   SCAN.LOOK = {{' ', NAMEFIRST, SCORING.DELETED ? DELETEDMARK : NAMEFIRST}, SCAN.LONGWANTED};
-  SCAN.RUN.INCLUSTER = SCAN.SPC - 1;
   SCAN.ROOTCHAIN = CHAINLIST(FOLDERCHAIN(2));
-  SCAN.RUN.ROOTOWN = std::unordered_set<uint32_t>(SCAN.ROOTCHAIN.begin(), SCAN.ROOTCHAIN.end());
-  SCAN.RUN.ROOTCHAINED = !SCAN.ROOTCHAIN.empty();
+  STARTSCANRUN(SCAN.RUN, SCAN.SPC, SCAN.ROOTCHAIN);
 }
 
 // Reads the root's proved chain, every slot of it in the chain's order (a damaged slot ends
@@ -396,29 +344,15 @@ static bool SCANROOTCHAIN(ROOTSCAN& SCAN) {
     for (uint32_t S = 0; S < COUNT; ++S) {
       const uint8_t(&SECTOR)[512] =
           *reinterpret_cast<const uint8_t(*)[512]>(ROOT.BUFFER.get() + 512 * S);
-      for (uint32_t I = 0; I < 16; ++I) {
-        const DIRTYPE SLOT = SLOTAT(SECTOR, I);
-        if (ROOT.READ == 1) NOTESLOT(SLOT, SCAN.ELEMENT);
-        if (FOLDERENTRY(SLOT) && SCAN.RUN.NAMED.size() < 65536)
-          SCAN.RUN.NAMED.insert(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER));
-      }
+      if (ROOT.READ == 1)
+        for (uint32_t I = 0; I < 16; ++I) NOTESLOT(SLOTAT(SECTOR, I), SCAN.ELEMENT);
+      NOTEROOTFOLDERS(SCAN.RUN, SECTOR, 16);
       // As in the scan: a short name of the element wins; one named by its long name alone
       // is taken at the chain's end when no short name came.
-      DIRTYPE SHORT;
-      const int16_t AT = ACCEPTEDROOTSLOT(SECTOR, SCAN.ELEMENT, SHORT);
-      const uint16_t LONGMASK =
-          SCAN.LONGFORM ? LONGNAMEDSLOTS(SECTOR, SCAN.ELEMENT, SCAN.LONGRUN) : 0;
-      const uint64_t SECTORBYTE = (uint64_t(ROOT.SECTOR) + S) * 512;
-      for (int16_t L = 0; L < 16; ++L) {
-        const bool ISSHORT = L == AT;
-        if (!ISSHORT && !(LONGMASK >> L & 1)) continue;
-        NAMEDSLOT MET;
-        MET.SLOT = ISSHORT ? SHORT : SLOTAT(SECTOR, static_cast<uint32_t>(L));
-        MET.BYTE = SECTORBYTE + 32u * uint16_t(L);
-        MET.CLUSTER = ROOT.CLUSTER;
-        MET.WHERE = ROOTRUN;
-        MET.PLACE = INROOT;
-        MET.BYLONGNAME = !ISSHORT;
+      std::vector<NAMEDSLOT> NAMED;
+      ROOTOWNSLOTS(SECTOR, SCAN.ELEMENT, true, SCAN.LONGFORM, SCAN.LONGRUN,
+                   (uint64_t(ROOT.SECTOR) + S) * 512, ROOT.CLUSTER, NAMED);
+      for (const NAMEDSLOT& MET : NAMED) {
         bool SHORTWINS = false;
         if (PLACENAMEDSLOT(SCAN.PLACED, MET, SCAN.CHOICE, SHORTWINS) != TAKENNOW) continue;
         if (SHORTWINS) TELLSHORTNAMEWINS();
@@ -442,27 +376,13 @@ static bool ENDSCANRUN(ROOTSCAN& SCAN) {
     SCAN.CHOICE = SCAN.PLACED.PENDING;
     return true;
   }
-  SCAN.RUN.KIND = NORUN;
+  LEAVERUN(SCAN.RUN);
   return false;
 }
 
-// The folder entries of BYTES, which lies in front of its run's end slot END: those of the
-// root's run are the folders it names, those outside every run name their folders from here.
-static void GATHERFOLDERENTRIES(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
-                                const uint32_t& END) {
-  if (SCAN.RUN.KIND == NORUN && (FLAGS & MAYBEFOLDER) && SCAN.NAMERS.size() < 65536)
-    for (uint32_t S = 0; S < 16; ++S) {
-      const DIRTYPE SLOT = SLOTAT(BYTES, S);
-      if (FOLDERENTRY(SLOT))
-        SCAN.NAMERS.emplace(FIRSTCLUSTER(SLOT.DIRHICLUSTER, SLOT.CLUSTER), SCAN.RUN.CLUSTER);
-    }
-  if (SCAN.RUN.KIND == ROOTRUN) NOTEROOTFOLDERS(SCAN.RUN, BYTES, END);
-}
-
 // Slot AT of BYTES (sector SECTOR), which the element names, placed in the run the scan is in
-// (END: the run's end slot in BYTES), RUNOFSLOT. A slot of no run is placed by its cluster's folder entries, once a cluster
-// and for 256 clusters at the most: each answer reads up to 17 sectors elsewhere, and a hostile
-// volume may hold a slot of the name in every cluster.
+// (END: the run's end slot in BYTES), RUNOFSLOT. A slot of no run is placed by its cluster's
+// folder entries (PLACEBYENTRIES), once a cluster and for MOSTPLACEMENTS clusters at the most.
 static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const int16_t& AT,
                               const uint32_t& END, const uint64_t& SECTOR, const bool& BYLONGNAME) {
   const SCANRUNSTATE& RUN = SCAN.RUN;
@@ -474,9 +394,12 @@ static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const
   MET.PLACE = PLACEOFRUN(MET.WHERE);
   MET.ORPHANHEAD = MET.WHERE == ORPHANRUN ? RUN.HEAD : 0;
   MET.BYLONGNAME = BYLONGNAME;
-  if (MET.PLACE == UNPLACED && (RUN.CLUSTER == SCAN.PLACEDCLUSTER || SCAN.PLACEMENTS < 256)) {
+  if (MET.PLACE == UNPLACED &&
+      (RUN.CLUSTER == SCAN.PLACEDCLUSTER || SCAN.PLACEMENTS < MOSTPLACEMENTS)) {
     if (RUN.CLUSTER != SCAN.PLACEDCLUSTER) {
-      SCAN.PLACEOFLAST = PLACEOFCLUSTER(RUN.CLUSTER, MET.SLOT);
+      const uint32_t FOLDER =
+          FOLDERENTRY(MET.SLOT) ? FIRSTCLUSTER(MET.SLOT.DIRHICLUSTER, MET.SLOT.CLUSTER) : 0;
+      SCAN.PLACEOFLAST = PLACEBYENTRIES(RUN.CLUSTER, FOLDER);
       ++SCAN.PLACEMENTS;
     }
     SCAN.PLACEDCLUSTER = RUN.CLUSTER;
@@ -490,15 +413,13 @@ static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const
 static bool SCANSECTOR(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
                        const uint64_t& SECTOR) {
   SCANRUNSTATE& RUN = SCAN.RUN;
-  if (++RUN.INCLUSTER == SCAN.SPC &&
-      ENTERRUNCLUSTER(RUN, BYTES, (FLAGS & MAYBEHEAD) != 0, SCAN.PLACED.PENDING.FOUND)) {
+  uint32_t END = 0;
+  if (ENTERRUNSECTOR(RUN, BYTES, FLAGS, SCAN.SPC, SCAN.PLACED.PENDING.FOUND, END) &&
+      SCAN.PLACED.PENDING.FOUND) {
     ENDPROGRESS();  // the root's run ended at a full cluster: its entry held by its long name
     SCAN.CHOICE = SCAN.PLACED.PENDING;
     return true;
   }
-  // Slots from END on lie past the run's end slot.
-  const uint32_t END = RUN.KIND == NORUN ? 0 : ENDSLOTOF(BYTES[0], 16);
-  GATHERFOLDERENTRIES(SCAN, BYTES, FLAGS, END);
   if (RUN.CLUSTER == 2 && SCAN.ROOTCHAIN.empty()) {
     for (uint32_t S = 0; S < 16; ++S) NOTESLOT(SLOTAT(BYTES, S), SCAN.ELEMENT);
     NOTEOTHERS(BYTES[0], 512);
@@ -603,17 +524,15 @@ static bool READREGION(ROOTSCAN& SCAN) {
 // later cluster for that entry): its slots are a folder's, not candidates for the root's own.
 static void PLACEORPHANSNAMEDFROMROOT(ROOTSCAN& SCAN) {
   std::unordered_map<uint32_t, bool> ROOTSOWN;  // clusters asked, and whether they are the root's
-  const DIRTYPE NOSLOT{};
   for (ASIDESLOT& A : SCAN.PLACED.ASIDE) {
     if (A.PLACE != UNPLACED || A.ORPHANHEAD == 0) continue;
-    const auto NAMER = SCAN.NAMERS.find(A.ORPHANHEAD);
-    if (NAMER == SCAN.NAMERS.end()) continue;
+    const auto NAMER = SCAN.RUN.NAMERS.find(A.ORPHANHEAD);
+    if (NAMER == SCAN.RUN.NAMERS.end()) continue;
     auto KNOWN = ROOTSOWN.find(NAMER->second);
     if (KNOWN == ROOTSOWN.end()) {
-      if (SCAN.PLACEMENTS >= 256) continue;
+      if (SCAN.PLACEMENTS >= MOSTPLACEMENTS) continue;
       ++SCAN.PLACEMENTS;
-      KNOWN =
-          ROOTSOWN.emplace(NAMER->second, PLACEOFCLUSTER(NAMER->second, NOSLOT) == INROOT).first;
+      KNOWN = ROOTSOWN.emplace(NAMER->second, PLACEBYENTRIES(NAMER->second, 0) == INROOT).first;
     }
     if (KNOWN->second) A.PLACE = INFOLDER;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dirent/directory_entry.h"
+#include "dirent/long_name.h"
 
 /// What the scan knows of the place a slot lies in.
 enum ROOTPLACE : uint8_t {
@@ -48,6 +49,7 @@ struct ROOTCHOICE {
   size_t CANDIDATES = 1;     // set aside: the clusters that hold such slots
   uint32_t CLUSTER = 0;      // set aside: the cluster of the slot taken
   std::string CLUSTERS;      // set aside, with more than one candidate: their clusters
+  bool SETASIDE = false;     // chosen among the slots set aside, once the whole region was read
 };
 
 /// A slot of the name as the scan meets it, with what it knows of its place.
@@ -94,6 +96,26 @@ ROOTCHOICE CHOOSESETASIDE(ROOTPLACEMENT& P);
 /// takes of them. Says nothing.
 ROOTCHOICE ROOTSCANCHOOSES(const std::vector<NAMEDSLOT>& MET);
 
+/// The slots of SECTOR, a sector of the root's own where every slot is the root's (its proved
+/// chain, a fixed area), that ELEMENT names, in order, onto MET: with SHORTWANTED the first
+/// whose typed short name it is, with LONGWANTED each whose verified long name it is (RUN: the
+/// long-name parts before it, carried from sector to sector). BYTE: where SECTOR lies on the
+/// volume; CLUSTER: the cluster it lies in (0 in a fixed area).
+void ROOTOWNSLOTS(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, const bool& SHORTWANTED,
+                  const bool& LONGWANTED, LONGNAMERUN& RUN, const uint64_t& BYTE,
+                  const uint32_t& CLUSTER, std::vector<NAMEDSLOT>& MET);
+
+/// The most clusters one scan places by their folder entries: each answer reads up to 17
+/// sectors elsewhere, and a hostile volume may hold a slot of the name in every cluster.
+constexpr uint32_t MOSTPLACEMENTS = 256;
+
+/// Where cluster CLUSTER, outside every run the scan knows, belongs, by what its folder entries
+/// say: a folder lies in the directory its ".." names, so a folder entry of CLUSTER whose target
+/// names the root places CLUSTER in the root, and one whose target names another folder places
+/// it there. MATCHFOLDER, the folder the slot of the name found there names (0: it names none),
+/// is asked first. Reads the volume.
+ROOTPLACE PLACEBYENTRIES(const uint32_t& CLUSTER, const uint32_t& MATCHFOLDER);
+
 // ---- The run the scan is in -------------------------------------------------------------------
 // The scan reads the region in order and follows the runs of directory clusters it can see, by
 // the rules of a folder's run (recovery/folder_run.h) applied to the bytes it reads: the root's,
@@ -122,16 +144,36 @@ struct SCANRUNSTATE {
   bool ROOTCHAINED = false;
   std::set<uint32_t> NAMED;  // the folders the root's own run names (at most 65,536)
   bool NAMEDALL = true;      // whether NAMED holds every one
+  // Folder entries met outside every run: the folder each names, and the first cluster that
+  // names it (at most 65,536). A root's later cluster is such a cluster.
+  std::unordered_map<uint32_t, uint32_t> NAMERS;
 };
 
-/// The scan enters the next cluster, whose first sector is BYTES (MAYBEHEAD: a first look saw a
+/// Sets RUN up before the scan's first sector, in clusters of SPC sectors, with the root's proved
+/// chain CHAIN (empty: none).
+void STARTSCANRUN(SCANRUNSTATE& RUN, const uint32_t& SPC, const std::vector<uint32_t>& CHAIN);
+
+/// The scan enters the next cluster, whose first sector is BYTES (DOTFIRST: a first look saw a
 /// "." in its slot 0): the root's run at cluster 2, a folder's at a folder's head (an orphan's
 /// when its ".." names the root and no entry of the root's run names it), a proved chain's
-/// cluster its owner's, and a run whose proved chain does not go on here ends. With
-/// STOPATROOTHEAD, a folder's head that ends the root's run is not entered: true, nothing else
-/// changed but the cluster's number.
-bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool& MAYBEHEAD,
+/// cluster its owner's, and a run whose proved chain does not go on here ends. True when a
+/// folder's head ends the root's run here; with STOPATROOTHEAD that head is then not entered,
+/// nothing else changed but the cluster's number.
+bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool& DOTFIRST,
                      const bool& STOPATROOTHEAD);
+
+/// The scan moves on to the next sector, BYTES, with what a first look found in it (FLAGS,
+/// recovery/first_look.h): at a cluster's first sector the cluster is entered (ENTERRUNCLUSTER;
+/// true when a folder's head ends the root's run there, and with STOPATROOTHEAD nothing more is
+/// done). END becomes the run's end slot in the sector (0 in no run), and the folder entries in
+/// front of it are noted: the root's run's as the folders it names, those outside every run as
+/// naming their folders from here.
+bool ENTERRUNSECTOR(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
+                    const uint32_t& SPC, const bool& STOPATROOTHEAD, uint32_t& END);
+
+/// The run ends at its end slot in the sector examined: the scan is in none till a cluster
+/// enters one.
+void LEAVERUN(SCANRUNSTATE& RUN);
 
 /// The folders that BYTES, a sector of the root's run up to its end slot END, names.
 void NOTEROOTFOLDERS(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint32_t& END);
@@ -140,3 +182,72 @@ void NOTEROOTFOLDERS(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint3
 /// every slot of cluster 2 is the root's, past a damaged slot too; in a proved chain every slot
 /// is its owner's; elsewhere only those in front of the end slot belong to the run.
 RUNKIND RUNOFSLOT(const SCANRUNSTATE& RUN, const uint32_t& AT, const uint32_t& END);
+
+// ---- What a listing asks of the rule ----------------------------------------------------------
+// A listing reads the data region once, in order, for every name at once. It follows the runs
+// as the scan does (ENTERRUNSECTOR), notes each slot that may be a name's with the run it lies
+// in, and keeps the root's own sectors and those of the root's run, where long names count too.
+// ROOTSCANCHOICEOF then puts together the slots of one name as the scan meets them, places those
+// of no run by their clusters' folder entries as the scan does, and asks the rule.
+
+/// A slot of the data region the listing noted, with the run it lies in.
+struct REGIONSLOT {
+  uint64_t POSITION;      // 16 x sector + slot: the scan's order
+  uint64_t KEY;           // the listing's key of its typed name
+  uint32_t CLUSTER;       // the cluster it lies in
+  uint32_t ORPHANHEAD;    // WHERE ORPHANRUN: the head of that run
+  uint32_t FOLDERTARGET;  // a folder entry (FOLDERENTRY): the folder it names; else 0
+  RUNKIND WHERE;
+};
+
+/// A sector where long names count: of the root's own, or of the root's run in the region.
+struct ROOTSECTOR {
+  uint8_t BYTES[512];
+  uint64_t SECTOR;
+  uint32_t CLUSTER;  // 0 in a fixed area
+  uint8_t END;       // of the root's run: its end slot in the sector
+  bool WHOLE;        // of the root's run: every slot is the run's (cluster 2, a proved chain)
+};
+
+/// What the listing gathered for ROOTSCANCHOICEOF.
+struct ROOTSCANFACTS {
+  // The root's own, read before anything else (its proved chain; a fixed area), in order, with
+  // the sectors each typed short name has a plausible slot in and the verified long names it
+  // holds; OWNWHOLE: every sector of it is kept (at most 16,384).
+  std::vector<ROOTSECTOR> OWN;
+  bool OWNWHOLE = true;
+  std::unordered_map<std::string, std::vector<uint32_t>> OWNNAMES;
+  bool REGION = false;  // the scan reads on over the data region (a fixed area's does not)
+  SCANRUNSTATE RUN;     // the runs as the listing followed them
+  // The root's run in the region, where its long names are looked for (at most 4,096 sectors;
+  // ROOTRUNWHOLE: all of them), and the position where the scan would take a slot held by its
+  // long name: the end slot's sector's end, or a folder's head, that ends the root's run.
+  std::vector<ROOTSECTOR> ROOTRUN;
+  bool ROOTRUNWHOLE = true;
+  uint64_t ROOTRUNENDS = UINT64_MAX;
+  std::unordered_set<std::string> LONGNAMES;  // of OWN and ROOTRUN, in capitals
+  uint64_t KNOWNTO = UINT64_MAX;  // the region's slots are noted before this position only
+};
+
+/// Reads the root's own into FACTS as the scan reads it first, and sets FACTS.RUN up (with the
+/// folders the root's proved chain names) for a pass over the region in clusters of SPC sectors.
+void READROOTOWN(ROOTSCANFACTS& FACTS, const uint32_t& SPC);
+
+/// The sector BYTES of the region, sector number SECTOR, with what a first look found in it:
+/// FACTS.RUN follows it, and the sector is kept when it lies in the root's run. END: the run's
+/// end slot in it, for the slots of it the caller notes (RUNOFSLOT) before ENDREGIONSECTOR.
+void FOLLOWREGIONSECTOR(ROOTSCANFACTS& FACTS, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
+                        const uint32_t& SPC, const uint64_t& SECTOR, uint32_t& END);
+
+/// The sector FOLLOWREGIONSECTOR followed is done with: the run ends there at END when it does.
+void ENDREGIONSECTOR(ROOTSCANFACTS& FACTS, const uint64_t& SECTOR, const uint32_t& END);
+
+/// Gathers FACTS.LONGNAMES, once all was read.
+void NOTEROOTLONGNAMES(ROOTSCANFACTS& FACTS);
+
+/// What the root scan takes for ELEMENT, by FACTS: SLOTS are the region's slots its typed name
+/// may be, in order (more than those is safe: a choice that stands with them stands without).
+/// KNOWN is false when the scan's choice cannot be told from them: a placement past the scan's
+/// count, or a choice among the slots set aside when not every slot of the region was noted.
+ROOTCHOICE ROOTSCANCHOICEOF(const ROOTSCANFACTS& FACTS, const std::string& ELEMENT,
+                            const std::vector<REGIONSLOT>& SLOTS, bool& KNOWN);

@@ -181,6 +181,21 @@ uint16_t LONGNAMEDSLOTS(const uint8_t (&SECTOR)[512], const std::string& ELEMENT
   return MASK;
 }
 
+void NOTELONGNAMES(const uint8_t (&SECTOR)[512], LONGNAMERUN& RUN,
+                   std::unordered_set<std::string>& NAMES) {
+  for (int16_t S = 0; S < 16; ++S) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, SECTOR + 32 * S, sizeof SLOT);
+    std::string NAME;
+    uint8_t FIRST = 0;
+    if (SLOT.ATTRIBUTE != LONGNAMEMARK && RUN.PARTS > 0 &&
+        (SLOT.FILENAME[0] != DELETEDMARK || SCORING.DELETED) && DIRSCORE(SLOT) > 2 &&
+        LONGNAMEOF(RUN, SLOT, NAME, FIRST))
+      NAMES.insert(CAPITALSOF(NAME));
+    FEEDLONGNAME(RUN, SLOT);
+  }
+}
+
 // Whether SLOT is a "." entry (the directory bit set) whose first cluster is NUMBER.
 static bool NAMESITSELF(const DIRTYPE& SLOT, const uint32_t& NUMBER) {
   const uint32_t NAMED = uint32_t(WORDVALUE(SLOT.DIRHICLUSTER)) << 16 | WORDVALUE(SLOT.CLUSTER);

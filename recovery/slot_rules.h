@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "dirent/directory_entry.h"
 #include "dirent/long_name.h"
@@ -49,6 +50,11 @@ SLOTVERDICT CLUSTERVERDICT(const uint8_t& CLUSTER, const uint32_t& BYTES, const 
 /// from the sector before and on to the next.
 uint16_t LONGNAMEDSLOTS(const uint8_t (&SECTOR)[512], const std::string& ELEMENT,
                         LONGNAMERUN& RUN);
+
+/// Every verified long name of SECTOR's slots that LONGNAMEDSLOTS could find some element's, in
+/// capitals, into NAMES (RUN as there).
+void NOTELONGNAMES(const uint8_t (&SECTOR)[512], LONGNAMERUN& RUN,
+                   std::unordered_set<std::string>& NAMES);
 
 /// Whether CLUSTER (the BYTES bytes of directory cluster NUMBER) is the head of a directory: its
 /// slot 0 is a "." entry (the directory bit set) whose first cluster is NUMBER itself.

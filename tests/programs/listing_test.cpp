@@ -270,9 +270,10 @@ TEST_P(LISTING, ADeletedFileWhoseClusterWasReusedIsCopiedOnlyByItsPath) {
 BOTHEDITIONS(LISTING);
 
 // fatfetch: the root grew into a cluster after DIR1, whose README.TXT the root scan meets first.
-// The root's own README.TXT, an orphan now, must get no fetch path (C:\README.TXT gives DIR1's);
-// OTHER.TXT beside it gets C:\OTHER.TXT, and each fetch path gives that very entry's bytes.
-TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnBytes) {
+// The scan sets DIR1's aside and takes the root's own, outside every folder it knows: so the
+// listing gives that one, an orphan now, C:\README.TXT, and OTHER.TXT beside it C:\OTHER.TXT;
+// each fetch path gives that very entry's bytes.
+TEST_F(TEMPFOLDERTEST, ANamesakeIsFetchedByTheRootScanWhereTheScansRuleTakesIt) {
   VOLUMESHAPE SHAPE;
   VOLUME V = NEWVOLUME(SHAPE);
   DIRECTORY ROOT = ROOTDIRECTORY(V);
@@ -295,8 +296,8 @@ TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnByte
   const SEEN CASES[] = {
       {"DIR1's file by its folder", "C:\\\\DIR1\\\\README.TXT", "\"C:\\\\DIR1\\\\README.TXT\"", 1,
        900},
-      // Two slots of the name on the volume: the listing gives no path it cannot be sure of.
-      {"the namesake in the root's later cluster: no path", FOUND + "README.TXT", "null", 0, 0},
+      {"the namesake in the root's later cluster by the root scan", FOUND + "README.TXT",
+       "\"C:\\\\README.TXT\"", 2, 800},
       {"its neighbour by the root scan", FOUND + "OTHER.TXT", "\"C:\\\\OTHER.TXT\"", 3, 700},
   };
   for (const SEEN& C : CASES) {
@@ -304,7 +305,6 @@ TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnByte
     EXPECT_NE(LIST.OUT.find("{\"path\": \"" + C.PATH + "\", \"fetch\": " + C.FETCH + ","),
               std::string::npos)
         << LIST.OUT;
-    if (C.SIZE == 0) continue;
     std::string TYPED = C.FETCH.substr(1, C.FETCH.size() - 2);
     for (size_t AT = 0; (AT = TYPED.find("\\\\", AT)) != std::string::npos; ++AT)
       TYPED.erase(AT, 1);
@@ -312,12 +312,36 @@ TEST_F(TEMPFOLDERTEST, ANamesakeGetsNoFetchPathAndEveryOtherOneFetchesItsOwnByte
     EXPECT_EQ(ONE.STATUS, 0);
     EXPECT_TRUE(READFILE(IN("one.bin")) == BYTESTEXT(PATTERN(size_t(C.SIZE), uint32_t(C.SEED))));
   }
-  // The one-file command for C:\README.TXT sets DIR1's aside and gives the root's own; that the
-  // listing names no path for it is the safe side.
-  const RUNRESULT ROOTS =
-      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "root.bin"}, FOLDER);
-  EXPECT_EQ(ROOTS.STATUS, 0);
-  EXPECT_TRUE(READFILE(IN("root.bin")) == BYTESTEXT(PATTERN(800, 2)));
+}
+
+// fatfetch: the root holds a deleted README.TXT and then a live one. With --deleted the one-file
+// command takes the deleted slot for C:\README.TXT (its lost first letter may be an R), so a
+// listing with --deleted gives the live one no path; without --deleted it does, and that path
+// gives the live one's bytes.
+TEST_F(TEMPFOLDERTEST, ADeletedNamesakeTheRootScanWouldTakeFirstLeavesTheLiveOneNoPath) {
+  VOLUMESHAPE SHAPE;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRTYPE GONE = ADDFILE(V, ROOT, "README.TXT", PATTERN(300, 1));
+  ADDFILE(V, ROOT, "README.TXT", PATTERN(400, 2));
+  WIPEFATS(V);
+  GONE.FILENAME[0] = 0xE5;
+  PUTSLOTAT(V, SLOTOFFSET(V, ROOT, 0), GONE);
+  SAVEVOLUME(V, IN("v.img"));
+  const std::string LIVE = "{\"path\": \"C:\\\\README.TXT\", \"fetch\": ";
+  const RUNRESULT WITH =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "--list", "--json", "C:\\"}, FOLDER);
+  EXPECT_NE(WITH.OUT.find(LIVE + "null"), std::string::npos) << WITH.OUT;
+  const RUNRESULT TAKEN = RUN(
+      FATFETCHPROGRAM, {"--drive", "C=v.img", "--deleted", "C:\\README.TXT", "one.bin"}, FOLDER);
+  EXPECT_TRUE(READFILE(IN("one.bin")) == BYTESTEXT(PATTERN(300, 1))) << TAKEN.ERR;
+  const RUNRESULT WITHOUT =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  EXPECT_NE(WITHOUT.OUT.find(LIVE + "\"C:\\\\README.TXT\""), std::string::npos) << WITHOUT.OUT;
+  const RUNRESULT ONE =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\README.TXT", "live.bin"}, FOLDER);
+  EXPECT_EQ(ONE.STATUS, 0) << ONE.ERR;
+  EXPECT_TRUE(READFILE(IN("live.bin")) == BYTESTEXT(PATTERN(400, 2)));
 }
 
 // mdel leaves a deleted file's slot, long name and clusters: with --deleted it is listed by its
