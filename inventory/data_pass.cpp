@@ -76,12 +76,10 @@ struct PASSREADS {
   const std::unordered_set<uint32_t>& REACHED;  // clusters of the walked runs: no orphans there
   const PASSLOOK& LOOK;
   const uint32_t PERRUN;  // clusters a run
-  const bool GATHERNAMES;  // and the root scan's first look at each sector (FOLLOWSCAN)
+  const bool GATHERNAMES;  // the slots whose names could be typed, and the first look's flags,
+                           // which the main thread follows the scan's runs by (FOLLOWSCAN)
+  const std::vector<uint64_t>& NOTEDBITS;  // the names whose slots are noted one by one
 };
-
-// What the root scan's first look tells of every sector, whatever the name: a folder's head
-// maybe, a folder entry maybe.
-constexpr LOOKINGFOR ANYNAME{{0, 0, 0}, false};
 
 // One member's share of a round, and what it found there.
 struct alignas(64) PASSSHARE {  // a cache line of its own: members write their shares at once
@@ -92,11 +90,14 @@ struct alignas(64) PASSSHARE {  // a cache line of its own: members write their 
   std::vector<CANDIDATE> CANDIDATES;
   std::vector<FOLDERHEAD> OTHERHEADS;  // folders' heads where this layout puts none
   std::vector<uint32_t> PASSED;  // room for the first look's slot numbers
-  PAGEBUFFER BUFFER;             // one run; with the names gathered, all the share's runs, which
-                                 // the scan's runs are then followed through in order
+  // One run; with the names gathered, both of the share's, kept till the round is done for the
+  // main thread to follow the scan's runs through.
+  PAGEBUFFER BUFFER;
   uint64_t START[RUNSPERSHARE] = {};  // each run's first sector, and the sectors read of it
   uint64_t COUNT[RUNSPERSHARE] = {};
-  std::vector<uint8_t> FLAGS;  // with the names gathered: the first look's at each sector
+  std::vector<uint8_t> FLAGS;     // with the names gathered: the first look's at each sector,
+  std::vector<uint8_t> QUIET;     // whether it found nothing in any sector of a cluster,
+  std::vector<REGIONSLOT> NOTED;  // and the slots noted (NOTESLOTS), as if in no run
 };
 
 // Asks the kernel to read COUNT clusters from CLUSTER soon, those of them inside the volume.
@@ -104,6 +105,53 @@ void READCLUSTERSSOON(const VOLUMELAYOUT& LAYOUT, const uint64_t& CLUSTER, const
   if (CLUSTER > LAYOUT.LASTCLUSTER) return;
   const int64_t SECTOR = LAYOUTCLUSTERSECTOR(static_cast<uint32_t>(CLUSTER));
   if (SECTOR >= 0) READSECTORSSOON(uint64_t(SECTOR), COUNT * LAYOUT.SECTORSPERCLUSTER);
+}
+
+// The slots of cluster HERE (SECTORS sectors at BYTES from sector FIRST) whose names could be
+// typed: those of the names the walk met (NOTEDBITS), and every one of a FOLDERLIKE cluster (a
+// walked folder's, or one a lost folder's entries may be listed from), onto SHARE.NOTED, as if
+// in no run; the others onto SHARE.CANDIDATES for the filter. The first look's flags of its
+// sectors go into FLAGS, QUIET when none matters. With --deleted a deleted slot counts under its "?" name too: the scan takes
+// it for a name it may have had.
+void NOTESLOTS(const PASSREADS& IN, const uint8_t* BYTES, const uint32_t& HERE,
+               const uint64_t& SECTORS, const uint64_t& FIRST, const bool& FOLDERLIKE,
+               PASSSHARE& SHARE, uint8_t* FLAGS, uint8_t& QUIET) {
+  const size_t FROM = SHARE.CANDIDATES.size(), NOTEDFROM = SHARE.NOTED.size();
+  FILTERSLOTS(IN.LOOK, BYTES, static_cast<uint32_t>(SECTORS * 16), FIRST * 16, SHARE.PASSED,
+              SHARE.CANDIDATES);
+  const auto NOTE = [&](const uint64_t& POSITION, const uint64_t& KEY) {
+    DIRTYPE SLOT;
+    std::memcpy(&SLOT, BYTES + (POSITION - FIRST * 16) * 32, sizeof SLOT);
+    // FOLDERENTRY's cheap half first: most slots are no folder's.
+    const bool FOLDER = (SLOT.ATTRIBUTE & DIRECTORYBIT) && FOLDERENTRY(SLOT);
+    SHARE.NOTED.push_back({POSITION, KEY, HERE, 0, FOLDER ? SLOTFIRSTCLUSTER(SLOT) : 0, NORUN});
+  };
+  size_t KEPT = FROM;
+  for (size_t I = FROM; I < SHARE.CANDIDATES.size(); ++I) {
+    const CANDIDATE C = SHARE.CANDIDATES[I];
+    if (FOLDERLIKE || NAMENOTED(IN.NOTEDBITS, C.HASH)) NOTE(C.POSITION, C.HASH);
+    else SHARE.CANDIDATES[KEPT++] = C;
+  }
+  SHARE.CANDIDATES.resize(KEPT);
+  if (SCORING.DELETED) {
+    for (uint64_t S = 0; S < SECTORS * 16; ++S) {
+      DIRTYPE SLOT;
+      std::memcpy(&SLOT, BYTES + 32 * S, sizeof SLOT);
+      if (SLOT.FILENAME[0] != DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK || DIRSCORE(SLOT) <= 2)
+        continue;
+      SLOT.FILENAME[0] = '?';
+      const uint64_t KEY = TYPEDNAMEHASH(TYPEDNAME(SLOT));
+      if (FOLDERLIKE || NAMENOTED(IN.NOTEDBITS, KEY)) NOTE(FIRST * 16 + S, KEY);
+      else SHARE.CANDIDATES.push_back({FIRST * 16 + S, KEY});
+    }
+    std::sort(SHARE.NOTED.begin() + NOTEDFROM, SHARE.NOTED.end(),
+              [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.POSITION < B.POSITION; });
+  }
+  for (uint64_t S = 0; S < SECTORS; ++S) {
+    FLAGS[S] = FOLDERLOOK(*reinterpret_cast<const uint8_t(*)[512]>(BYTES + S * 512));
+    // A "." matters at the cluster's first sector only, where a folder's head begins.
+    if ((FLAGS[S] & (S == 0 ? MAYBEHEAD | MAYBEFOLDER : MAYBEFOLDER)) != 0) QUIET = 0;
+  }
 }
 
 // Reads and tests the share's runs, from cluster SHARE.FIRST in runs of PERRUN clusters.
@@ -125,7 +173,11 @@ void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
     SHARE.START[R] = uint64_t(START);
     SHARE.COUNT[R] = COUNT;
     uint8_t* FLAGS = IN.GATHERNAMES ? SHARE.FLAGS.data() + R * IN.PERRUN * SPC : nullptr;
-    if (FLAGS) std::fill(FLAGS, FLAGS + COUNT, uint8_t(0));
+    if (FLAGS) {
+      std::fill(FLAGS, FLAGS + COUNT, uint8_t(0));
+      std::fill(SHARE.QUIET.begin() + R * IN.PERRUN, SHARE.QUIET.begin() + (R + 1) * IN.PERRUN,
+                uint8_t(1));
+    }
     for (uint64_t I = 0; I < CLUSTERS && I * SPC < COUNT; ++I) {
       const uint32_t HERE = static_cast<uint32_t>(CLUSTER + I);
       const uint8_t* BYTES = RUN + I * SPC * 512;
@@ -139,7 +191,10 @@ void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
             !(S == 0 && HEAD.CLUSTER == HERE))
           SHARE.OTHERHEADS.push_back(HEAD);
       }
-      if (WHOLE && !IN.REACHED.count(HERE)) {
+      // A walked folder's cluster, or one no walk reached that may be a folder's: its names count.
+      bool FOLDERLIKE = IN.REACHED.count(HERE) > 0;
+      if (WHOLE && !FOLDERLIKE) {
+        FOLDERLIKE = true;
         if (HEADOF(BYTES, HERE)) {
           DIRTYPE DOTDOT;
           std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
@@ -152,75 +207,70 @@ void PASSSHARERUNS(const PASSREADS& IN, PASSSHARE& SHARE) {
           DIRTYPE DOTDOT;
           std::memcpy(&DOTDOT, BYTES + 32, sizeof DOTDOT);
           SHARE.REFUSEDHEADS.push_back({HERE, SLOTFIRSTCLUSTER(DOTDOT)});
+        } else {
+          FOLDERLIKE = false;
         }
       }
       if (!IN.GATHERNAMES) continue;
-      FILTERSLOTS(IN.LOOK, BYTES, static_cast<uint32_t>(SECTORS * 16),
-                  (uint64_t(START) + I * SPC) * 16, SHARE.PASSED, SHARE.CANDIDATES);
-      for (uint64_t S = 0; S < SECTORS; ++S)
-        FLAGS[I * SPC + S] =
-            FIRSTLOOK(*reinterpret_cast<const uint8_t(*)[512]>(BYTES + S * 512), ANYNAME);
+      NOTESLOTS(IN, BYTES, HERE, SECTORS, uint64_t(START) + I * SPC, FOLDERLIKE, SHARE,
+                FLAGS + I * SPC, SHARE.QUIET[R * IN.PERRUN + I]);
     }
   }
 }
 
-// Follows the root scan's runs through SHARE's runs, sector by sector in order, and notes each
-// slot whose name could be typed with the run it lies in (the root's proved clusters aside: the
-// scan examined those first).
+// Follows the root scan's runs through SHARE's runs in order, and takes the slots noted there
+// with the run each lies in (the root's proved clusters aside: the scan examined those first).
+// A cluster where no first look found anything, and the scan in no run, is passed whole.
 void FOLLOWSCAN(PASSSHARE& SHARE, const uint32_t& PERRUN, const uint32_t& SPC,
                 PASSFINDINGS& FOUND) {
   ROOTSCANFACTS& FACTS = FOUND.FACTS;
-  size_t NEXT = 0;  // the next candidate of the share
-  const std::vector<CANDIDATE>& CANDIDATES = SHARE.CANDIDATES;
-  std::vector<std::pair<uint32_t, uint64_t>> HERE;  // a sector's slots noted: slot, name's hash
-  const std::vector<std::pair<uint32_t, uint64_t>> NONE;
+  const std::vector<REGIONSLOT>& NOTED = SHARE.NOTED;
+  size_t NEXT = 0;  // the next slot noted
+  const auto TAKE = [&](const REGIONSLOT& SLOT) {
+    if (FOUND.NAMESLOTS.size() < MOSTNAMESLOTS) FOUND.NAMESLOTS.push_back(SLOT);
+    else FACTS.KNOWNTO = std::min(FACTS.KNOWNTO, SLOT.POSITION);
+  };
   for (uint64_t R = 0; R < RUNSPERSHARE && SHARE.COUNT[R] > 0; ++R) {
     const uint8_t* RUN = SHARE.BUFFER.get() + R * uint64_t(PERRUN) * SPC * 512;
-    for (uint64_t S = 0; S < SHARE.COUNT[R]; ++S) {
-      const uint8_t(&BYTES)[512] = *reinterpret_cast<const uint8_t(*)[512]>(RUN + S * 512);
-      const uint64_t SECTOR = SHARE.START[R] + S;
-      uint32_t END = 0;
-      FOLLOWREGIONSECTOR(FACTS, BYTES, SHARE.FLAGS[R * PERRUN * SPC + S], SPC, SECTOR, END);
-      // The root's proved clusters were examined first, in the chain's order.
-      const bool EXAMINED = FACTS.RUN.ROOTOWN.count(FACTS.RUN.CLUSTER) > 0;
-      HERE.clear();
-      for (; NEXT < CANDIDATES.size() && CANDIDATES[NEXT].POSITION / 16 == SECTOR; ++NEXT)
-        HERE.push_back({static_cast<uint32_t>(CANDIDATES[NEXT].POSITION % 16),
-                        CANDIDATES[NEXT].HASH});
-      // With --deleted the scan takes a deleted slot for a name it may have had: it is noted
-      // under its "?" name, which a live entry's name is looked up by too.
-      if (SCORING.DELETED && !EXAMINED) {
-        for (uint32_t AT = 0; AT < 16; ++AT) {
-          DIRTYPE SLOT;
-          std::memcpy(&SLOT, BYTES + 32 * AT, sizeof SLOT);
-          if (SLOT.FILENAME[0] != DELETEDMARK || SLOT.ATTRIBUTE == LONGNAMEMARK ||
-              DIRSCORE(SLOT) <= 2)
-            continue;
-          SLOT.FILENAME[0] = '?';
-          HERE.push_back({AT, TYPEDNAMEHASH(TYPEDNAME(SLOT))});
-        }
-        std::sort(HERE.begin(), HERE.end());
+    const uint8_t* FLAGS = SHARE.FLAGS.data() + R * PERRUN * SPC;
+    const uint8_t* QUIET = SHARE.QUIET.data() + R * PERRUN;
+    const uint64_t WHOLE = SHARE.COUNT[R] / SPC;  // the run's whole clusters
+    for (uint64_t FROM = 0; FROM < SHARE.COUNT[R]; FROM += SPC) {
+      const uint64_t SECTORS = std::min<uint64_t>(SPC, SHARE.COUNT[R] - FROM);
+      uint64_t QUIETRUN = 0;  // quiet clusters from here on
+      while (FACTS.RUN.KIND == NORUN && FROM / SPC + QUIETRUN < WHOLE &&
+             QUIET[FROM / SPC + QUIETRUN])
+        ++QUIETRUN;
+      const uint64_t PASSED = QUIETRUN > 0 ? PASSQUIETCLUSTERS(FACTS.RUN, SPC, QUIETRUN) : 0;
+      if (PASSED > 0) {
+        const uint64_t PAST = (SHARE.START[R] + FROM + PASSED * SPC) * 16;  // past their slots
+        for (; NEXT < NOTED.size() && NOTED[NEXT].POSITION < PAST; ++NEXT) TAKE(NOTED[NEXT]);
+        FROM += (PASSED - 1) * SPC;
+        continue;
       }
-      for (const std::pair<uint32_t, uint64_t>& NAMED : EXAMINED ? NONE : HERE) {
-        const uint64_t POSITION = SECTOR * 16 + NAMED.first;
-        if (FOUND.NAMESLOTS.size() == MOSTNAMESLOTS) {
-          FACTS.KNOWNTO = std::min(FACTS.KNOWNTO, POSITION);
-          break;
+      for (uint64_t S = FROM; S < FROM + SECTORS; ++S) {
+        const uint8_t(&BYTES)[512] = *reinterpret_cast<const uint8_t(*)[512]>(RUN + S * 512);
+        const uint64_t SECTOR = SHARE.START[R] + S;
+        uint32_t END = 0;
+        FOLLOWREGIONSECTOR(FACTS, BYTES, FLAGS[S], SPC, SECTOR, END);
+        const bool EXAMINED =
+            FACTS.RUN.ROOTCHAINED && FACTS.RUN.ROOTOWN.count(FACTS.RUN.CLUSTER) > 0;
+        for (; NEXT < NOTED.size() && NOTED[NEXT].POSITION < (SECTOR + 1) * 16; ++NEXT) {
+          if (EXAMINED) continue;
+          REGIONSLOT SLOT = NOTED[NEXT];
+          SLOT.WHERE = RUNOFSLOT(FACTS.RUN, static_cast<uint32_t>(SLOT.POSITION % 16), END);
+          SLOT.ORPHANHEAD = SLOT.WHERE == ORPHANRUN ? FACTS.RUN.HEAD : 0;
+          TAKE(SLOT);
         }
-        DIRTYPE SLOT;
-        std::memcpy(&SLOT, BYTES + 32 * NAMED.first, sizeof SLOT);
-        const RUNKIND WHERE = RUNOFSLOT(FACTS.RUN, NAMED.first, END);
-        FOUND.NAMESLOTS.push_back({POSITION, NAMED.second, FACTS.RUN.CLUSTER,
-                                   WHERE == ORPHANRUN ? FACTS.RUN.HEAD : 0,
-                                   FOLDERENTRY(SLOT) ? SLOTFIRSTCLUSTER(SLOT) : 0, WHERE});
+        ENDREGIONSECTOR(FACTS, SECTOR, END);
       }
-      ENDREGIONSECTOR(FACTS, SECTOR, END);
     }
   }
-  SHARE.CANDIDATES.clear();
+  SHARE.NOTED.clear();
 }
 
-// Takes what SHARE found into FOUND, in order, and empties it for the next round.
+// Takes what SHARE found into FOUND, in order, and empties it for the next round; the names of
+// the slots not noted one by one go into FOUND's filter.
 void GATHERSHARE(PASSSHARE& SHARE, PASSFINDINGS& FOUND) {
   FOUND.HEADS.insert(FOUND.HEADS.end(), SHARE.HEADS.begin(), SHARE.HEADS.end());
   FOUND.HEADPARENTS.insert(FOUND.HEADPARENTS.end(), SHARE.HEADPARENTS.begin(),
@@ -234,6 +284,7 @@ void GATHERSHARE(PASSSHARE& SHARE, PASSFINDINGS& FOUND) {
   SHARE.REFUSEDHEADS.clear();
   FOUND.OTHERHEADS.insert(FOUND.OTHERHEADS.end(), SHARE.OTHERHEADS.begin(), SHARE.OTHERHEADS.end());
   SHARE.OTHERHEADS.clear();
+  FILTERCANDIDATES(FOUND.FILTER, SHARE.CANDIDATES);
 }
 
 }  // namespace
@@ -249,18 +300,37 @@ void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOU
   // Runs of 1 MiB go straight from the kernel into a buffer (smaller ones would be copied once
   // more, out of the host's read-ahead window).
   const uint32_t PERRUN = std::max<uint32_t>(1, 2048 / SPC);
-  const PASSREADS IN{W.LAYOUT, W.REACHED, LOOK, PERRUN, FOLLOW};
+  if (FOLLOW) PREPAREFILTER(FOUND.FILTER);
+  // The names the walk met: their slots are noted one by one wherever they lie, as is every slot
+  // of the folders' clusters; any other slot (of file data, most) only goes into the filter,
+  // which tells whether a name may have one.
+  // 32 bits a name, from 4 KiB to 1 MiB: a name not noted passes for one in a few hundred.
+  uint64_t WORDS = 64;
+  while (FOLLOW && WORDS < (uint64_t(1) << 17) && WORDS * 2 < W.ALL->ENTRIES.size()) WORDS *= 2;
+  if (FOLLOW) FOUND.NOTEDBITS.assign(WORDS, 0);
+  if (FOLLOW)
+    for (const ENTRYRECORD& E : W.ALL->ENTRIES)
+      if (E.HASSLOT && !E.NAME.empty()) {
+        NOTENAME(FOUND.NOTEDBITS, TYPEDNAMEHASH(E.NAME));
+        if (SCORING.DELETED) NOTENAME(FOUND.NOTEDBITS, TYPEDNAMEHASH("?" + E.NAME.substr(1)));
+      }
+  const PASSREADS IN{W.LAYOUT, W.REACHED, LOOK, PERRUN, FOLLOW, FOUND.NOTEDBITS};
   ROUNDCREW CREW;
   std::vector<PASSSHARE> SHARES(CREWSIZE());
   const size_t BUFFERBYTES = size_t(PERRUN) * SPC * 512 * (FOLLOW ? RUNSPERSHARE : 1);
   size_t HELD = 0;  // the buffers first, then as many members as there are buffers for
-  while (HELD < SHARES.size() && (SHARES[HELD].BUFFER = NEWPAGEBUFFER(BUFFERBYTES)) != nullptr) {
-    if (FOLLOW) SHARES[HELD].FLAGS.resize(RUNSPERSHARE * PERRUN * SPC);
+  // A member reads every sector it looks at: its buffer need not be cleared first.
+  while (HELD < SHARES.size() &&
+         (SHARES[HELD].BUFFER = NEWPAGEBUFFER(BUFFERBYTES, false)) != nullptr) {
+    if (FOLLOW) {
+      SHARES[HELD].FLAGS.resize(RUNSPERSHARE * PERRUN * SPC);
+      SHARES[HELD].QUIET.resize(RUNSPERSHARE * PERRUN);
+    }
     ++HELD;
   }
   if (HELD == 0) OUTOFMEMORY();
-  SHARES.resize(
-      STARTCREW(CREW, [&](const size_t& K) { PASSSHARERUNS(IN, SHARES[K]); }, HELD));
+  SHARES.resize(STARTCREW(
+      CREW, [&](const size_t& K) { PASSSHARERUNS(IN, SHARES[K]); }, HELD));
   // The pass stops where the drive ends; the volume's sectors past it are counted as unreadable.
   const int64_t DATASTART = LAYOUTCLUSTERSECTOR(2);
   const uint64_t FROM = uint64_t(std::max<int64_t>(0, DATASTART));
@@ -295,6 +365,25 @@ void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOU
   }
   if (GATHERNAMES) NOTEROOTLONGNAMES(FOUND.FACTS);
   FOUND.NAMESGATHERED = GATHERNAMES;
+}
+
+// The two bits of a name in BITS, from two parts of its hash the filter uses none of.
+static uint64_t FIRSTNAMEBIT(const std::vector<uint64_t>& BITS, const uint64_t& KEY) {
+  return (KEY >> 41) & (BITS.size() * 64 - 1);
+}
+static uint64_t SECONDNAMEBIT(const std::vector<uint64_t>& BITS, const uint64_t& KEY) {
+  return (KEY ^ KEY >> 23) >> 18 & (BITS.size() * 64 - 1);
+}
+
+void NOTENAME(std::vector<uint64_t>& BITS, const uint64_t& KEY) {
+  for (const uint64_t BIT : {FIRSTNAMEBIT(BITS, KEY), SECONDNAMEBIT(BITS, KEY)})
+    BITS[BIT / 64] |= uint64_t(1) << BIT % 64;
+}
+
+bool NAMENOTED(const std::vector<uint64_t>& BITS, const uint64_t& KEY) {
+  if (BITS.empty()) return false;
+  const uint64_t A = FIRSTNAMEBIT(BITS, KEY), B = SECONDNAMEBIT(BITS, KEY);
+  return (BITS[A / 64] >> A % 64 & 1) && (BITS[B / 64] >> B % 64 & 1);
 }
 
 void COUNTREFUSEDHEADS(WALKSTATE& W, const PASSFINDINGS& FOUND) {

@@ -4,10 +4,10 @@
 // typed names of every plausible slot in the root scan's order.
 
 #include <cstdint>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "inventory/name_filter.h"
 #include "inventory/walk_state.h"
 #include "recovery/layout_inference.h"
 #include "recovery/root_placement.h"
@@ -27,8 +27,18 @@ struct PASSFINDINGS {
   // keyed by TYPEDNAMEHASH, in the scan's order (at most 2 Mi: FACTS.KNOWNTO says how far).
   bool NAMESGATHERED = false;
   ROOTSCANFACTS FACTS;
-  std::vector<REGIONSLOT> NAMESLOTS;
+  std::vector<REGIONSLOT> NAMESLOTS;  // of the names the walk met (NOTEDBITS), and all those
+                                      // of the folders' clusters
+  std::vector<uint64_t> NOTEDBITS;    // the names the walk met, two bits each (NOTENAME)
+  NAMEFILTER FILTER;  // the names of every other slot: whether a name may have one
 };
+
+/// Notes the name whose hash is KEY in BITS (a power of two words, not empty).
+void NOTENAME(std::vector<uint64_t>& BITS, const uint64_t& KEY);
+
+/// Whether BITS may hold the name whose hash is KEY: never false for one NOTENAME noted. Every
+/// slot of such a name was noted, and of a few more, which the root scan's rule is safe with.
+bool NAMENOTED(const std::vector<uint64_t>& BITS, const uint64_t& KEY);
 
 /// Reads the data region once, in runs of whole clusters of up to 1 MiB each, on up to four
 /// processors, into FOUND; with GATHERNAMES what the root scan would meet too (the fetch paths

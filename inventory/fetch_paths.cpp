@@ -41,15 +41,6 @@ void PUTINORDER(INVENTORY& ALL) {
   }
 }
 
-// The region's slots noted under NAME, from BYNAME (sorted by their keys), onto SLOTS.
-static void SLOTSNAMED(const std::vector<REGIONSLOT>& BYNAME, const std::string& NAME,
-                       std::vector<REGIONSLOT>& SLOTS) {
-  const auto SAME = std::equal_range(
-      BYNAME.begin(), BYNAME.end(), REGIONSLOT{0, TYPEDNAMEHASH(NAME), 0, 0, 0, NORUN},
-      [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.KEY < B.KEY; });
-  SLOTS.insert(SLOTS.end(), SAME.first, SAME.second);
-}
-
 void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
   INVENTORY& ALL = *W.ALL;
   // A path element names an entry by its long name too: a short name that is the long name of
@@ -64,10 +55,18 @@ void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
     if (AT == LONGNAMES.end()) return false;
     return AT->second > (!E.LONGNAME.empty() && CAPITALSOF(E.LONGNAME) == MINE ? 1u : 0u);
   };
-  // The region's slots of each name, in the root scan's order.
-  std::vector<REGIONSLOT> BYNAME(FOUND.NAMESLOTS);
+  // The region's slots noted, by name, each name's in the root scan's order.
+  std::vector<uint32_t> BYNAME(FOUND.NAMESLOTS.size());
+  for (size_t I = 0; I < BYNAME.size(); ++I) BYNAME[I] = static_cast<uint32_t>(I);
+  const auto KEYOF = [&](const uint32_t& I) { return FOUND.NAMESLOTS[I].KEY; };
   std::stable_sort(BYNAME.begin(), BYNAME.end(),
-                   [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.KEY < B.KEY; });
+                   [&](const uint32_t& A, const uint32_t& B) { return KEYOF(A) < KEYOF(B); });
+  const auto SLOTSNAMED = [&](const std::string& NAME, std::vector<REGIONSLOT>& SLOTS) {
+    const uint64_t KEY = TYPEDNAMEHASH(NAME);
+    auto AT = std::lower_bound(BYNAME.begin(), BYNAME.end(), KEY,
+                               [&](const uint32_t& I, const uint64_t& K) { return KEYOF(I) < K; });
+    for (; AT != BYNAME.end() && KEYOF(*AT) == KEY; ++AT) SLOTS.push_back(FOUND.NAMESLOTS[*AT]);
+  };
   std::vector<REGIONSLOT> SLOTS;
   for (const int32_t INDEX : ALL.ORDER) {
     ENTRYRECORD& E = ALL.ENTRIES[size_t(INDEX)];
@@ -85,13 +84,29 @@ void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
     }
     // Any other is fetched by the root scan only when the scan's own rule, over every slot of
     // its name the scan would meet, takes that very slot, and no other one could be meant.
-    // A deleted slot is never said to be the one the root scan takes: with --deleted its "?"
-    // name is matched by deleted slots all over the data region, which the pass does not note.
+    // A deleted entry is never said to be the one the root scan takes: its "?" name is matched
+    // by deleted slots all over the data region, whose first letters may be any.
     if (E.STATE == DELETEDENTRY || !FOUND.NAMESGATHERED || E.POSITION == NOWHERE) continue;
     SLOTS.clear();
-    SLOTSNAMED(BYNAME, E.NAME, SLOTS);
-    // With --deleted a deleted slot of the name's other ten bytes may be taken for it too.
-    if (SCORING.DELETED) SLOTSNAMED(BYNAME, "?" + E.NAME.substr(1), SLOTS);
+    const uint64_t KEY = TYPEDNAMEHASH(E.NAME);
+    if (!FOUND.FACTS.REGION) {
+      // The root scan reads its fixed area alone: its slots are the root's own.
+    } else if (NAMENOTED(FOUND.NOTEDBITS, KEY) &&
+               (!SCORING.DELETED ||
+                NAMENOTED(FOUND.NOTEDBITS, TYPEDNAMEHASH("?" + E.NAME.substr(1))))) {
+      SLOTSNAMED(E.NAME, SLOTS);
+      // With --deleted a deleted slot of the name's other ten bytes may be taken for it too.
+      if (SCORING.DELETED) SLOTSNAMED("?" + E.NAME.substr(1), SLOTS);
+    } else {
+      // A name the walk did not meet (a lost folder's entry): its slots in the folders' clusters
+      // were noted; the filter tells whether it may have one anywhere else.
+      const std::string DELETEDNAME = "?" + E.NAME.substr(1);
+      if (FILTERMAYHOLD(FOUND.FILTER, KEY) ||
+          (SCORING.DELETED && FILTERMAYHOLD(FOUND.FILTER, TYPEDNAMEHASH(DELETEDNAME))))
+        continue;
+      SLOTSNAMED(E.NAME, SLOTS);
+      if (SCORING.DELETED) SLOTSNAMED(DELETEDNAME, SLOTS);
+    }
     std::sort(SLOTS.begin(), SLOTS.end(),
               [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.POSITION < B.POSITION; });
     bool KNOWN = false;

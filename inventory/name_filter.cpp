@@ -1,11 +1,15 @@
 #include "inventory/name_filter.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "dirent/directory_entry.h"
 #include "dirent/score.h"
+#include "platform/end_program.h"
 
 namespace {
+
+constexpr uint64_t FILTERWORDS = uint64_t(1) << 20;  // 8 MiB of 64-bit words
 
 // The last steps of a typed name's hash, after its bytes went in one by one (FNV-1a).
 uint64_t MIXEDHASH(const uint64_t& BYTESHASH) {
@@ -38,6 +42,16 @@ void FILTERTYPEABLE(const PASSLOOK& LOOK, const uint8_t* BYTES, const uint64_t& 
 
 }  // namespace
 
+void FILTERFREE::operator()(uint64_t* WORDS) const { std::free(WORDS); }
+
+void PREPAREFILTER(NAMEFILTER& FILTER) {
+  // Zero pages from the system, not cleared here: the filter costs only the words it touches.
+  FILTER.WORDS.reset(static_cast<uint64_t*>(std::calloc(FILTERWORDS, sizeof(uint64_t))));
+  if (!FILTER.WORDS) OUTOFMEMORY();
+}
+
+void DROPFILTER(NAMEFILTER& FILTER) { FILTER.WORDS.reset(); }
+
 // A name that cannot be typed is never looked for: the first look passes few slots of file data.
 void FILTERSLOTS(const PASSLOOK& LOOK, const uint8_t* BYTES, const uint32_t& COUNT,
                  const uint64_t& FIRST, std::vector<uint32_t>& PASSED,
@@ -45,6 +59,30 @@ void FILTERSLOTS(const PASSLOOK& LOOK, const uint8_t* BYTES, const uint32_t& COU
   const uint32_t MANY = TYPEABLESLOTS(LOOK, BYTES, COUNT, PASSED);
   for (uint32_t I = 0; I < MANY; ++I)
     FILTERTYPEABLE(LOOK, BYTES + 32 * uint64_t(PASSED[I]), FIRST + PASSED[I], FOUND);
+}
+
+// The filter's words are far apart in memory: each is fetched ahead of its turn, so that the
+// misses overlap.
+// Three bits of one word a name: one cache line a slot.
+static uint64_t NAMEMASK(const uint64_t& HASH) {
+  return uint64_t(1) << (HASH >> 20 & 63) | uint64_t(1) << (HASH >> 26 & 63) |
+         uint64_t(1) << (HASH >> 32 & 63);
+}
+
+void FILTERCANDIDATES(NAMEFILTER& FILTER, std::vector<CANDIDATE>& FOUND) {
+  const size_t AHEAD = 16;
+  for (size_t I = 0; I < FOUND.size(); ++I) {
+    if (I + AHEAD < FOUND.size())
+      __builtin_prefetch(&FILTER.WORDS[FOUND[I + AHEAD].HASH & (FILTERWORDS - 1)], 1);
+    FILTER.WORDS[FOUND[I].HASH & (FILTERWORDS - 1)] |= NAMEMASK(FOUND[I].HASH);
+  }
+  FOUND.clear();
+}
+
+bool FILTERMAYHOLD(const NAMEFILTER& FILTER, const uint64_t& HASH) {
+  if (!FILTER.WORDS) return true;
+  const uint64_t MASK = NAMEMASK(HASH);
+  return (FILTER.WORDS[HASH & (FILTERWORDS - 1)] & MASK) == MASK;
 }
 
 uint64_t TYPEDNAMEHASH(const std::string& NAME) {

@@ -58,6 +58,7 @@ INVENTORYOUTCOME TAKEINVENTORY(std::string& SOURCEPATH, const bool& WITHDELETED,
   }
   PUTINORDER(ALL);
   if (W.FETCHPATHS) FINDFETCHPATHS(W, FOUND);
+  FOUND = PASSFINDINGS();  // its slots and its filter are done with, before the overlaps' spans
   FINDOVERLAPS(W);
   return ALL.ENTRIES.empty() ? NOTHINGTHERE : WALKED;
 }

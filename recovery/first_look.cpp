@@ -74,3 +74,15 @@ uint8_t FIRSTLOOK(const uint8_t (&SECTOR)[512], const LOOKINGFOR& FOR) {
   return FIRSTLOOKBYSLOT(SECTOR, FOR);
 }
 #endif
+
+uint8_t FOLDERLOOK(const uint8_t (&SECTOR)[512]) {
+  uint32_t FOLDER = 0;
+  for (int S = 0; S < 16; ++S) {
+    const uint8_t* SLOT = SECTOR + 32 * S;
+    uint32_t SIZE;
+    std::memcpy(&SIZE, SLOT + 28, sizeof SIZE);
+    // The directory bit set means the attribute is no 0x0F.
+    FOLDER |= uint32_t(SLOT[11] >> 4 & 1) & uint32_t(SIZE == 0);
+  }
+  return static_cast<uint8_t>((SECTOR[0] == '.' ? MAYBEHEAD : 0) | (FOLDER ? MAYBEFOLDER : 0));
+}

@@ -25,3 +25,7 @@ uint8_t FIRSTLOOK(const uint8_t (&SECTOR)[512], const LOOKINGFOR& FOR);
 
 /// The same, one slot at a time: the reference.
 uint8_t FIRSTLOOKBYSLOT(const uint8_t (&SECTOR)[512], const LOOKINGFOR& FOR);
+
+/// MAYBEHEAD and MAYBEFOLDER of SECTOR alone, whatever the name: FIRSTLOOK's two flags, with no
+/// branch a slot (for a look at every sector of a region).
+uint8_t FOLDERLOOK(const uint8_t (&SECTOR)[512]);

@@ -151,6 +151,7 @@ static bool NAMESROOTFOLDER(const uint32_t& CLUSTER) { return CLUSTER == 0 || CL
 void STARTSCANRUN(SCANRUNSTATE& RUN, const uint32_t& SPC, const std::vector<uint32_t>& CHAIN) {
   RUN.INCLUSTER = SPC - 1;
   RUN.ROOTOWN = std::unordered_set<uint32_t>(CHAIN.begin(), CHAIN.end());
+  RUN.OWNEDCLUSTERS.insert(CHAIN.begin(), CHAIN.end());
   RUN.ROOTCHAINED = !CHAIN.empty();
 }
 
@@ -179,8 +180,9 @@ bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool&
     RUN.HEAD = RUN.CLUSTER;
     for (const uint32_t LATER : CHAINLIST(FOLDERCHAIN(RUN.CLUSTER))) {
       RUN.PROVED = true;
-      if (LATER != RUN.CLUSTER && RUN.CHAINED.size() < (1u << 20))
-        RUN.CHAINED.emplace(LATER, std::make_pair(RUN.CLUSTER, RUN.KIND));
+      if (LATER != RUN.CLUSTER && RUN.CHAINED.size() < (1u << 20) &&
+          RUN.CHAINED.emplace(LATER, std::make_pair(RUN.CLUSTER, RUN.KIND)).second)
+        RUN.OWNEDCLUSTERS.insert(LATER);
     }
   } else if (WASPROVED) {
     RUN.KIND = NORUN;  // the run's proved chain does not go on here
@@ -216,6 +218,20 @@ bool ENTERRUNSECTOR(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint8_
     }
   if (RUN.KIND == ROOTRUN) NOTEROOTFOLDERS(RUN, BYTES, END);
   return ROOTHEAD;
+}
+
+uint64_t PASSQUIETCLUSTERS(SCANRUNSTATE& RUN, const uint32_t& SPC, const uint64_t& COUNT) {
+  if (RUN.KIND != NORUN || RUN.INCLUSTER + 1 != SPC) return 0;
+  uint64_t BEFORE = RUN.CLUSTER < 2 ? 2 : UINT64_MAX;  // the first cluster that is not passed
+  const auto OWNED = RUN.OWNEDCLUSTERS.upper_bound(RUN.CLUSTER);
+  if (OWNED != RUN.OWNEDCLUSTERS.end()) BEFORE = std::min<uint64_t>(BEFORE, *OWNED);
+  const uint64_t PASSED = std::min<uint64_t>(COUNT, BEFORE - RUN.CLUSTER - 1);
+  if (PASSED == 0) return 0;
+  // As ENTERRUNCLUSTER and the clusters' sectors would leave it.
+  RUN.CLUSTER = static_cast<uint32_t>(RUN.CLUSTER + PASSED);
+  RUN.PROVED = false;
+  RUN.OWNED = false;
+  return PASSED;
 }
 
 void LEAVERUN(SCANRUNSTATE& RUN) { RUN.KIND = NORUN; }

@@ -139,6 +139,7 @@ struct SCANRUNSTATE {
   // A folder's clusters where the FAT proves its chain (from its head, met by the scan): a slot
   // there is that folder's, whether the clusters follow one another or not (at most 1 Mi).
   std::unordered_map<uint32_t, std::pair<uint32_t, RUNKIND>> CHAINED;
+  std::set<uint32_t> OWNEDCLUSTERS;  // CHAINED's clusters and ROOTOWN's, in order
   // The root's proved chain, when the FATs prove one: its clusters are the root's run.
   std::unordered_set<uint32_t> ROOTOWN;
   bool ROOTCHAINED = false;
@@ -170,6 +171,12 @@ bool ENTERRUNCLUSTER(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const bool&
 /// naming their folders from here.
 bool ENTERRUNSECTOR(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint8_t& FLAGS,
                     const uint32_t& SPC, const bool& STOPATROOTHEAD, uint32_t& END);
+
+/// Passes up to COUNT clusters next, whole, in no run, where nothing in them can change that (a
+/// first look found nothing in any of their sectors, so none is a folder's head or names a
+/// folder): as many as come before cluster 2 and the next of a proved chain, the scan being in no
+/// run at a cluster's end (else none). Returns how many it passed.
+uint64_t PASSQUIETCLUSTERS(SCANRUNSTATE& RUN, const uint32_t& SPC, const uint64_t& COUNT);
 
 /// The run ends at its end slot in the sector examined: the scan is in none till a cluster
 /// enters one.

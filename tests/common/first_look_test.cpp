@@ -40,6 +40,7 @@ TEST(FIRSTLOOK, TheFastFormFindsWhatTheRuleFinds) {
     const LOOKINGFOR FOR = {{uint8_t(RANDOM()), ' ', uint8_t(RANDOM())}, RANDOM() % 2 == 0};
     const uint8_t FAST = FIRSTLOOK(SECTOR, FOR), RULE = FIRSTLOOKBYSLOT(SECTOR, FOR);
     ASSERT_EQ(FAST, RULE) << "round " << ROUND;
+    ASSERT_EQ(FOLDERLOOK(SECTOR), RULE & (MAYBEHEAD | MAYBEFOLDER)) << "round " << ROUND;
     ++FOUND[RULE & 15];
   }
   // Every flag was found, and missed, many times: the comparison covered each.

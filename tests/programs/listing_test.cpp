@@ -344,6 +344,35 @@ TEST_F(TEMPFOLDERTEST, ADeletedNamesakeTheRootScanWouldTakeFirstLeavesTheLiveOne
   EXPECT_TRUE(READFILE(IN("live.bin")) == BYTESTEXT(PATTERN(400, 2)));
 }
 
+// fatfetch: a lost folder holds ONLY.TXT, a name the walk never met, and a cluster of no folder
+// holds a plausible slot of that name too (a lower-case name beside it makes it no folder's).
+// The root scan cannot tell the two apart (66), so the lost folder's entry gets no path: the
+// pass keeps only such a cluster's names' traces, and they say the name may stand there.
+TEST_F(TEMPFOLDERTEST, ALostFoldersEntryGetsNoPathWhereANamesakeLiesOutsideEveryFolder) {
+  VOLUMESHAPE SHAPE;
+  VOLUME V = NEWVOLUME(SHAPE);
+  DIRECTORY ROOT = ROOTDIRECTORY(V);
+  DIRECTORY LOST = ADDDIRECTORY(V, ROOT, "LOST");
+  ADDFILE(V, LOST, "ONLY.TXT", PATTERN(500, 1));
+  const uint32_t JUNK = ALLOCATE(V, 1);
+  PUTSLOTAT(V, CLUSTEROFFSET(V, JUNK), PLAINSLOT("ONLY    TXT", 0x20, 0, 0));
+  PUTSLOTAT(V, CLUSTEROFFSET(V, JUNK) + 32, PLAINSLOT("junk    txt", 0x20, 0, 0));
+  WIPEFATS(V);
+  DIRTYPE GONE = PLAINSLOT("LOST       ", 0x10, LOST.CLUSTER, 0);  // the folder's entry deleted
+  GONE.FILENAME[0] = 0xE5;
+  PUTSLOTAT(V, SLOTOFFSET(V, ROOT, 0), GONE);
+  SAVEVOLUME(V, IN("v.img"));
+  const RUNRESULT ONE =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "C:\\ONLY.TXT", "one.bin"}, FOLDER);
+  EXPECT_EQ(ONE.STATUS, 66) << ONE.ERR;
+  const RUNRESULT LIST =
+      RUN(FATFETCHPROGRAM, {"--drive", "C=v.img", "--list", "--json", "C:\\"}, FOLDER);
+  const std::string ENTRY = "\\ONLY.TXT\", \"fetch\": ";
+  const size_t AT = LIST.OUT.find(ENTRY);
+  ASSERT_NE(AT, std::string::npos) << LIST.OUT;
+  EXPECT_EQ(LIST.OUT.substr(AT + ENTRY.size(), 4), "null") << LIST.OUT;
+}
+
 // mdel leaves a deleted file's slot, long name and clusters: with --deleted it is listed by its
 // '?' path, its lost first letter restored from the long name, and copied back byte-exact.
 TEST_F(TEMPFOLDERTEST, ADeletedFileComesBackWithItsLongNameAndFirstLetter) {
