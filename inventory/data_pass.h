@@ -1,7 +1,7 @@
 #pragma once
 // The pass over the data region: one forward read of it, in rounds shared out to the thread crew
-// (platform/round_crew.h), for the directory runs no walk reached and, for the fetch paths, the
-// typed names of every plausible slot in the root scan's order.
+// (platform/round_crew.h), for the directory runs no walk reached and, for the fetch paths, what
+// the root scan would meet there: the runs it follows and the slots of the names it may be asked.
 
 #include <cstdint>
 #include <utility>
