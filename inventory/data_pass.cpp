@@ -122,9 +122,7 @@ void NOTESLOTS(const PASSREADS& IN, const uint8_t* BYTES, const uint32_t& HERE,
   const auto NOTE = [&](const uint64_t& POSITION, const uint64_t& KEY) {
     DIRTYPE SLOT;
     std::memcpy(&SLOT, BYTES + (POSITION - FIRST * 16) * 32, sizeof SLOT);
-    // FOLDERENTRY's cheap half first: most slots are no folder's.
-    const bool FOLDER = (SLOT.ATTRIBUTE & DIRECTORYBIT) && FOLDERENTRY(SLOT);
-    SHARE.NOTED.push_back({POSITION, KEY, HERE, 0, FOLDER ? SLOTFIRSTCLUSTER(SLOT) : 0, NORUN});
+    SHARE.NOTED.push_back({POSITION, KEY, HERE, 0, FOLDERNAMED(SLOT), NORUN});
   };
   size_t KEPT = FROM;
   for (size_t I = FROM; I < SHARE.CANDIDATES.size(); ++I) {
@@ -312,7 +310,7 @@ void PASSOVERDATA(const WALKSTATE& W, const bool& GATHERNAMES, PASSFINDINGS& FOU
     for (const ENTRYRECORD& E : W.ALL->ENTRIES)
       if (E.HASSLOT && !E.NAME.empty()) {
         NOTENAME(FOUND.NOTEDBITS, TYPEDNAMEHASH(E.NAME));
-        if (SCORING.DELETED) NOTENAME(FOUND.NOTEDBITS, TYPEDNAMEHASH("?" + E.NAME.substr(1)));
+        if (SCORING.DELETED) NOTENAME(FOUND.NOTEDBITS, DELETEDNAMEHASH(E.NAME));
       }
   const PASSREADS IN{W.LAYOUT, W.REACHED, LOOK, PERRUN, FOLLOW, FOUND.NOTEDBITS};
   ROUNDCREW CREW;

@@ -61,8 +61,7 @@ void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
   const auto KEYOF = [&](const uint32_t& I) { return FOUND.NAMESLOTS[I].KEY; };
   std::stable_sort(BYNAME.begin(), BYNAME.end(),
                    [&](const uint32_t& A, const uint32_t& B) { return KEYOF(A) < KEYOF(B); });
-  const auto SLOTSNAMED = [&](const std::string& NAME, std::vector<REGIONSLOT>& SLOTS) {
-    const uint64_t KEY = TYPEDNAMEHASH(NAME);
+  const auto SLOTSNAMED = [&](const uint64_t& KEY, std::vector<REGIONSLOT>& SLOTS) {
     auto AT = std::lower_bound(BYNAME.begin(), BYNAME.end(), KEY,
                                [&](const uint32_t& I, const uint64_t& K) { return KEYOF(I) < K; });
     for (; AT != BYNAME.end() && KEYOF(*AT) == KEY; ++AT) SLOTS.push_back(FOUND.NAMESLOTS[*AT]);
@@ -89,23 +88,20 @@ void FINDFETCHPATHS(const WALKSTATE& W, const PASSFINDINGS& FOUND) {
     if (E.STATE == DELETEDENTRY || !FOUND.NAMESGATHERED || E.POSITION == NOWHERE) continue;
     SLOTS.clear();
     const uint64_t KEY = TYPEDNAMEHASH(E.NAME);
-    if (!FOUND.FACTS.REGION) {
-      // The root scan reads its fixed area alone: its slots are the root's own.
-    } else if (NAMENOTED(FOUND.NOTEDBITS, KEY) &&
-               (!SCORING.DELETED ||
-                NAMENOTED(FOUND.NOTEDBITS, TYPEDNAMEHASH("?" + E.NAME.substr(1))))) {
-      SLOTSNAMED(E.NAME, SLOTS);
-      // With --deleted a deleted slot of the name's other ten bytes may be taken for it too.
-      if (SCORING.DELETED) SLOTSNAMED("?" + E.NAME.substr(1), SLOTS);
-    } else {
-      // A name the walk did not meet (a lost folder's entry): its slots in the folders' clusters
-      // were noted; the filter tells whether it may have one anywhere else.
-      const std::string DELETEDNAME = "?" + E.NAME.substr(1);
-      if (FILTERMAYHOLD(FOUND.FILTER, KEY) ||
-          (SCORING.DELETED && FILTERMAYHOLD(FOUND.FILTER, TYPEDNAMEHASH(DELETEDNAME))))
-        continue;
-      SLOTSNAMED(E.NAME, SLOTS);
-      if (SCORING.DELETED) SLOTSNAMED(DELETEDNAME, SLOTS);
+    // recover's root scan reads its fixed area alone, which the facts hold whole.
+    if (FOUND.FACTS.REGION) {
+      // Every slot of a name was noted, or its name went into the filter: the name's slots are
+      // all known where its every slot was noted (a name the walk met), or the filter holds none
+      // (a lost folder's name, noted in the folders' clusters). With --deleted a deleted slot of
+      // the name's other ten bytes may be taken for it too.
+      const uint64_t KEYS[] = {KEY, DELETEDNAMEHASH(E.NAME)};
+      bool WHOLE = true;
+      for (size_t K = 0; K < (SCORING.DELETED ? 2u : 1u); ++K) {
+        WHOLE =
+            WHOLE && (NAMENOTED(FOUND.NOTEDBITS, KEYS[K]) || !FILTERMAYHOLD(FOUND.FILTER, KEYS[K]));
+        SLOTSNAMED(KEYS[K], SLOTS);
+      }
+      if (!WHOLE) continue;
     }
     std::sort(SLOTS.begin(), SLOTS.end(),
               [](const REGIONSLOT& A, const REGIONSLOT& B) { return A.POSITION < B.POSITION; });

@@ -90,3 +90,7 @@ uint64_t TYPEDNAMEHASH(const std::string& NAME) {
   for (const char& C : NAME) HASH = (HASH ^ static_cast<uint8_t>(C)) * 0x100000001B3ull;
   return MIXEDHASH(HASH);
 }
+
+uint64_t DELETEDNAMEHASH(const std::string& NAME) {
+  return TYPEDNAMEHASH("?" + (NAME.empty() ? NAME : NAME.substr(1)));
+}

@@ -52,3 +52,7 @@ bool FILTERMAYHOLD(const NAMEFILTER& FILTER, const uint64_t& HASH);
 
 /// The hash of the typed name NAME, the same as the pass gives a slot of that name.
 uint64_t TYPEDNAMEHASH(const std::string& NAME);
+
+/// The hash of the name a deleted slot that NAME may name stands under: its "?" form, the first
+/// character lost.
+uint64_t DELETEDNAMEHASH(const std::string& NAME);

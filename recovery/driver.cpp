@@ -295,9 +295,7 @@ struct ROOTSCAN {
   LOOKINGFOR LOOK;
   LONGNAMERUN LONGRUN;       // long-name slots that may go on into the next sector
   ROOTPLACEMENT PLACED;      // what the rule has decided so far
-  uint32_t PLACEDCLUSTER = 0;  // the last cluster placed by its folder entries, and where
-  ROOTPLACE PLACEOFLAST = UNPLACED;
-  uint32_t PLACEMENTS = 0;  // clusters placed by their folder entries so far
+  SLOTPLACER PLACER;  // the clusters placed by their folder entries so far
   // The root's chain, where the FAT proves it, is read first, in its order: a slot of the name
   // there is the root's own, taken at once, and the folders it names are all the root's.
   std::vector<uint32_t> ROOTCHAIN;
@@ -394,17 +392,8 @@ static NAMEDSLOT PLACEDSLOTAT(ROOTSCAN& SCAN, const uint8_t (&BYTES)[512], const
   MET.PLACE = PLACEOFRUN(MET.WHERE);
   MET.ORPHANHEAD = MET.WHERE == ORPHANRUN ? RUN.HEAD : 0;
   MET.BYLONGNAME = BYLONGNAME;
-  if (MET.PLACE == UNPLACED &&
-      (RUN.CLUSTER == SCAN.PLACEDCLUSTER || SCAN.PLACEMENTS < MOSTPLACEMENTS)) {
-    if (RUN.CLUSTER != SCAN.PLACEDCLUSTER) {
-      const uint32_t FOLDER =
-          FOLDERENTRY(MET.SLOT) ? FIRSTCLUSTER(MET.SLOT.DIRHICLUSTER, MET.SLOT.CLUSTER) : 0;
-      SCAN.PLACEOFLAST = PLACEBYENTRIES(RUN.CLUSTER, FOLDER);
-      ++SCAN.PLACEMENTS;
-    }
-    SCAN.PLACEDCLUSTER = RUN.CLUSTER;
-    MET.PLACE = SCAN.PLACEOFLAST;
-  }
+  // Past MOSTPLACEMENTS a slot of no run stays unplaced.
+  if (MET.PLACE == UNPLACED) PLACESLOT(SCAN.PLACER, RUN.CLUSTER, FOLDERNAMED(MET.SLOT), MET.PLACE);
   return MET;
 }
 
@@ -523,18 +512,11 @@ static bool READREGION(ROOTSCAN& SCAN) {
 // folder after all when an entry of a cluster placed in the root names it (the root grew into a
 // later cluster for that entry): its slots are a folder's, not candidates for the root's own.
 static void PLACEORPHANSNAMEDFROMROOT(ROOTSCAN& SCAN) {
-  std::unordered_map<uint32_t, bool> ROOTSOWN;  // clusters asked, and whether they are the root's
   for (ASIDESLOT& A : SCAN.PLACED.ASIDE) {
     if (A.PLACE != UNPLACED || A.ORPHANHEAD == 0) continue;
-    const auto NAMER = SCAN.RUN.NAMERS.find(A.ORPHANHEAD);
-    if (NAMER == SCAN.RUN.NAMERS.end()) continue;
-    auto KNOWN = ROOTSOWN.find(NAMER->second);
-    if (KNOWN == ROOTSOWN.end()) {
-      if (SCAN.PLACEMENTS >= MOSTPLACEMENTS) continue;
-      ++SCAN.PLACEMENTS;
-      KNOWN = ROOTSOWN.emplace(NAMER->second, PLACEBYENTRIES(NAMER->second, 0) == INROOT).first;
-    }
-    if (KNOWN->second) A.PLACE = INFOLDER;
+    bool NAMED = false;  // past MOSTPLACEMENTS the run stays an orphan's
+    if (ORPHANNAMEDFROMROOT(SCAN.PLACER, SCAN.RUN, A.ORPHANHEAD, NAMED) && NAMED)
+      A.PLACE = INFOLDER;
   }
 }
 

@@ -145,6 +145,8 @@ bool FOLDERENTRY(const DIRTYPE& SLOT) {
          SLOT.FILENAME[0] != '.' && SLOT.FILENAME[0] != DELETEDMARK && DIRSCORE(SLOT) > 2;
 }
 
+uint32_t FOLDERNAMED(const DIRTYPE& SLOT) { return FOLDERENTRY(SLOT) ? SLOTFIRSTCLUSTER(SLOT) : 0; }
+
 // Whether CLUSTER names the root, as a ".." entry names it: 0, or the root's first cluster.
 static bool NAMESROOTFOLDER(const uint32_t& CLUSTER) { return CLUSTER == 0 || CLUSTER == 2; }
 
@@ -214,7 +216,7 @@ bool ENTERRUNSECTOR(SCANRUNSTATE& RUN, const uint8_t (&BYTES)[512], const uint8_
   if (RUN.KIND == NORUN && (FLAGS & MAYBEFOLDER) && RUN.NAMERS.size() < 65536)
     for (uint32_t S = 0; S < 16; ++S) {
       const DIRTYPE SLOT = SLOTAT(BYTES, S);
-      if (FOLDERENTRY(SLOT)) RUN.NAMERS.emplace(SLOTFIRSTCLUSTER(SLOT), RUN.CLUSTER);
+      if (FOLDERENTRY(SLOT)) RUN.NAMERS.emplace(FOLDERNAMED(SLOT), RUN.CLUSTER);
     }
   if (RUN.KIND == ROOTRUN) NOTEROOTFOLDERS(RUN, BYTES, END);
   return ROOTHEAD;
@@ -294,6 +296,33 @@ ROOTPLACE PLACEBYENTRIES(const uint32_t& CLUSTER, const uint32_t& MATCHFOLDER) {
   return ROOTSAYS ? INROOT : INFOLDER;
 }
 
+bool PLACESLOT(SLOTPLACER& P, const uint32_t& CLUSTER, const uint32_t& MATCHFOLDER,
+               ROOTPLACE& PLACE) {
+  if (CLUSTER != P.LASTCLUSTER) {
+    if (P.PLACEMENTS >= MOSTPLACEMENTS) return false;
+    P.LASTPLACE = PLACEBYENTRIES(CLUSTER, MATCHFOLDER);
+    ++P.PLACEMENTS;
+    P.LASTCLUSTER = CLUSTER;
+  }
+  PLACE = P.LASTPLACE;
+  return true;
+}
+
+bool ORPHANNAMEDFROMROOT(SLOTPLACER& P, const SCANRUNSTATE& RUN, const uint32_t& ORPHANHEAD,
+                         bool& NAMED) {
+  NAMED = false;
+  const auto NAMER = RUN.NAMERS.find(ORPHANHEAD);
+  if (NAMER == RUN.NAMERS.end()) return true;
+  auto ASKED = P.ROOTSOWN.find(NAMER->second);
+  if (ASKED == P.ROOTSOWN.end()) {
+    if (P.PLACEMENTS >= MOSTPLACEMENTS) return false;
+    ++P.PLACEMENTS;
+    ASKED = P.ROOTSOWN.emplace(NAMER->second, PLACEBYENTRIES(NAMER->second, 0) == INROOT).first;
+  }
+  NAMED = ASKED->second;
+  return true;
+}
+
 // ---- What a listing asks of the rule ----------------------------------------------------------
 
 namespace {
@@ -302,14 +331,13 @@ constexpr size_t MOSTOWNSECTORS = 16384;     // 8 MiB
 constexpr size_t MOSTROOTRUNSECTORS = 4096;  // 2 MiB
 
 void KEEPSECTOR(std::vector<ROOTSECTOR>& KEPT, const uint8_t (&BYTES)[512], const uint64_t& SECTOR,
-                const uint32_t& CLUSTER, const uint32_t& END, const bool& WHOLE) {
+                const uint32_t& CLUSTER, const uint16_t& ROOTSLOTS) {
   KEPT.emplace_back();
   ROOTSECTOR& K = KEPT.back();
   std::memcpy(K.BYTES, BYTES, 512);
   K.SECTOR = SECTOR;
   K.CLUSTER = CLUSTER;
-  K.END = static_cast<uint8_t>(END);
-  K.WHOLE = WHOLE;
+  K.ROOTSLOTS = ROOTSLOTS;
 }
 
 }  // namespace
@@ -332,8 +360,8 @@ void READROOTOWN(ROOTSCANFACTS& FACTS, const uint32_t& SPC) {
       if (!ROOT.AREA) NOTEROOTFOLDERS(FACTS.RUN, SECTOR, 16);
       if (FACTS.OWN.size() == MOSTOWNSECTORS) FACTS.OWNWHOLE = false;
       if (!FACTS.OWNWHOLE) continue;
-      KEEPSECTOR(FACTS.OWN, SECTOR, uint64_t(ROOT.SECTOR) + S, ROOT.AREA ? 0 : ROOT.CLUSTER, 16,
-                 true);
+      KEEPSECTOR(FACTS.OWN, SECTOR, uint64_t(ROOT.SECTOR) + S, ROOT.AREA ? 0 : ROOT.CLUSTER,
+                 0xFFFF);
       const uint32_t INDEX = static_cast<uint32_t>(FACTS.OWN.size() - 1);
       for (uint32_t I = 0; I < 16; ++I) {
         const DIRTYPE SLOT = SLOTAT(SECTOR, I);
@@ -354,8 +382,11 @@ void FOLLOWREGIONSECTOR(ROOTSCANFACTS& FACTS, const uint8_t (&BYTES)[512], const
   // The root's proved clusters were examined first, in the chain's order.
   if (RUN.KIND != ROOTRUN || RUN.ROOTOWN.count(RUN.CLUSTER) > 0) return;
   if (FACTS.ROOTRUN.size() == MOSTROOTRUNSECTORS) FACTS.ROOTRUNWHOLE = false;
-  if (FACTS.ROOTRUNWHOLE)
-    KEEPSECTOR(FACTS.ROOTRUN, BYTES, SECTOR, RUN.CLUSTER, END, RUN.CLUSTER == 2 || RUN.OWNED);
+  if (!FACTS.ROOTRUNWHOLE) return;
+  uint16_t ROOTSLOTS = 0;
+  for (uint32_t S = 0; S < 16; ++S)
+    if (RUNOFSLOT(RUN, S, END) == ROOTRUN) ROOTSLOTS = static_cast<uint16_t>(ROOTSLOTS | 1u << S);
+  KEEPSECTOR(FACTS.ROOTRUN, BYTES, SECTOR, RUN.CLUSTER, ROOTSLOTS);
 }
 
 void ENDREGIONSECTOR(ROOTSCANFACTS& FACTS, const uint64_t& SECTOR, const uint32_t& END) {
@@ -408,7 +439,7 @@ ROOTCHOICE ROOTSCANCHOICEOF(const ROOTSCANFACTS& FACTS, const std::string& ELEME
         SLOT.SLOT = SLOTAT(K.BYTES, L);
         SLOT.BYTE = K.SECTOR * 512 + 32 * L;
         SLOT.CLUSTER = K.CLUSTER;
-        SLOT.WHERE = K.WHOLE || L < K.END ? ROOTRUN : NORUN;
+        SLOT.WHERE = K.ROOTSLOTS >> L & 1 ? ROOTRUN : NORUN;
         SLOT.PLACE = PLACEOFRUN(SLOT.WHERE);
         SLOT.BYLONGNAME = true;
         LONGMET.push_back(SLOT);
@@ -421,13 +452,10 @@ ROOTCHOICE ROOTSCANCHOICEOF(const ROOTSCANFACTS& FACTS, const std::string& ELEME
       FOLDERS.resize(MET.size(), 0);
       FOLDERS.back() = FOLDER;
     };
-    const auto FOLDEROF = [](const NAMEDSLOT& SLOT) {
-      return FOLDERENTRY(SLOT.SLOT) ? SLOTFIRSTCLUSTER(SLOT.SLOT) : 0;
-    };
     for (const REGIONSLOT& R : SLOTS) {
       if (R.POSITION >= FACTS.KNOWNTO) break;
       while (NEXTLONG < LONGMET.size() && LONGMET[NEXTLONG].BYTE < R.POSITION * 32)
-        AFTER(LONGMET[NEXTLONG], FOLDEROF(LONGMET[NEXTLONG])), ++NEXTLONG;
+        AFTER(LONGMET[NEXTLONG], FOLDERNAMED(LONGMET[NEXTLONG].SLOT)), ++NEXTLONG;
       NAMEDSLOT SLOT;
       SLOT.BYTE = R.POSITION * 32;
       SLOT.CLUSTER = R.CLUSTER;
@@ -437,46 +465,30 @@ ROOTCHOICE ROOTSCANCHOICEOF(const ROOTSCANFACTS& FACTS, const std::string& ELEME
       AFTER(SLOT, R.FOLDERTARGET);
     }
     for (; NEXTLONG < LONGMET.size(); ++NEXTLONG)
-      AFTER(LONGMET[NEXTLONG], FOLDEROF(LONGMET[NEXTLONG]));
+      AFTER(LONGMET[NEXTLONG], FOLDERNAMED(LONGMET[NEXTLONG].SLOT));
   }
-  // A slot of no root or folder run is placed by the folder entries of its cluster, once a
-  // cluster and for MOSTPLACEMENTS clusters at the most, as the scan places it; then a lost
-  // folder's slot is a live folder's after all when a cluster placed in the root names it.
-  uint32_t PLACEMENTS = 0, PLACEDCLUSTER = 0;
-  ROOTPLACE PLACEOFLAST = UNPLACED;
+  // A slot of no root or folder run is placed by the folder entries of its cluster, as the scan
+  // places it; then a lost folder's slot is a live folder's after all when a cluster placed in
+  // the root names it. Past the scan's count of placements, its choice is not known.
+  SLOTPLACER PLACER;
   FOLDERS.resize(MET.size(), 0);
   for (size_t I = 0; I < MET.size(); ++I) {
     NAMEDSLOT& SLOT = MET[I];
-    if (SLOT.PLACE == UNPLACED) {
-      if (SLOT.CLUSTER != PLACEDCLUSTER) {
-        if (PLACEMENTS == MOSTPLACEMENTS) {
-          KNOWN = false;
-          return ROOTCHOICE();
-        }
-        PLACEOFLAST = PLACEBYENTRIES(SLOT.CLUSTER, FOLDERS[I]);
-        ++PLACEMENTS;
-        PLACEDCLUSTER = SLOT.CLUSTER;
-      }
-      SLOT.PLACE = PLACEOFLAST;
+    if (SLOT.PLACE == UNPLACED && !PLACESLOT(PLACER, SLOT.CLUSTER, FOLDERS[I], SLOT.PLACE)) {
+      KNOWN = false;
+      return ROOTCHOICE();
     }
     if (SLOT.PLACE == INROOT && !SLOT.BYLONGNAME) break;  // taken at once: the rest is not read
   }
-  std::unordered_map<uint32_t, bool> ROOTSOWN;  // clusters asked, and whether they are the root's
   for (NAMEDSLOT& SLOT : MET) {
     if (SLOT.PLACE == INROOT && !SLOT.BYLONGNAME) break;
     if (SLOT.PLACE != UNPLACED || SLOT.ORPHANHEAD == 0) continue;
-    const auto NAMER = FACTS.RUN.NAMERS.find(SLOT.ORPHANHEAD);
-    if (NAMER == FACTS.RUN.NAMERS.end()) continue;
-    auto ASKED = ROOTSOWN.find(NAMER->second);
-    if (ASKED == ROOTSOWN.end()) {
-      if (PLACEMENTS == MOSTPLACEMENTS) {
-        KNOWN = false;
-        return ROOTCHOICE();
-      }
-      ++PLACEMENTS;
-      ASKED = ROOTSOWN.emplace(NAMER->second, PLACEBYENTRIES(NAMER->second, 0) == INROOT).first;
+    bool NAMED = false;
+    if (!ORPHANNAMEDFROMROOT(PLACER, FACTS.RUN, SLOT.ORPHANHEAD, NAMED)) {
+      KNOWN = false;
+      return ROOTCHOICE();
     }
-    if (ASKED->second) SLOT.PLACE = INFOLDER;
+    if (NAMED) SLOT.PLACE = INFOLDER;
   }
   const ROOTCHOICE CHOICE = ROOTSCANCHOOSES(MET);
   // A choice among the slots set aside needs every slot of the region.

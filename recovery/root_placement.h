@@ -109,6 +109,9 @@ void ROOTOWNSLOTS(const uint8_t (&SECTOR)[512], const std::string& ELEMENT, cons
 /// sectors elsewhere, and a hostile volume may hold a slot of the name in every cluster.
 constexpr uint32_t MOSTPLACEMENTS = 256;
 
+/// The folder SLOT names as a folder entry (FOLDERENTRY); 0 for any other slot.
+uint32_t FOLDERNAMED(const DIRTYPE& SLOT);
+
 /// Where cluster CLUSTER, outside every run the scan knows, belongs, by what its folder entries
 /// say: a folder lies in the directory its ".." names, so a folder entry of CLUSTER whose target
 /// names the root places CLUSTER in the root, and one whose target names another folder places
@@ -127,6 +130,31 @@ ROOTPLACE PLACEBYENTRIES(const uint32_t& CLUSTER, const uint32_t& MATCHFOLDER);
 /// Whether SLOT is a folder's entry that names a folder: the directory bit, no long-name part,
 /// no "." or ".." and not deleted, and a score above 2.
 bool FOLDERENTRY(const DIRTYPE& SLOT);
+
+/// How far one scan has placed slots by their clusters' folder entries: the last cluster asked and
+/// its answer, how many were asked (at most MOSTPLACEMENTS), and of the clusters that name lost
+/// folders, whether each is the root's.
+struct SLOTPLACER {
+  uint32_t PLACEMENTS = 0;
+  uint32_t LASTCLUSTER = 0;
+  ROOTPLACE LASTPLACE = UNPLACED;
+  std::unordered_map<uint32_t, bool> ROOTSOWN;
+};
+
+/// The place of a slot of no root or folder run in CLUSTER (MATCHFOLDER: FOLDERNAMED of it), by
+/// PLACEBYENTRIES once a cluster: false, PLACE left as it is, when that would ask one cluster
+/// more than MOSTPLACEMENTS.
+bool PLACESLOT(SLOTPLACER& P, const uint32_t& CLUSTER, const uint32_t& MATCHFOLDER,
+               ROOTPLACE& PLACE);
+
+struct SCANRUNSTATE;
+
+/// Whether a folder entry of a cluster placed in the root names the lost folder whose head is
+/// ORPHANHEAD (RUN.NAMERS): its run is then a live folder's, the root having grown into that
+/// cluster for it. False, NAMED left, when asking would ask one cluster more than
+/// MOSTPLACEMENTS.
+bool ORPHANNAMEDFROMROOT(SLOTPLACER& P, const SCANRUNSTATE& RUN, const uint32_t& ORPHANHEAD,
+                         bool& NAMED);
 
 /// The run the scan is in, as the sectors go by in order.
 struct SCANRUNSTATE {
@@ -211,9 +239,8 @@ struct REGIONSLOT {
 struct ROOTSECTOR {
   uint8_t BYTES[512];
   uint64_t SECTOR;
-  uint32_t CLUSTER;  // 0 in a fixed area
-  uint8_t END;       // of the root's run: its end slot in the sector
-  bool WHOLE;        // of the root's run: every slot is the run's (cluster 2, a proved chain)
+  uint32_t CLUSTER;    // 0 in a fixed area
+  uint16_t ROOTSLOTS;  // the slots of it in the root's run (RUNOFSLOT), one bit each
 };
 
 /// What the listing gathered for ROOTSCANCHOICEOF.
