@@ -85,13 +85,17 @@ class FOLDERRUNS : public TEMPFOLDERTEST {
     }
     if (C.CHAINED) WRITEFATS(V);
     else WIPEFATS(V);
+    VOLUMELAYOUT LAYOUT;
+    OPENSAVED(V, LAYOUT);
+  }
+  // Saves V as v.img, maps drive C: to it and opens its LAYOUT, the edition's globals set.
+  void OPENSAVED(const VOLUME& V, VOLUMELAYOUT& LAYOUT) {
     SAVEVOLUME(V, IN("v.img"));
     FORGETDRIVES();
     BUILDINVALID();
     std::string PROBLEM;
     ASSERT_TRUE(MAPDRIVE("C=" + IN("v.img"), PROBLEM)) << PROBLEM;
     std::string SOURCE = "C:\\";
-    VOLUMELAYOUT LAYOUT;
     ASSERT_TRUE(OPENLAYOUT(SOURCE, LAYOUT, PROBLEM)) << PROBLEM;
   }
 };
@@ -178,14 +182,9 @@ TEST_F(FOLDERRUNS, TheRootsRunIsTheEditionsOwn) {
   ADDSLOT(V, ROOT, BAD);
   ADDSLOT(V, ROOT, PLAINSLOT(STOREDNAME("AFTER.TXT"), 0x20, 0, 0));
   WIPEFATS(V);
-  SAVEVOLUME(V, IN("v.img"));
-  FORGETDRIVES();
-  BUILDINVALID();
-  std::string PROBLEM;
-  ASSERT_TRUE(MAPDRIVE("C=" + IN("v.img"), PROBLEM)) << PROBLEM;
-  std::string SOURCE = "C:\\";
   VOLUMELAYOUT LAYOUT;
-  ASSERT_TRUE(OPENLAYOUT(SOURCE, LAYOUT, PROBLEM)) << PROBLEM;
+  OPENSAVED(V, LAYOUT);
+  if (HasFatalFailure()) return;
   RUNCURSOR RUN;
   OPENROOTRUN(RUN);
   std::vector<std::string> NAMES;
